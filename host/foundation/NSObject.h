@@ -1,0 +1,104 @@
+// The root object: an intrusive reference count with retain, release and
+// autorelease. Objects are freed the moment their count reaches zero; that
+// moment is part of the engine's behaviour, which is why this is not shared_ptr.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+
+class NSObject {
+public:
+    NSObject() = default;
+    NSObject(const NSObject&) = delete;
+    NSObject& operator=(const NSObject&) = delete;
+
+    NSObject* retain() { ++retainCount_; return this; }
+    void release();
+    // Hands one reference to the innermost autorelease pool of this thread.
+    NSObject* autorelease();
+    uint32_t retainCount() const { return retainCount_; }
+
+    // Demangled dynamic class name, e.g. "CCNode".
+    std::string className() const;
+    // "<ClassName = 0x1234>"; subclasses append their fields.
+    virtual std::string description() const;
+
+    // Identity hash, as the platform's default.
+    uintptr_t hash() const { return reinterpret_cast<uintptr_t>(this); }
+
+protected:
+    // Destructors only release what the object owns; they never unschedule or
+    // stop anything (cleanup breaks cycles before the last release).
+    virtual ~NSObject();
+
+private:
+    uint32_t retainCount_ = 1;
+};
+
+template <class T, class U>
+inline bool isKindOf(const U* o) { return o && dynamic_cast<const T*>(o) != nullptr; }
+
+// Retain/release that tolerate null, as messages to nil do.
+template <class T> inline T* lqRetain(T* o) { if (o) o->retain(); return o; }
+template <class T> inline void lqRelease(T* o) { if (o) o->release(); }
+template <class T> inline T* lqAutorelease(T* o) { if (o) o->autorelease(); return o; }
+
+// A strong intrusive pointer: retains what it holds, releases on reset.
+template <class T>
+class Ref {
+public:
+    Ref() = default;
+    Ref(std::nullptr_t) {}
+    Ref(T* p) : p_(p) { if (p_) p_->retain(); }
+    Ref(const Ref& o) : Ref(o.p_) {}
+    Ref(Ref&& o) noexcept : p_(o.p_) { o.p_ = nullptr; }
+    template <class U> Ref(const Ref<U>& o) : Ref(static_cast<T*>(o.get())) {}
+    ~Ref() { if (p_) static_cast<NSObject*>(p_)->release(); }
+
+    Ref& operator=(T* p) {
+        // Retain first: assigning the object already held must not free it.
+        if (p) p->retain();
+        T* old = p_;
+        p_ = p;
+        if (old) static_cast<NSObject*>(old)->release();
+        return *this;
+    }
+    Ref& operator=(const Ref& o) { return *this = o.p_; }
+    Ref& operator=(Ref&& o) noexcept {
+        if (this != &o) { T* old = p_; p_ = o.p_; o.p_ = nullptr; if (old) static_cast<NSObject*>(old)->release(); }
+        return *this;
+    }
+    Ref& operator=(std::nullptr_t) { return *this = static_cast<T*>(nullptr); }
+
+    // Takes over a reference the caller already owns (from new or copy).
+    static Ref adopt(T* p) { Ref r; r.p_ = p; return r; }
+
+    T* get() const { return p_; }
+    T* operator->() const { return p_; }
+    T& operator*() const { return *p_; }
+    operator T*() const { return p_; }
+    explicit operator bool() const { return p_ != nullptr; }
+
+private:
+    T* p_ = nullptr;
+};
+
+// Two-phase construction: `new T` zeroes fields, the init step does the work.
+// On failure the half-built object is released and null returned; on success
+// the object is autoreleased, as the engine's class-level factories return it.
+template <class T, class Init>
+T* lqCreate(Init&& init) {
+    T* o = new T();
+    if (!std::forward<Init>(init)(o)) { o->release(); return nullptr; }
+    o->autorelease();
+    return o;
+}
+
+// The same, but the caller owns the result (alloc + init).
+template <class T, class Init>
+T* lqAllocInit(Init&& init) {
+    T* o = new T();
+    if (!std::forward<Init>(init)(o)) { o->release(); return nullptr; }
+    return o;
+}
