@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "host/foundation/NSLog.h"
+
 class NSException : public std::runtime_error {
 public:
     NSException(std::string name, std::string reason)

@@ -13,7 +13,7 @@
 NSObject::~NSObject() = default;
 
 void NSObject::release() {
-    if (--retainCount_ == 0) delete this;
+    if (retainCount_.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
 }
 
 NSObject* NSObject::autorelease() {

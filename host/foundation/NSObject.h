@@ -3,6 +3,7 @@
 // moment is part of the engine's behaviour, which is why this is not shared_ptr.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -13,11 +14,12 @@ public:
     NSObject(const NSObject&) = delete;
     NSObject& operator=(const NSObject&) = delete;
 
-    NSObject* retain() { ++retainCount_; return this; }
+    // The count is atomic: objects are handed between threads (loads, notices).
+    NSObject* retain() { retainCount_.fetch_add(1, std::memory_order_relaxed); return this; }
     void release();
     // Hands one reference to the innermost autorelease pool of this thread.
     NSObject* autorelease();
-    uint32_t retainCount() const { return retainCount_; }
+    uint32_t retainCount() const { return retainCount_.load(std::memory_order_relaxed); }
 
     // Demangled dynamic class name, e.g. "CCNode".
     std::string className() const;
@@ -33,7 +35,7 @@ protected:
     virtual ~NSObject();
 
 private:
-    uint32_t retainCount_ = 1;
+    std::atomic<uint32_t> retainCount_{1};
 };
 
 template <class T, class U>

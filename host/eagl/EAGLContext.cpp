@@ -1,0 +1,184 @@
+#include "host/eagl/EAGLContext.h"
+
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+
+#include <cstring>
+#include <mutex>
+
+#include "host/foundation/NSLog.h"
+
+namespace {
+
+struct EglState {
+    EGLDisplay display = EGL_NO_DISPLAY;
+    EGLConfig config = nullptr;
+    bool surfaceless = false;
+    bool tried = false;
+    std::string error;
+};
+
+EglState& egl() {
+    static EglState s;
+    return s;
+}
+
+std::mutex gEglMutex;
+thread_local EAGLContext* tCurrent = nullptr;
+
+bool initDisplay() {
+    EglState& s = egl();
+    if (s.tried) return s.display != EGL_NO_DISPLAY;
+    s.tried = true;
+
+    auto getPlatformDisplay =
+        reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+    EGLint major = 0, minor = 0;
+    if (getPlatformDisplay) {
+        EGLDisplay d = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+        if (d != EGL_NO_DISPLAY && eglInitialize(d, &major, &minor)) {
+            s.display = d;
+            s.surfaceless = true;
+        }
+    }
+    if (s.display == EGL_NO_DISPLAY) {
+        EGLDisplay d = eglGetDisplay(EGL_DEFAULT_DISPLAY);
+        if (d != EGL_NO_DISPLAY && eglInitialize(d, &major, &minor)) s.display = d;
+    }
+    if (s.display == EGL_NO_DISPLAY) {
+        s.error = "no EGL display could be initialised";
+        return false;
+    }
+    if (!eglBindAPI(EGL_OPENGL_ES_API)) {
+        s.error = "EGL cannot bind the OpenGL ES API";
+        s.display = EGL_NO_DISPLAY;
+        return false;
+    }
+    const EGLint attrs[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_ES_BIT, EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_NONE};
+    EGLint n = 0;
+    if (!eglChooseConfig(s.display, attrs, &s.config, 1, &n) || n < 1) {
+        s.error = "no EGL configuration supports OpenGL ES 1";
+        s.display = EGL_NO_DISPLAY;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+const std::string& EAGLContext::lastError() { return egl().error; }
+
+bool EAGLContext::available() {
+    std::lock_guard<std::mutex> lock(gEglMutex);
+    return initDisplay();
+}
+
+EAGLContext* EAGLContext::alloc_initWithAPI(int api, EAGLSharegroup* sharegroup) {
+    return lqAllocInit<EAGLContext>([&](EAGLContext* c) { return c->initWithAPI(api, sharegroup); });
+}
+
+bool EAGLContext::initWithAPI(int api, EAGLSharegroup* sharegroup) {
+    if (api != kEAGLRenderingAPIOpenGLES1) return false;
+    std::lock_guard<std::mutex> lock(gEglMutex);
+    if (!initDisplay()) {
+        NSLog("OpenGL ES 1.1 is not available: %s", egl().error.c_str());
+        return false;
+    }
+    EglState& s = egl();
+    api_ = api;
+    if (sharegroup) sharegroup_ = sharegroup;
+    else sharegroup_ = Ref<EAGLSharegroup>::adopt(new EAGLSharegroup());
+    const EGLint ctxAttrs[] = {EGL_CONTEXT_CLIENT_VERSION, 1, EGL_NONE};
+    EGLContext share = static_cast<EGLContext>(sharegroup_->firstContext());
+    EGLContext ctx = eglCreateContext(s.display, s.config, share ? share : EGL_NO_CONTEXT, ctxAttrs);
+    if (ctx == EGL_NO_CONTEXT) {
+        s.error = lqFormat("eglCreateContext failed (0x%04X)", eglGetError());
+        NSLog("OpenGL ES 1.1 is not available: %s", s.error.c_str());
+        return false;
+    }
+    context_ = ctx;
+    sharegroup_->setFirstContext(ctx);
+    if (!s.surfaceless) {
+        const EGLint pb[] = {EGL_WIDTH, 1, EGL_HEIGHT, 1, EGL_NONE};
+        EGLSurface surf = eglCreatePbufferSurface(s.display, s.config, pb);
+        if (surf == EGL_NO_SURFACE) {
+            s.error = "eglCreatePbufferSurface failed";
+            NSLog("OpenGL ES 1.1 is not available: %s", s.error.c_str());
+            return false;
+        }
+        surface_ = surf;
+    }
+    return true;
+}
+
+EAGLContext::~EAGLContext() {
+    std::lock_guard<std::mutex> lock(gEglMutex);
+    EglState& s = egl();
+    if (tCurrent == this) {
+        eglMakeCurrent(s.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        tCurrent = nullptr;
+    }
+    if (surface_) eglDestroySurface(s.display, static_cast<EGLSurface>(surface_));
+    if (context_) eglDestroyContext(s.display, static_cast<EGLContext>(context_));
+}
+
+bool EAGLContext::setCurrentContext(EAGLContext* context) {
+    EglState& s = egl();
+    if (!context) {
+        if (s.display != EGL_NO_DISPLAY) eglMakeCurrent(s.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        if (tCurrent) tCurrent->release();
+        tCurrent = nullptr;
+        return true;
+    }
+    EGLSurface surf = context->surface_ ? static_cast<EGLSurface>(context->surface_) : EGL_NO_SURFACE;
+    if (!eglMakeCurrent(s.display, surf, surf, static_cast<EGLContext>(context->context_))) return false;
+    static std::once_flag loaded;
+    std::call_once(loaded, lqLoadGLExtensions);
+    // The current context is retained while current, as the platform does.
+    context->retain();
+    if (tCurrent) tCurrent->release();
+    tCurrent = context;
+    return true;
+}
+
+EAGLContext* EAGLContext::currentContext() { return tCurrent; }
+
+bool EAGLContext::renderbufferStorage(GLenum target, EAGLDrawable* drawable) {
+    if (!drawable || target != GL_RENDERBUFFER_OES) return false;
+    GLint bound = 0;
+    glGetIntegerv(GL_RENDERBUFFER_BINDING_OES, &bound);
+    if (bound == 0) return false;
+    int w = drawable->drawablePixelWidth(), h = drawable->drawablePixelHeight();
+    GLenum format = drawable->drawableColorFormat() == kEAGLColorFormatRGB565 ? GL_RGB565_OES : GL_RGBA8_OES;
+    glRenderbufferStorageOES(GL_RENDERBUFFER_OES, format, w, h);
+    for (auto& st : storages_) {
+        if (st.renderbuffer == static_cast<GLuint>(bound)) {
+            st = {st.renderbuffer, drawable, w, h};
+            return true;
+        }
+    }
+    storages_.push_back({static_cast<GLuint>(bound), drawable, w, h});
+    return true;
+}
+
+bool EAGLContext::presentRenderbuffer(GLenum target) {
+    if (target != GL_RENDERBUFFER_OES) return false;
+    GLint bound = 0;
+    glGetIntegerv(GL_RENDERBUFFER_BINDING_OES, &bound);
+    for (const auto& st : storages_) {
+        if (st.renderbuffer != static_cast<GLuint>(bound) || !st.drawable) continue;
+        if (st.width <= 0 || st.height <= 0) return false;
+        size_t row = static_cast<size_t>(st.width) * 4;
+        readback_.resize(row * static_cast<size_t>(st.height));
+        flipped_.resize(readback_.size());
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, st.width, st.height, GL_RGBA, GL_UNSIGNED_BYTE, readback_.data());
+        // GL rows run bottom-up; drawables take top row first.
+        for (int y = 0; y < st.height; ++y)
+            std::memcpy(flipped_.data() + row * static_cast<size_t>(y),
+                        readback_.data() + row * static_cast<size_t>(st.height - 1 - y), row);
+        st.drawable->presentDrawablePixels(flipped_.data(), st.width, st.height);
+        return true;
+    }
+    return false;
+}

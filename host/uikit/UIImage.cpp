@@ -1,0 +1,146 @@
+#include "host/uikit/UIImage.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <map>
+#include <mutex>
+
+#include "host/foundation/NSData.h"
+#include "host/uikit/UIScreen.h"
+#include "host/uikit/lqResources.h"
+
+namespace {
+
+bool fileExists(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// "dir/name@2x.png" -> true; the marker must end the name before the extension.
+bool namedAt2x(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) dot = path.size();
+    return dot >= 3 && path.compare(dot - 3, 3, "@2x") == 0;
+}
+
+std::string with2xMarker(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path + "@2x";
+    return path.substr(0, dot) + "@2x" + path.substr(dot);
+}
+
+float screenScale() {
+    UIScreen* s = UIScreen::mainScreen();
+    return s ? s->scale() : 1.0f;
+}
+
+std::mutex gNamedMutex;
+std::map<std::string, Ref<UIImage>>* gNamed = nullptr;
+
+}  // namespace
+
+UIImage* UIImage::imageWithContentsOfFile(const std::string& path) {
+    return lqCreate<UIImage>([&](UIImage* i) { return i->initWithContentsOfFile(path); });
+}
+
+UIImage* UIImage::imageWithData(const NSData* data) {
+    return lqCreate<UIImage>([&](UIImage* i) { return i->initWithData(data); });
+}
+
+UIImage* UIImage::imageWithBuffer(lqImageBuffer buffer, float scale, bool hasAlpha) {
+    return lqCreate<UIImage>([&](UIImage* i) { return i->initWithBuffer(std::move(buffer), scale, hasAlpha); });
+}
+
+bool UIImage::initWithContentsOfFile(const std::string& path) {
+    std::string chosen = path;
+    float scale = 1;
+    if (screenScale() >= 2) {
+        if (namedAt2x(path)) {
+            scale = 2;
+        } else if (std::string hi = with2xMarker(path); fileExists(hi)) {
+            chosen = hi;
+            scale = 2;
+        }
+    }
+    std::vector<uint8_t> bytes;
+    if (!lqReadFileBytes(chosen, bytes)) return false;
+    return initWithBytes(bytes.data(), bytes.size(), scale);
+}
+
+bool UIImage::initWithData(const NSData* data) {
+    return data && initWithBytes(data->bytes(), data->length(), 1);
+}
+
+bool UIImage::initWithBytes(const uint8_t* bytes, size_t length, float scale) {
+    lqImageBuffer decoded;
+    bool alpha = false;
+    if (!lqDecodeImage(bytes, length, decoded, &alpha)) return false;
+    return initWithBuffer(std::move(decoded), scale, alpha);
+}
+
+bool UIImage::initWithBuffer(lqImageBuffer buffer, float scale, bool hasAlpha) {
+    if (buffer.empty() || scale <= 0) return false;
+    buffer_ = std::move(buffer);
+    scale_ = scale;
+    hasAlpha_ = hasAlpha;
+    return true;
+}
+
+CGSize UIImage::size() const {
+    return {static_cast<float>(buffer_.width) / scale_, static_cast<float>(buffer_.height) / scale_};
+}
+
+UIImage* UIImage::imageNamed(const std::string& name) {
+    if (name.empty()) return nullptr;
+    std::string file = name;
+    size_t slash = file.find_last_of('/');
+    size_t dot = file.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) file += ".png";
+    std::lock_guard<std::mutex> lock(gNamedMutex);
+    if (!gNamed) gNamed = new std::map<std::string, Ref<UIImage>>();
+    auto it = gNamed->find(file);
+    if (it != gNamed->end()) return lqAutorelease(lqRetain(it->second.get()));
+    std::string path = lqResourcePath(file);
+    if (path.empty()) return nullptr;
+    UIImage* img = imageWithContentsOfFile(path);
+    if (img) (*gNamed)[file] = img;
+    return img;
+}
+
+void UIImage::purgeNamedImageCache() {
+    std::lock_guard<std::mutex> lock(gNamedMutex);
+    if (!gNamed) return;
+    for (auto it = gNamed->begin(); it != gNamed->end();) {
+        if (it->second->retainCount() == 1) it = gNamed->erase(it);
+        else ++it;
+    }
+}
+
+void UIImage::clearNamedImageCache() {
+    std::lock_guard<std::mutex> lock(gNamedMutex);
+    delete gNamed;
+    gNamed = nullptr;
+}
+
+std::string UIImage::description() const {
+    char buf[96];
+    std::snprintf(buf, sizeof buf, " {%d, %d} scale %g>", buffer_.width, buffer_.height, scale_);
+    std::string base = NSObject::description();
+    base.pop_back();
+    return base + buf;
+}
+
+NSData* UIImagePNGRepresentation(const UIImage* image) {
+    std::vector<uint8_t> bytes;
+    if (!image || !lqEncodePNG(image->buffer(), bytes)) return nullptr;
+    return NSData::dataWithVector(std::move(bytes));
+}
+
+NSData* UIImageJPEGRepresentation(const UIImage* image, float quality) {
+    std::vector<uint8_t> bytes;
+    if (!image || !lqEncodeJPEG(image->buffer(), quality, bytes)) return nullptr;
+    return NSData::dataWithVector(std::move(bytes));
+}

@@ -1,0 +1,237 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "director_fixture.h"
+#include "engine/CCLayer.h"
+#include "engine/CCNode.h"
+#include "engine/CCScene.h"
+#include "engine/CCScheduler.h"
+
+namespace {
+
+std::vector<std::string>* gLog = nullptr;
+void note(const std::string& s) {
+    if (gLog) gLog->push_back(s);
+}
+
+class LoggingScene : public CCScene {
+public:
+    std::string name;
+    void onEnter() override { note(name + ".onEnter"); CCScene::onEnter(); }
+    void onEnterTransitionDidFinish() override {
+        note(name + ".didFinish");
+        CCScene::onEnterTransitionDidFinish();
+    }
+    void onExit() override { note(name + ".onExit"); CCScene::onExit(); }
+    void cleanup() override { note(name + ".cleanup"); CCScene::cleanup(); }
+    void visit() override { note(name + ".visit"); CCScene::visit(); }
+};
+
+// Stands in for a transition: the director leaves entry and exit to it.
+class FakeTransition : public LoggingScene {
+public:
+    bool isTransitionScene() const override { return true; }
+};
+
+class Ticker : public NSObject {
+public:
+    int ticks = 0;
+    float lastDt = -1;
+    std::function<void()> onTick;
+    void update(ccTime dt) {
+        ++ticks;
+        lastDt = dt;
+        note("tick");
+        if (onTick) onTick();
+    }
+};
+
+template <class T = LoggingScene>
+T* scene(const char* name) {
+    T* s = CCScene::node<T>();
+    s->name = name;
+    return s;
+}
+
+class DirectorTest : public DirectorFixture {
+protected:
+    void SetUp() override {
+        DirectorFixture::SetUp();
+        gLog = &log;
+        ticker = Ref<Ticker>::adopt(new Ticker());
+        CCScheduler::sharedScheduler()->scheduleUpdateForTarget(ticker.get(), 0, false);
+    }
+    void TearDown() override {
+        CCScheduler::sharedScheduler()->unscheduleAllSelectorsForTarget(ticker.get());
+        DirectorFixture::TearDown();
+        gLog = nullptr;
+    }
+    std::vector<std::string> log;
+    Ref<Ticker> ticker;
+};
+
+TEST_F(DirectorTest, FirstFrameTicksThenEntersTheSceneThenVisits) {
+    director->runWithScene(scene("A"));
+    EXPECT_EQ(director->runningScene(), nullptr);  // nothing happens inside the call
+    refresh(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"tick", "A.onEnter", "A.didFinish", "A.visit"}));
+}
+
+TEST_F(DirectorTest, SceneChangesTakeEffectAtTheNextFrameAfterTheTick) {
+    director->runWithScene(scene("A"));
+    refresh(1);
+    log.clear();
+
+    director->pushScene(scene("B"));
+    refresh(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"tick", "A.onExit", "B.onEnter", "B.didFinish", "B.visit"}));
+    log.clear();
+
+    director->popScene();
+    refresh(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"tick", "B.onExit", "B.cleanup", "A.onEnter", "A.didFinish", "A.visit"}));
+    log.clear();
+
+    // Two replacements before a frame: only the second scene ever runs.
+    director->replaceScene(scene("C"));
+    director->replaceScene(scene("D"));
+    EXPECT_EQ(director->sceneStackCount(), 1u);
+    refresh(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"tick", "A.onExit", "A.cleanup", "D.onEnter", "D.didFinish", "D.visit"}));
+}
+
+TEST_F(DirectorTest, TransitionScenesTakeOverEntryAndExit) {
+    director->runWithScene(scene("A"));
+    refresh(1);
+    log.clear();
+    director->replaceScene(scene<FakeTransition>("T"));
+    refresh(1);
+    // The outgoing scene gets no onExit from the director; the transition is entered normally.
+    EXPECT_EQ(log, (std::vector<std::string>{"tick", "T.onEnter", "T.didFinish", "T.visit"}));
+    log.clear();
+    director->replaceScene(scene("B"));
+    refresh(1);
+    // Leaving a transition: it exits, but the incoming scene gets no onEnter from the director.
+    EXPECT_EQ(log, (std::vector<std::string>{"tick", "T.onExit", "T.cleanup", "B.visit"}));
+}
+
+TEST_F(DirectorTest, PoppingTheLastSceneFromATickEndsAtTheNextFrame) {
+    director->runWithScene(scene("A"));
+    refresh(1);
+    log.clear();
+    ticker->onTick = [&] { director->popScene(); ticker->onTick = nullptr; };
+    refresh(1);
+    // The tick's frame still completes with the scheduler and view alive.
+    EXPECT_TRUE(director->isEndPending());
+    EXPECT_NE(director->openGLView(), nullptr);
+    EXPECT_EQ(log, (std::vector<std::string>{"tick", "A.visit"}));
+    log.clear();
+    refresh(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"A.onExit", "A.cleanup"}));
+    EXPECT_EQ(director->runningScene(), nullptr);
+    EXPECT_EQ(director->openGLView(), nullptr);
+    EXPECT_EQ(director->sceneStackCount(), 0u);
+    refresh(3);  // no frame source any more
+    EXPECT_EQ(log.size(), 2u);
+    ticker = nullptr;  // the purged scheduler released it
+}
+
+TEST_F(DirectorTest, TimeStepFollowsTheClockWithoutClampingAndNeverGoesNegative) {
+    director->runWithScene(scene("A"));
+    refresh(1);
+    refresh(1);
+    EXPECT_NEAR(ticker->lastDt, 1 / 60.0, 1e-4);
+
+    clock.shiftTimeOfDay(-10);  // the user set the clock back
+    refresh(1);
+    EXPECT_EQ(ticker->lastDt, 0);
+
+    clock.shiftTimeOfDay(5);  // a long stall is one large step
+    refresh(1);
+    EXPECT_NEAR(ticker->lastDt, 5 + 1 / 60.0, 1e-3);
+
+    director->setNextDeltaTimeZero(true);
+    refresh(1);
+    EXPECT_EQ(ticker->lastDt, 0);
+    refresh(1);
+    EXPECT_NEAR(ticker->lastDt, 1 / 60.0, 1e-4);
+}
+
+TEST_F(DirectorTest, PausedDirectorDrawsFourFramesASecondWithoutTicking) {
+    director->runWithScene(scene("A"));
+    refresh(1);
+    int ticks = ticker->ticks;
+    log.clear();
+    director->pause();
+    director->pause();  // twice: resume still restores the first interval
+    refresh(60);
+    EXPECT_EQ(ticker->ticks, ticks);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "A.visit"), 4);
+
+    clock.advance(30);  // time spent paused is not counted
+    director->resume();
+    EXPECT_DOUBLE_EQ(director->animationInterval(), 1 / 60.0);
+    refresh(1);
+    EXPECT_EQ(ticker->ticks, ticks + 1);
+    EXPECT_LT(ticker->lastDt, 0.02f);
+    log.clear();
+    refresh(60);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "A.visit"), 60);
+}
+
+TEST_F(DirectorTest, StoppedAnimationMeasuresTheFirstStepFromTheRestart) {
+    director->runWithScene(scene("A"));
+    refresh(2);
+    director->stopAnimation();
+    int ticks = ticker->ticks;
+    refresh(30);
+    EXPECT_EQ(ticker->ticks, ticks);
+    director->startAnimation();
+    refresh(1);
+    EXPECT_NEAR(ticker->lastDt, 1 / 60.0, 1e-4);
+}
+
+TEST_F(DirectorTest, OrientationSwapsWinSizeAndConvertsTouches) {
+    EXPECT_EQ(director->winSize(), CGSizeMake(320, 480));
+    struct Case {
+        int orientation;
+        CGSize win;
+        CGPoint gl;  // convertToGL of (10, 20)
+        CGPoint ui;  // convertToUI of (10.5, 20.5)
+    } cases[] = {
+        {kCCDeviceOrientationPortrait, {320, 480}, {10, 460}, {10.5f, 459}},
+        {kCCDeviceOrientationPortraitUpsideDown, {320, 480}, {310, 20}, {309, 20.5f}},
+        {kCCDeviceOrientationLandscapeLeft, {480, 320}, {20, 10}, {20.5f, 10.5f}},
+        {kCCDeviceOrientationLandscapeRight, {480, 320}, {460, 310}, {299.5f, 469.5f}},
+        {7, {320, 480}, {0, 0}, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        director->setDeviceOrientation(c.orientation);
+        EXPECT_EQ(director->winSize(), c.win) << c.orientation;
+        EXPECT_EQ(director->displaySizeInPixels(), CGSizeMake(320, 480)) << c.orientation;
+        EXPECT_EQ(director->convertToGL(CGPointMake(10, 20)), c.gl) << c.orientation;
+        EXPECT_EQ(director->convertToUI(CGPointMake(10.5f, 20.5f)), c.ui) << c.orientation;
+    }
+}
+
+TEST_F(DirectorTest, RetinaNeedsAScreenOfScaleTwo) {
+    // The default profile's screen has scale 1.
+    EXPECT_FALSE(director->enableRetinaDisplay(true));
+    EXPECT_EQ(director->contentScaleFactor(), 1.0f);
+    EXPECT_TRUE(director->enableRetinaDisplay(false));  // already in force
+    director->setContentScaleFactor(2);
+    EXPECT_EQ(director->winSizeInPixels(), CGSizeMake(640, 960));
+    EXPECT_EQ(view->contentScaleFactor(), 2.0f);
+    EXPECT_TRUE(director->enableRetinaDisplay(true));
+}
+
+TEST(DirectorTypes, UnknownTypesAnswerYesAndMakeNothingOldSystemsGetNoDisplayLink) {
+    // A director may already exist in this process: then nothing is made either way.
+    CCDirector* before = CCDirector::existingDirector();
+    EXPECT_TRUE(CCDirector::setDirectorType(7));
+    EXPECT_EQ(CCDirector::existingDirector(), before);
+}
+
+}  // namespace

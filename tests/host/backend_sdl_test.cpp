@@ -1,0 +1,353 @@
+// The window backend under a virtual X server (Xvfb): it must show exactly
+// the pixels the headless backend captures, and turn mouse and window events
+// into fingers and lifecycle calls. If Xvfb cannot start the tests fail.
+#include <SDL.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "backend_scene.h"
+#include "host/backends/lqBackend.h"
+#include "host/backends/lqSDLBackend.h"
+#include "host/foundation/NSAutoreleasePool.h"
+#include "host/uikit/UIDevice.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool exists(const std::string& p) {
+    struct stat st;
+    return ::stat(p.c_str(), &st) == 0;
+}
+
+// One Xvfb for the test, on a display number nobody uses; it reports itself
+// ready by writing the number to a pipe (-displayfd).
+class Xvfb {
+public:
+    bool start(std::string* why) {
+        std::string log = (fs::temp_directory_path() / ("lq-xvfb-" + std::to_string(::getpid()) + ".log")).string();
+        for (int n = 90 + (::getpid() % 200); n < 600; ++n) {
+            if (exists("/tmp/.X" + std::to_string(n) + "-lock") || exists("/tmp/.X11-unix/X" + std::to_string(n)))
+                continue;
+            int fds[2];
+            if (::pipe(fds) != 0) {
+                *why = "pipe failed";
+                return false;
+            }
+            pid_t pid = ::fork();
+            if (pid == 0) {
+                ::close(fds[0]);
+                int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+                if (out >= 0) {
+                    ::dup2(out, 1);
+                    ::dup2(out, 2);
+                }
+                std::string display = ":" + std::to_string(n), fd = std::to_string(fds[1]);
+                ::execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+                         "-displayfd", fd.c_str(), static_cast<char*>(nullptr));
+                ::_exit(127);
+            }
+            ::close(fds[1]);
+            if (pid < 0) {
+                ::close(fds[0]);
+                *why = "fork failed";
+                return false;
+            }
+            std::string got;
+            auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+            while (got.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+                pollfd p{fds[0], POLLIN, 0};
+                if (::poll(&p, 1, 100) > 0) {
+                    char buf[32];
+                    ssize_t r = ::read(fds[0], buf, sizeof buf);
+                    if (r <= 0) break;  // Xvfb went away
+                    got.append(buf, static_cast<size_t>(r));
+                }
+            }
+            ::close(fds[0]);
+            if (got.find('\n') != std::string::npos) {
+                pid_ = pid;
+                display_ = ":" + std::to_string(n);
+                std::remove(log.c_str());
+                return true;
+            }
+            ::kill(pid, SIGTERM);
+            int status = 0;
+            ::waitpid(pid, &status, 0);
+            std::vector<uint8_t> text;
+            lqReadFileBytes(log, text);
+            *why = "Xvfb " + std::string(":") + std::to_string(n) + " did not start (exit status " +
+                   std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + "): " +
+                   std::string(text.begin(), text.end());
+            if (WIFEXITED(status) && WEXITSTATUS(status) == 127) return false;  // not installed
+            // Probably lost a race for this number: try the next.
+            if (++tries_ > 8) return false;
+        }
+        return false;
+    }
+    void stop() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            int status;
+            ::waitpid(pid_, &status, 0);
+            pid_ = -1;
+        }
+    }
+    const std::string& display() const { return display_; }
+    ~Xvfb() { stop(); }
+
+private:
+    pid_t pid_ = -1;
+    int tries_ = 0;
+    std::string display_;
+};
+
+class SDLTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string why;
+        ASSERT_TRUE(xvfb_.start(&why)) << "cannot start Xvfb (needed for the window backend tests; "
+                                          "scripts/install-deps.sh installs it): "
+                                       << why;
+        ::setenv("DISPLAY", xvfb_.display().c_str(), 1);
+        ::unsetenv("WAYLAND_DISPLAY");
+        ::setenv("SDL_VIDEODRIVER", "x11", 1);
+        scene::gLog = &log_;
+        std::string tmpl = (fs::temp_directory_path() / "lq-sdl-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+        dir_ = tmpl;
+    }
+    void TearDown() override {
+        scene::gLog = nullptr;
+        UIApplication::sharedApplication()->setDelegate(nullptr);
+        UIApplication::lqDestroySharedApplication();
+        game_ = nullptr;
+        lqSelectDeviceProfile("phone");
+        xvfb_.stop();
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    void useNewGame() {
+        game_ = Ref<scene::Game>::adopt(new scene::Game());
+        UIApplication::lqDestroySharedApplication();
+        UIApplication::sharedApplication()->setDelegate(game_.get());
+    }
+
+    Xvfb xvfb_;
+    NSAutoreleasePool pool_;
+    std::vector<std::string> log_;
+    std::string dir_;
+    Ref<scene::Game> game_;
+};
+
+void pushWindowEvent(Uint8 which) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = which;
+    SDL_PushEvent(&e);
+}
+
+void pushModifiers(Uint16 mods) {
+    SDL_Event e{};
+    e.type = mods ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.state = mods ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.scancode = SDL_SCANCODE_LALT;
+    e.key.keysym.sym = SDLK_LALT;
+    e.key.keysym.mod = mods;
+    SDL_PushEvent(&e);
+}
+
+void pushMouse(Uint32 type, int x, int y) {
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_MOUSEMOTION) {
+        e.motion.x = x;
+        e.motion.y = y;
+        e.motion.state = SDL_BUTTON_LMASK;
+    } else {
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.button.x = x;
+        e.button.y = y;
+        e.button.clicks = 1;
+    }
+    SDL_PushEvent(&e);
+}
+
+TEST_F(SDLTest, WindowShowsExactlyTheHeadlessPixels) {
+    for (const char* profile : {"phone", "phone-retina"}) {
+        SCOPED_TRACE(profile);
+        ASSERT_TRUE(lqSelectDeviceProfile(profile));
+
+        useNewGame();
+        lqCommandLine h;
+        h.backend = "headless";
+        h.frames = 1;
+        h.captureFrames = {1};
+        h.captureDir = dir_;
+        auto headless = lqMakeBackend(h, nullptr);
+        ASSERT_EQ(headless->run(UIApplication::sharedApplication()), 0);
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(lqReadFileBytes(dir_ + "/frame-000001.png", bytes));
+        lqImageBuffer captured;
+        ASSERT_TRUE(lqDecodePNG(bytes.data(), bytes.size(), captured));
+
+        useNewGame();
+        lqCommandLine s;
+        s.backend = "sdl";
+        s.frames = 1;
+        lqSDLBackend sdl(s);
+        sdl.setReadBackWindow(true);
+        std::string why;
+        ASSERT_TRUE(sdl.open(&why)) << why;
+        ASSERT_EQ(sdl.displayScale(), 1.0f);
+        ASSERT_EQ(sdl.run(UIApplication::sharedApplication()), 0);
+
+        ASSERT_FALSE(captured.empty());
+        EXPECT_EQ(captured.width, 480 * static_cast<int>(UIScreen::mainScreen()->scale()));
+        EXPECT_TRUE(sdl.lastScreen() == captured) << "presented screen differs from the headless capture";
+        const lqImageBuffer& shown = sdl.lastWindowPixels();
+        ASSERT_EQ(shown.width, captured.width);
+        ASSERT_EQ(shown.height, captured.height);
+        int differing = 0;
+        for (int y = 0; y < shown.height; ++y)
+            for (int x = 0; x < shown.width; ++x)
+                for (int c = 0; c < 4; ++c)
+                    if (shown.at(x, y)[c] != captured.at(x, y)[c]) ++differing;
+        EXPECT_EQ(differing, 0) << "window pixels differ from the headless capture";
+    }
+}
+
+TEST_F(SDLTest, MouseIsOneFingerAndAltAddsAMirroredOne) {
+    useNewGame();
+    lqCommandLine s;
+    s.backend = "sdl";
+    s.frames = 3;
+    lqSDLBackend sdl(s);
+    std::string why;
+    ASSERT_TRUE(sdl.open(&why)) << why;
+    // Queued before the run: all arrive in refresh 1, the moves folding into one.
+    pushModifiers(KMOD_LALT);
+    pushMouse(SDL_MOUSEBUTTONDOWN, 100, 100);
+    pushMouse(SDL_MOUSEMOTION, 105, 100);
+    pushModifiers(KMOD_NONE);  // letting go of Alt mid-drag keeps the second finger
+    pushMouse(SDL_MOUSEMOTION, 110, 102);
+    pushMouse(SDL_MOUSEBUTTONUP, 110, 102);
+    ASSERT_EQ(sdl.run(UIApplication::sharedApplication()), 0);
+    std::vector<std::string> touches;
+    for (const std::string& l : log_)
+        if (l.rfind("tick", 0) == 0) touches.push_back(l.substr(0, l.find(" t=")));
+    EXPECT_EQ(touches, (std::vector<std::string>{
+                           "tick 0 began (100,100) (380,220)",
+                           "tick 0 moved (110,102) (370,218)",
+                           "tick 0 ended (110,102) (370,218)",
+                       }));
+}
+
+TEST_F(SDLTest, AltShiftMovesTheSecondFingerInParallel) {
+    useNewGame();
+    lqCommandLine s;
+    s.backend = "sdl";
+    s.frames = 2;
+    lqSDLBackend sdl(s);
+    std::string why;
+    ASSERT_TRUE(sdl.open(&why)) << why;
+    pushModifiers(KMOD_LALT | KMOD_LSHIFT);
+    pushMouse(SDL_MOUSEBUTTONDOWN, 150, 150);
+    pushMouse(SDL_MOUSEMOTION, 150, 170);
+    pushMouse(SDL_MOUSEBUTTONUP, 150, 170);
+    pushModifiers(KMOD_NONE);
+    ASSERT_EQ(sdl.run(UIApplication::sharedApplication()), 0);
+    std::vector<std::string> touches;
+    for (const std::string& l : log_)
+        if (l.rfind("tick", 0) == 0) touches.push_back(l.substr(0, l.find(" t=")));
+    EXPECT_EQ(touches, (std::vector<std::string>{
+                           "tick 0 began (150,150) (330,170)",
+                           "tick 0 moved (150,170) (330,190)",
+                           "tick 0 ended (150,170) (330,190)",
+                       }));
+}
+
+TEST_F(SDLTest, WindowEventsDriveTheLifecycleAndClosingEndsTheRun) {
+    useNewGame();
+    lqCommandLine s;
+    s.backend = "sdl";
+    lqSDLBackend sdl(s);  // no frame limit: only the close ends it
+    std::string why;
+    ASSERT_TRUE(sdl.open(&why)) << why;
+    pushMouse(SDL_MOUSEBUTTONDOWN, 10, 10);
+    pushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    pushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    pushWindowEvent(SDL_WINDOWEVENT_MINIMIZED);
+    pushWindowEvent(SDL_WINDOWEVENT_RESTORED);
+    pushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    pushWindowEvent(SDL_WINDOWEVENT_CLOSE);
+    ASSERT_EQ(sdl.run(UIApplication::sharedApplication()), 0);
+    std::vector<std::string> calls;
+    for (const std::string& l : log_)
+        if (l.rfind("layout", 0) != 0) calls.push_back(l.substr(0, l.find(" t=")));
+    EXPECT_EQ(calls, (std::vector<std::string>{
+                         "didFinishLaunching",
+                         "didBecomeActive",
+                         "tick 0 began (10,10)",
+                         "tick 0 cancelled (10,10)",  // touches end with the focus
+                         "willResignActive",
+                         "didBecomeActive",
+                         "willResignActive",
+                         "didEnterBackground",
+                         "willEnterForeground",
+                         "didBecomeActive",
+                         "willTerminate at tick 0",
+                     }));
+    EXPECT_EQ(sdl.frameCount(), 0);
+}
+
+}  // namespace
+
+// Without a display: "sdl" fails with one line and status 1, "auto" runs headless.
+namespace {
+
+class NoDisplayTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ::unsetenv("DISPLAY");
+        ::unsetenv("WAYLAND_DISPLAY");
+        ::unsetenv("SDL_VIDEODRIVER");
+        lqRegisterApplicationDelegateClass<scene::Game>("NoDisplayGame");
+    }
+    int main(std::vector<const char*> args) {
+        args.insert(args.begin(), "lanternquest");
+        return UIApplicationMain(static_cast<int>(args.size()), const_cast<char**>(args.data()), nullptr,
+                                 "NoDisplayGame");
+    }
+};
+
+TEST_F(NoDisplayTest, SdlFailsCleanlyAndAutoFallsBackToHeadless) {
+    std::vector<std::string> log;
+    scene::gLog = &log;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(main({"--backend=sdl"}), 1);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(log.empty()) << "the application must not launch";
+    EXPECT_EQ(err.rfind("sdl: ", 0), 0u) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+
+    EXPECT_FALSE(lqDisplayAnnounced());
+    EXPECT_EQ(main({"--backend=auto", "--frames=2"}), 0);
+    scene::gLog = nullptr;
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back(), "willTerminate at tick 2");
+}
+
+}  // namespace

@@ -1,0 +1,267 @@
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "host/foundation/NSAutoreleasePool.h"
+#include "host/foundation/NSData.h"
+#include "host/uikit/UIApplication.h"
+#include "host/uikit/UIDevice.h"
+#include "host/uikit/UIImage.h"
+#include "host/uikit/lqImageBuffer.h"
+#include "host/uikit/lqResources.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A small image whose every pixel differs, with varied alpha.
+lqImageBuffer pattern(int w, int h, bool opaque) {
+    lqImageBuffer b(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = b.at(x, y);
+            p[0] = static_cast<uint8_t>(x * 37 + y);
+            p[1] = static_cast<uint8_t>(y * 53 + 7);
+            p[2] = static_cast<uint8_t>((x ^ y) * 11);
+            p[3] = opaque ? 255 : static_cast<uint8_t>(40 + x * 20);
+        }
+    return b;
+}
+
+std::vector<uint8_t> encodeWithLibpng(const std::vector<uint8_t>& pixels, int w, int h, png_uint_32 format) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(w);
+    image.height = static_cast<png_uint_32>(h);
+    image.format = format;
+    png_alloc_size_t size = 0;
+    EXPECT_TRUE(png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, nullptr));
+    std::vector<uint8_t> out(size);
+    EXPECT_TRUE(png_image_write_to_memory(&image, out.data(), &size, 0, pixels.data(), 0, nullptr));
+    out.resize(size);
+    return out;
+}
+
+class TempDir {
+public:
+    TempDir() {
+        std::string tmpl = (fs::temp_directory_path() / "lq-image-XXXXXX").string();
+        path_ = ::mkdtemp(tmpl.data()) ? tmpl : std::string();
+    }
+    ~TempDir() {
+        std::error_code ec;
+        if (!path_.empty()) fs::remove_all(path_, ec);
+    }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+void writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+    ASSERT_TRUE(lqWriteFileBytes(path, bytes));
+}
+
+TEST(ImageCodec, PngRoundTripKeepsEveryPixelAndStraightAlpha) {
+    lqImageBuffer src = pattern(7, 5, false);
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(lqEncodePNG(src, bytes));
+    lqImageBuffer back;
+    bool alpha = false;
+    ASSERT_TRUE(lqDecodePNG(bytes.data(), bytes.size(), back, &alpha));
+    EXPECT_TRUE(alpha);
+    EXPECT_EQ(back, src);
+}
+
+TEST(ImageCodec, PngColourTypesDecodeToRgbaAndReportAlpha) {
+    // Grey without alpha, grey with alpha and RGB: all come out as RGBA8.
+    std::vector<uint8_t> grey = {0, 128, 255, 64};
+    std::vector<uint8_t> greyAlpha = {10, 0, 200, 128, 30, 255, 90, 77};
+    std::vector<uint8_t> rgb = {1, 2, 3, 4, 5, 6, 7, 8, 9, 250, 251, 252};
+    struct Case {
+        std::vector<uint8_t> bytes;
+        bool alpha;
+        std::vector<uint8_t> expect;
+    };
+    Case cases[] = {
+        {encodeWithLibpng(grey, 2, 2, PNG_FORMAT_GRAY), false,
+         {0, 0, 0, 255, 128, 128, 128, 255, 255, 255, 255, 255, 64, 64, 64, 255}},
+        {encodeWithLibpng(greyAlpha, 2, 2, PNG_FORMAT_GA), true,
+         {10, 10, 10, 0, 200, 200, 200, 128, 30, 30, 30, 255, 90, 90, 90, 77}},
+        {encodeWithLibpng(rgb, 2, 2, PNG_FORMAT_RGB), false,
+         {1, 2, 3, 255, 4, 5, 6, 255, 7, 8, 9, 255, 250, 251, 252, 255}},
+    };
+    for (const Case& c : cases) {
+        lqImageBuffer out;
+        bool alpha = !c.alpha;
+        ASSERT_TRUE(lqDecodeImage(c.bytes.data(), c.bytes.size(), out, &alpha));
+        EXPECT_EQ(alpha, c.alpha);
+        ASSERT_EQ(out.width, 2);
+        ASSERT_EQ(out.height, 2);
+        EXPECT_EQ(out.pixels, c.expect);
+    }
+}
+
+TEST(ImageCodec, JpegDecodesOpaqueAndCloseToTheSource) {
+    lqImageBuffer src(16, 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 16; ++x) {
+            uint8_t* p = src.at(x, y);
+            p[0] = x < 8 ? 220 : 20;  // two flat halves survive JPEG well
+            p[1] = 90;
+            p[2] = x < 8 ? 30 : 200;
+            p[3] = 255;
+        }
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(lqEncodeJPEG(src, 0.95f, bytes));
+    lqImageBuffer out;
+    bool alpha = true;
+    ASSERT_TRUE(lqDecodeImage(bytes.data(), bytes.size(), out, &alpha));
+    EXPECT_FALSE(alpha);
+    ASSERT_EQ(out.width, 16);
+    ASSERT_EQ(out.height, 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x : {2, 13}) {
+            const uint8_t* a = src.at(x, y);
+            const uint8_t* b = out.at(x, y);
+            for (int c = 0; c < 3; ++c) EXPECT_NEAR(a[c], b[c], 12) << x << "," << y;
+            EXPECT_EQ(b[3], 255);
+        }
+}
+
+TEST(ImageCodec, DamagedOrForeignDataIsRefusedWithAReason) {
+    std::vector<uint8_t> png;
+    ASSERT_TRUE(lqEncodePNG(pattern(32, 32, false), png));
+    std::vector<uint8_t> jpeg;
+    ASSERT_TRUE(lqEncodeJPEG(pattern(32, 32, true), 0.8f, jpeg));
+    std::vector<std::vector<uint8_t>> bad = {
+        {},
+        {'G', 'I', 'F', '8', '9', 'a'},
+        std::vector<uint8_t>(png.begin(), png.begin() + 8),                     // signature only
+        std::vector<uint8_t>(png.begin(), png.begin() + png.size() / 2),        // cut short
+        std::vector<uint8_t>(jpeg.begin(), jpeg.begin() + 20),                  // header cut short
+    };
+    // A PNG whose header claims an enormous size.
+    std::vector<uint8_t> huge = png;
+    huge[16] = 0x7f;  // width's high byte
+    bad.push_back(huge);
+    for (size_t i = 0; i < bad.size(); ++i) {
+        lqImageBuffer out;
+        std::string why;
+        EXPECT_FALSE(lqDecodeImage(bad[i].data(), bad[i].size(), out, nullptr, &why)) << i;
+        EXPECT_FALSE(why.empty()) << i;
+        EXPECT_TRUE(out.empty()) << i;
+    }
+}
+
+TEST(ImageCodec, FromRgbaTurnsBottomUpRowsOver) {
+    const uint8_t rows[] = {1, 1, 1, 1, 2, 2, 2, 2};  // 1 x 2, bottom row first
+    lqImageBuffer top = lqImageBuffer::fromRGBA(rows, 1, 2, true);
+    EXPECT_EQ(top.at(0, 0)[0], 2);
+    EXPECT_EQ(top.at(0, 1)[0], 1);
+    lqImageBuffer same = lqImageBuffer::fromRGBA(rows, 1, 2, false);
+    EXPECT_EQ(same.at(0, 0)[0], 1);
+}
+
+class UIImageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(dir_.path().empty());
+        lqSetResourceDirectory(dir_.path());
+        UIImage::clearNamedImageCache();
+    }
+    void TearDown() override {
+        lqSelectDeviceProfile("phone");
+        lqSetResourceDirectory("");
+        UIImage::clearNamedImageCache();
+    }
+    void writePng(const std::string& name, int w, int h) {
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(lqEncodePNG(pattern(w, h, false), bytes));
+        writeFile(dir_.path() + "/" + name, bytes);
+    }
+
+    NSAutoreleasePool pool_;
+    TempDir dir_;
+};
+
+TEST_F(UIImageTest, ScaleFollowsTheScreenAndTheHighResolutionMarker) {
+    writePng("a.png", 8, 6);
+    writePng("a@2x.png", 16, 12);
+    writePng("b.png", 8, 6);  // no high-resolution variant
+    struct Case {
+        const char* profile;
+        const char* file;
+        int pixelsWide;
+        float scale;
+        CGSize points;
+    };
+    const Case cases[] = {
+        {"phone", "a.png", 8, 1, {8, 6}},
+        {"phone", "a@2x.png", 16, 1, {16, 12}},  // named explicitly on a scale-1 screen: its pixel size
+        {"tablet", "a@2x.png", 16, 1, {16, 12}},
+        {"phone-retina", "a.png", 16, 2, {8, 6}},  // the @2x variant is taken instead
+        {"phone-retina", "a@2x.png", 16, 2, {8, 6}},
+        {"phone-retina", "b.png", 8, 1, {8, 6}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(lqSelectDeviceProfile(c.profile));
+        UIImage* img = UIImage::imageWithContentsOfFile(dir_.path() + "/" + c.file);
+        ASSERT_NE(img, nullptr) << c.profile << " " << c.file;
+        EXPECT_EQ(img->pixelsWide(), c.pixelsWide) << c.profile << " " << c.file;
+        EXPECT_EQ(img->scale(), c.scale) << c.profile << " " << c.file;
+        EXPECT_EQ(img->size(), c.points) << c.profile << " " << c.file;
+        EXPECT_TRUE(img->hasAlpha());
+    }
+}
+
+TEST_F(UIImageTest, MissingAndUndecodableFilesGiveNull) {
+    writeFile(dir_.path() + "/junk.png", {'n', 'o', 'p', 'e'});
+    EXPECT_EQ(UIImage::imageWithContentsOfFile(dir_.path() + "/absent.png"), nullptr);
+    EXPECT_EQ(UIImage::imageWithContentsOfFile(dir_.path() + "/junk.png"), nullptr);
+    EXPECT_EQ(UIImage::imageWithData(nullptr), nullptr);
+    EXPECT_EQ(UIImage::imageNamed("absent"), nullptr);
+    EXPECT_EQ(UIImage::imageNamed(""), nullptr);
+}
+
+TEST_F(UIImageTest, NamedImagesAreCachedUntilAMemoryWarningFindsThemUnused) {
+    writePng("hint.png", 4, 4);
+    writePng("other.png", 2, 2);
+    UIImage* first = UIImage::imageNamed("hint");  // ".png" is implied
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(UIImage::imageNamed("hint.png"), first);
+    Ref<UIImage> held = UIImage::imageNamed("other.png");
+    pool_.drain();  // now only the cache holds "hint"
+
+    // A changed file is not seen while the cached image lives.
+    writePng("hint.png", 9, 9);
+    UIImage* again = UIImage::imageNamed("hint");
+    EXPECT_EQ(again->pixelsWide(), 4);
+    pool_.drain();
+
+    UIApplication* app = UIApplication::sharedApplication();
+    app->lqLaunch();
+    app->lqReceiveMemoryWarning();
+    EXPECT_EQ(UIImage::imageNamed("hint")->pixelsWide(), 9);  // reloaded
+    EXPECT_EQ(UIImage::imageNamed("other"), held.get());      // in use: kept
+    app->lqTerminate();
+    UIApplication::lqDestroySharedApplication();
+}
+
+TEST_F(UIImageTest, PngRepresentationDecodesToTheSamePixels) {
+    lqImageBuffer src = pattern(5, 3, false);
+    UIImage* img = UIImage::imageWithBuffer(src);
+    NSData* png = UIImagePNGRepresentation(img);
+    ASSERT_NE(png, nullptr);
+    UIImage* back = UIImage::imageWithData(png);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->buffer(), src);
+    EXPECT_NE(UIImageJPEGRepresentation(img, 0.5f), nullptr);
+    EXPECT_EQ(UIImagePNGRepresentation(nullptr), nullptr);
+}
+
+}  // namespace
