@@ -20,8 +20,14 @@ configure: deps $(BUILD)/build.ninja
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
+# A window when a display is there; otherwise a short headless session that
+# writes screenshots to out/run/.
 run: build
-	$(BUILD)/lanternquest $(ARGS)
+	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
+	  $(BUILD)/lanternquest $(ARGS); \
+	else \
+	  $(BUILD)/lanternquest --backend=headless --frames=180 --capture=1,60,120,180 --capture-dir=out/run $(ARGS); \
+	fi
 
 test: build
 	ctest --test-dir $(BUILD) $(CTEST_FLAGS)

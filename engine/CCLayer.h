@@ -12,8 +12,9 @@
 #include "engine/ccTypes.h"
 #include "host/uikit/UIAccelerometer.h"
 
-// A layer subclass that implements touch callbacks answers which ones with
-// this line in its class body (the dispatcher asks once, at registration):
+// A layer subclass may narrow the touch callbacks it is sent to those it
+// overrides with this line in its class body (the dispatcher asks once, at
+// registration); without it every phase is sent:
 //
 //     class RollingLayer : public CCLayer {
 //         CC_TOUCH_CALLBACKS(RollingLayer)
@@ -52,8 +53,6 @@ public:
     // Claims every touch when a subclass registers as a targeted delegate
     // without its own.
     bool ccTouchBegan(UITouch* touch, UIEvent* event) override;
-
-    CC_TOUCH_CALLBACKS(CCLayer)
 
 protected:
     ~CCLayer() override = default;

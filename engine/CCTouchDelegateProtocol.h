@@ -44,8 +44,12 @@ public:
     virtual void ccTouchesMoved(NSSet* touches, UIEvent* event) { (void)touches; (void)event; }
     virtual void ccTouchesEnded(NSSet* touches, UIEvent* event) { (void)touches; (void)event; }
     virtual void ccTouchesCancelled(NSSet* touches, UIEvent* event) { (void)touches; (void)event; }
-    // kCCTouchBit* of the callbacks above this class implements.
-    virtual int ccStandardTouchCallbacks() const { return 0; }
+    // kCCTouchBit* of the callbacks above this class implements. Calling a
+    // callback that is not overridden does nothing, so answering all of them
+    // is always safe; a class narrows the set only to save the calls.
+    virtual int ccStandardTouchCallbacks() const {
+        return kCCTouchBitBegan | kCCTouchBitMoved | kCCTouchBitEnded | kCCTouchBitCancelled;
+    }
 };
 
 // Receives touches one at a time; answering true from ccTouchBegan claims the
@@ -57,9 +61,11 @@ public:
     virtual void ccTouchMoved(UITouch* touch, UIEvent* event) { (void)touch; (void)event; }
     virtual void ccTouchEnded(UITouch* touch, UIEvent* event) { (void)touch; (void)event; }
     virtual void ccTouchCancelled(UITouch* touch, UIEvent* event) { (void)touch; (void)event; }
-    // kCCTouchBit* of the callbacks this class implements; began is required,
-    // so the default answers it alone.
-    virtual int ccTargetedTouchCallbacks() const { return kCCTouchBitBegan; }
+    // kCCTouchBit* of the callbacks this class implements; as above, all of
+    // them unless a class narrows the set.
+    virtual int ccTargetedTouchCallbacks() const {
+        return kCCTouchBitBegan | kCCTouchBitMoved | kCCTouchBitEnded | kCCTouchBitCancelled;
+    }
 };
 
 template <class T>

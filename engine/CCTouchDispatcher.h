@@ -67,7 +67,7 @@ public:
     bool dispatchEvents() const { return dispatchEvents_; }
     void setDispatchEvents(bool on) { dispatchEvents_ = on; }
 
-    // For inspection.
+    // Read-only views of the registrations, for tests and tools.
     const HandlerArray& targetedHandlers() const { return targetedHandlers_; }
     const HandlerArray& standardHandlers() const { return standardHandlers_; }
     bool isLocked() const { return locked_; }

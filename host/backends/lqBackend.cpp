@@ -117,6 +117,7 @@ bool lqBackend::refreshOnce() {
             captureFailed_ = true;
         }
         ++captureNext_;
+        ++captured_;
     }
     if (showsScreen(n)) present(screen_);
     frames_ = n;
@@ -158,6 +159,8 @@ int lqBackend::run(UIApplication* app) {
     wallSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     std::printf("%s: %lld frames in %.3f s (%.1f frames/s)\n", name(), static_cast<long long>(frames_),
                 wallSeconds_, wallSeconds_ > 0 ? static_cast<double>(frames_) / wallSeconds_ : 0.0);
+    if (captured_ > 0) std::printf("%s: %d screenshot%s in %s/\n", name(), captured_, captured_ == 1 ? "" : "s",
+                                   options_.captureDir.c_str());
     std::fflush(stdout);
     return captureFailed_ ? 1 : 0;
 }

@@ -109,6 +109,7 @@ private:
     friend std::unique_ptr<lqBackend> lqMakeBackend(const lqCommandLine&, std::string*);
     bool quit_ = false;
     bool captureFailed_ = false;
+    int captured_ = 0;
     double wallSeconds_ = 0;
     lqImageBuffer screen_;
 };

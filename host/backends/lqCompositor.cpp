@@ -1,6 +1,7 @@
 #include "host/backends/lqCompositor.h"
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "host/uikit/UIApplication.h"
@@ -39,6 +40,17 @@ void lqDrawImage(lqImageBuffer& dst, const lqImageBuffer& src, CGRect rect, int 
     int px0 = std::max(0, firstCovered(x0)), px1 = std::min(dst.width, firstCovered(x0 + w));
     int py0 = std::max(0, firstCovered(y0)), py1 = std::min(dst.height, firstCovered(y0 + h));
     if (px0 >= px1 || py0 >= py1) return;
+    // The GL layer, every refresh: opaque, unscaled, on whole pixels. Copy rows.
+    if (ignoreSourceAlpha && alpha == 255 && w == src.width && h == src.height && x0 == std::floor(x0) &&
+        y0 == std::floor(y0)) {
+        int ox = static_cast<int>(x0), oy = static_cast<int>(y0);
+        for (int py = py0; py < py1; ++py) {
+            uint8_t* d = dst.at(px0, py);
+            std::memcpy(d, src.at(px0 - ox, py - oy), static_cast<size_t>(px1 - px0) * 4);
+            for (int px = px0; px < px1; ++px, d += 4) d[3] = 255;
+        }
+        return;
+    }
     std::vector<int> sxs(static_cast<size_t>(px1 - px0));
     for (int px = px0; px < px1; ++px) {
         int sx = static_cast<int>(std::floor((px + 0.5 - x0) * src.width / w));

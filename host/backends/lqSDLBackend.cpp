@@ -3,26 +3,66 @@
 #include <SDL.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <cmath>
 #include <thread>
 
 #include "host/foundation/NSDate.h"
 #include "host/uikit/UIApplication.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+// The display libraries under SDL (X11, D-Bus) keep allocations for the life
+// of the process, some in libraries SDL unloads again; they are not ours to
+// free, so the leak checker is told to look away while SDL works.
+using LibraryAllocations = __lsan::ScopedDisabler;
+#else
+struct [[maybe_unused]] LibraryAllocations {
+    LibraryAllocations() {}
+    ~LibraryAllocations() {}
+};
+#endif
+
 lqSDLBackend::lqSDLBackend(const lqCommandLine& options) : lqBackend(options) {}
 
 lqSDLBackend::~lqSDLBackend() { closeOutput(); }
 
 bool lqSDLBackend::openOutput(std::string* error) {
+    LibraryAllocations quiet;
     // Touch screens come as finger events; the mouse events SDL would make
     // from them (and touches made from the mouse) would double the fingers.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    // The window's framebuffer must stay plain memory: an accelerated one
+    // makes a GL context of SDL's own, after which the game's EGL context can
+    // no longer be made current on this thread.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // Only a real display will do: without one SDL would fall back to an
+    // invisible offscreen window. SDL_VIDEODRIVER, when set, is obeyed.
+    const char* chosen = std::getenv("SDL_VIDEODRIVER");
+    bool userChose = chosen && *chosen;
+    if (!userChose) {
+        const char* x = std::getenv("DISPLAY");
+        const char* wl = std::getenv("WAYLAND_DISPLAY");
+        const char* driver = x && *x ? "x11" : (wl && *wl ? "wayland" : nullptr);
+        if (!driver) {
+            if (error) *error = "no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set)";
+            return false;
+        }
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         if (error) *error = std::string("cannot initialise SDL video: ") + SDL_GetError();
         return false;
     }
     videoUp_ = true;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!userChose && driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+        if (error) *error = std::string("no display to open a window on (SDL offers only '") + driver + "')";
+        closeOutput();
+        return false;
+    }
 
     CGSize pts = screenPoints();
     float scale = screenScale();
@@ -57,6 +97,7 @@ bool lqSDLBackend::openOutput(std::string* error) {
 }
 
 void lqSDLBackend::closeOutput() {
+    LibraryAllocations quiet;
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
@@ -143,7 +184,10 @@ void lqSDLBackend::gatherInput(std::vector<lqFingerEvent>& events) {
         firstLive = 0;
     };
     SDL_Event e;
-    while (SDL_PollEvent(&e)) {
+    while ([&] {
+        LibraryAllocations quiet;
+        return SDL_PollEvent(&e);
+    }()) {
         switch (e.type) {
             case SDL_QUIT:
                 requestQuit();
@@ -240,6 +284,7 @@ void lqSDLBackend::gatherInput(std::vector<lqFingerEvent>& events) {
 
 void lqSDLBackend::present(const lqImageBuffer& screen) {
     if (!renderer_ || screen.empty()) return;
+    LibraryAllocations quiet;
     if (!texture_ || textureW_ != screen.width || textureH_ != screen.height) {
         if (texture_) SDL_DestroyTexture(texture_);
         texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, screen.width,

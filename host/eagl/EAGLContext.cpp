@@ -131,7 +131,10 @@ bool EAGLContext::setCurrentContext(EAGLContext* context) {
         return true;
     }
     EGLSurface surf = context->surface_ ? static_cast<EGLSurface>(context->surface_) : EGL_NO_SURFACE;
-    if (!eglMakeCurrent(s.display, surf, surf, static_cast<EGLContext>(context->context_))) return false;
+    if (!eglMakeCurrent(s.display, surf, surf, static_cast<EGLContext>(context->context_))) {
+        s.error = lqFormat("eglMakeCurrent failed (0x%04X)", eglGetError());
+        return false;
+    }
     static std::once_flag loaded;
     std::call_once(loaded, lqLoadGLExtensions);
     // The current context is retained while current, as the platform does.

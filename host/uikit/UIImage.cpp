@@ -104,6 +104,11 @@ UIImage* UIImage::imageNamed(const std::string& name) {
     auto it = gNamed->find(file);
     if (it != gNamed->end()) return lqAutorelease(lqRetain(it->second.get()));
     std::string path = lqResourcePath(file);
+    // On a high-resolution screen an "@2x" file alone is enough.
+    if (path.empty() && screenScale() >= 2 && !namedAt2x(file)) {
+        std::string hi = lqResourcePath(with2xMarker(file));
+        if (!hi.empty()) path = hi;
+    }
     if (path.empty()) return nullptr;
     UIImage* img = imageWithContentsOfFile(path);
     if (img) (*gNamed)[file] = img;

@@ -44,10 +44,18 @@ TEST_P(DirectorRender, LayerAtTheOrientedOriginLandsWhereTheDeviceShowsIt) {
     EXPECT_TRUE(isRed(r.origin.x + 2, r.origin.y + 2));
     EXPECT_TRUE(isRed(r.size.width - 3, r.size.height - 3));
     EXPECT_TRUE(isRed((r.origin.x + r.size.width) / 2, (r.origin.y + r.size.height) / 2));
-    if (r.size.width + 3 < 320) EXPECT_TRUE(isBlack(r.size.width + 2, r.origin.y + 2));
-    if (r.origin.x > 3) EXPECT_TRUE(isBlack(r.origin.x - 3, r.origin.y + 2));
-    if (r.size.height + 3 < 480) EXPECT_TRUE(isBlack(r.origin.x + 2, r.size.height + 2));
-    if (r.origin.y > 3) EXPECT_TRUE(isBlack(r.origin.x + 2, r.origin.y - 3));
+    if (r.size.width + 3 < 320) {
+        EXPECT_TRUE(isBlack(r.size.width + 2, r.origin.y + 2));
+    }
+    if (r.origin.x > 3) {
+        EXPECT_TRUE(isBlack(r.origin.x - 3, r.origin.y + 2));
+    }
+    if (r.size.height + 3 < 480) {
+        EXPECT_TRUE(isBlack(r.origin.x + 2, r.size.height + 2));
+    }
+    if (r.origin.y > 3) {
+        EXPECT_TRUE(isBlack(r.origin.x + 2, r.origin.y - 3));
+    }
     EXPECT_TRUE(isBlack(160, 240));
 }
 

@@ -188,9 +188,10 @@ TEST_F(LayerRegistrationTest, TargetedSubclassClaimsEveryTouchWithTheLayersBegan
     dispatcher->touchesEnded(touches, nullptr);
     EXPECT_EQ(grabber->ended, 1);
     EXPECT_EQ(behind->began + behind->ended, 0);
-    // A plain layer answers no callbacks but the required one.
-    EXPECT_EQ(CCLayer::node()->ccStandardTouchCallbacks(), 0);
-    EXPECT_EQ(CCLayer::node()->ccTargetedTouchCallbacks(), kCCTouchBitBegan);
+    // A layer that does not narrow its callbacks is sent every phase.
+    const int all = kCCTouchBitBegan | kCCTouchBitMoved | kCCTouchBitEnded | kCCTouchBitCancelled;
+    EXPECT_EQ(CCLayer::node()->ccStandardTouchCallbacks(), all);
+    EXPECT_EQ(CCLayer::node()->ccTargetedTouchCallbacks(), all);
     grabber->onExit();
     behind->onExit();
 }

@@ -219,6 +219,16 @@ TEST_F(UIImageTest, ScaleFollowsTheScreenAndTheHighResolutionMarker) {
     }
 }
 
+TEST_F(UIImageTest, NamedImagesFindTheHighResolutionFileAloneOnlyOnHighResolutionScreens) {
+    writePng("only@2x.png", 8, 8);
+    EXPECT_EQ(UIImage::imageNamed("only"), nullptr);
+    ASSERT_TRUE(lqSelectDeviceProfile("phone-retina"));
+    UIImage* img = UIImage::imageNamed("only");
+    ASSERT_NE(img, nullptr);
+    EXPECT_EQ(img->scale(), 2);
+    EXPECT_EQ(img->size(), CGSizeMake(4, 4));
+}
+
 TEST_F(UIImageTest, MissingAndUndecodableFilesGiveNull) {
     writeFile(dir_.path() + "/junk.png", {'n', 'o', 'p', 'e'});
     EXPECT_EQ(UIImage::imageWithContentsOfFile(dir_.path() + "/absent.png"), nullptr);

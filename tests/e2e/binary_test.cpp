@@ -1,0 +1,117 @@
+// The real program, run the way a player or CI runs it.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "host/uikit/lqImageBuffer.h"
+#include "support/xvfb.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int status = -1;
+    std::string output;
+};
+
+Outcome runProgram(const std::string& args, const std::string& env = "") {
+    std::string cmd = env + " " + LQ_BINARY + " " + args + " 2>&1";
+    Outcome r;
+    FILE* p = ::popen(cmd.c_str(), "r");
+    if (!p) return r;
+    char buf[512];
+    while (size_t n = std::fread(buf, 1, sizeof buf, p)) r.output.append(buf, n);
+    int st = ::pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+
+class BinaryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string tmpl = (fs::temp_directory_path() / "lq-e2e-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+        dir_ = tmpl;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    lqImageBuffer load(const std::string& path) {
+        std::vector<uint8_t> bytes;
+        lqImageBuffer img;
+        EXPECT_TRUE(lqReadFileBytes(path, bytes)) << path;
+        EXPECT_TRUE(lqDecodePNG(bytes.data(), bytes.size(), img)) << path;
+        return img;
+    }
+    std::string dir_;
+};
+
+TEST_F(BinaryTest, WindowShowsExactlyTheHeadlessPixels) {
+    lqtest::Xvfb xvfb;
+    std::string why;
+    ASSERT_TRUE(xvfb.start(&why)) << "cannot start Xvfb: " << why;
+    std::string common = " --frames=40 --capture=1,40 --device=phone";
+    Outcome headless = runProgram("--backend=headless --capture-dir=" + dir_ + "/headless" + common, "env -u DISPLAY");
+    ASSERT_EQ(headless.status, 0) << headless.output;
+    Outcome window = runProgram("--backend=sdl --capture-dir=" + dir_ + "/sdl" + common,
+                     "env DISPLAY=" + xvfb.display() + " SDL_VIDEODRIVER=x11");
+    ASSERT_EQ(window.status, 0) << window.output;
+    for (const char* f : {"frame-000001.png", "frame-000040.png"}) {
+        lqImageBuffer a = load(dir_ + "/headless/" + f), b = load(dir_ + "/sdl/" + f);
+        ASSERT_EQ(a.width, 480);
+        ASSERT_EQ(a.height, 320);
+        EXPECT_TRUE(a == b) << f << " differs between the backends";
+    }
+}
+
+TEST_F(BinaryTest, HeadlessRunSaysWhereItsScreenshotsAre) {
+    Outcome r = runProgram("--backend=headless --frames=3 --capture=3 --capture-dir=" + dir_, "env -u DISPLAY");
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("headless: 3 frames"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("1 screenshot in " + dir_), std::string::npos) << r.output;
+    lqImageBuffer img = load(dir_ + "/frame-000003.png");
+    EXPECT_EQ(img.width, 480);
+}
+
+TEST_F(BinaryTest, ScriptedTouchReachesTheSceneThroughTheDispatcher) {
+    std::string script = dir_ + "/touch.txt";
+    FILE* f = std::fopen(script.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("# one finger down near the top left, then across\n"
+               "5 began 0 40 40\n"
+               "8 moved 0 60 44\n",
+               f);
+    std::fclose(f);
+    Outcome r = runProgram("--backend=headless --frames=10 --capture=10 --capture-dir=" + dir_ + " --touch-script=" +
+                               script,
+                           "env -u DISPLAY");
+    ASSERT_EQ(r.status, 0) << r.output;
+    lqImageBuffer img = load(dir_ + "/frame-000010.png");
+    // The demo layer follows the finger with a white marker (window points, y down).
+    const uint8_t* marker = img.at(60, 44);
+    EXPECT_GT(marker[0], 190);
+    EXPECT_GT(marker[1], 190);
+    EXPECT_GT(marker[2], 190);
+    const uint8_t* old = img.at(40, 30);
+    EXPECT_LT(old[1], 200);
+}
+
+TEST_F(BinaryTest, BadOptionsAndMissingGLFailWithOneLine) {
+    Outcome bad = runProgram("--bogus", "env -u DISPLAY");
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.output.find("--bogus"), std::string::npos) << bad.output;
+
+    // No usable EGL driver: a clear error and a non-zero exit, not a crash.
+    Outcome nogl = runProgram("--backend=headless --frames=2",
+                   "env -u DISPLAY EGL_PLATFORM=surfaceless __EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent.json");
+    EXPECT_EQ(nogl.status, 1) << nogl.output;
+    EXPECT_NE(nogl.output.find("cannot draw"), std::string::npos) << nogl.output;
+}
+
+}  // namespace
