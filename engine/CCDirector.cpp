@@ -69,6 +69,13 @@ CCDirector* CCDirectorDisplayLink::sharedDirector() { return sharedDirectorOf<CC
 
 CCDirector* CCDirector::sharedDirector() { return sharedDirectorOf<CCDirectorTimer>(); }
 
+CCDirector::CCDirector() = default;
+CCDirectorIOS::CCDirectorIOS() = default;
+CCDirectorTimer::CCDirectorTimer() = default;
+CCDirectorFast::CCDirectorFast() = default;
+CCDirectorFastThreaded::CCDirectorFastThreaded() = default;
+CCDirectorDisplayLink::CCDirectorDisplayLink() = default;
+
 CCDirector* CCDirector::existingDirector() { return gSharedDirector; }
 
 bool CCDirector::setDirectorType(int type) {

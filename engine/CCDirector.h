@@ -61,6 +61,8 @@ public:
     static CCDirector* sharedDirectorOf();
     static bool setDirectorType(int type);
 
+    // Out of line: the owned fields' types are complete only in the source.
+    CCDirector();
     virtual bool init();
 
     // Frame.
@@ -162,6 +164,7 @@ protected:
 
 class CCDirectorIOS : public CCDirector {
 public:
+    CCDirectorIOS();
     bool init() override;
     void drawScene() override;
     void setProjection(int projection) override;
@@ -189,6 +192,7 @@ protected:
 // Frames from a repeating run-loop timer at the frame interval.
 class CCDirectorTimer : public CCDirectorIOS {
 public:
+    CCDirectorTimer();
     static CCDirector* sharedDirector();
     void startAnimation() override;
     void mainLoop(NSTimer* timer);
@@ -203,6 +207,7 @@ protected:
 // Its own loop on the main thread, draining the run loop between frames.
 class CCDirectorFast : public CCDirectorIOS {
 public:
+    CCDirectorFast();
     static CCDirector* sharedDirector();
     bool init() override;
     void startAnimation() override;
@@ -218,6 +223,7 @@ protected:
 // A loop thread that asks the main thread to draw each frame and waits.
 class CCDirectorFastThreaded : public CCDirectorIOS {
 public:
+    CCDirectorFastThreaded();
     static CCDirector* sharedDirector();
     bool init() override;
     void startAnimation() override;
@@ -236,6 +242,7 @@ protected:
 // Frames from the display link, every floor(interval * 60) refreshes.
 class CCDirectorDisplayLink : public CCDirectorIOS {
 public:
+    CCDirectorDisplayLink();
     static CCDirector* sharedDirector();
     void setAnimationInterval(double interval) override;
     void startAnimation() override;

@@ -1,0 +1,127 @@
+// The four frame sources. The shared director is made once per process, so
+// these use directors of their own; they tick the shared scheduler all the same.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "engine/CCDirector.h"
+#include "engine/CCScheduler.h"
+#include "host/foundation/NSAutoreleasePool.h"
+#include "host/foundation/NSDate.h"
+#include "host/foundation/NSRunLoop.h"
+#include "host/quartz/CADisplayLink.h"
+#include "host/uikit/UIDevice.h"
+
+namespace {
+
+class Ticker : public NSObject {
+public:
+    int ticks = 0;
+    void update(ccTime) { ++ticks; }
+};
+
+template <class D>
+Ref<D> makeDirector() {
+    Ref<D> d = Ref<D>::adopt(new D());
+    EXPECT_TRUE(d->init());
+    return d;
+}
+
+class LoopTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ticker = Ref<Ticker>::adopt(new Ticker());
+        CCScheduler::sharedScheduler()->scheduleUpdateForTarget(ticker.get(), 0, false);
+    }
+    void TearDown() override { CCScheduler::sharedScheduler()->unscheduleAllSelectorsForTarget(ticker.get()); }
+    void refresh(int n) {
+        for (int i = 0; i < n; ++i) {
+            ++refreshes;
+            clock.advanceTo(VirtualClock::kStartHostTime + refreshes / 60.0);
+            NSRunLoop::mainRunLoop()->runOneRefresh();
+        }
+    }
+    NSAutoreleasePool pool;
+    VirtualClock clock;
+    Ref<Ticker> ticker;
+    int refreshes = 0;
+};
+
+TEST_F(LoopTest, TimerDirectorDrawsOnItsIntervalAndSlowsWhenPaused) {
+    Ref<CCDirectorTimer> d = makeDirector<CCDirectorTimer>();
+    d->startAnimation();
+    refresh(60);
+    EXPECT_EQ(ticker->ticks, 60);
+    d->pause();
+    EXPECT_DOUBLE_EQ(d->animationInterval(), 0.25);
+    refresh(60);
+    EXPECT_EQ(ticker->ticks, 60);  // drawn four times, never ticked
+    d->resume();
+    refresh(30);
+    EXPECT_EQ(ticker->ticks, 90);
+    d->stopAnimation();
+    refresh(10);
+    EXPECT_EQ(ticker->ticks, 90);
+}
+
+TEST_F(LoopTest, DisplayLinkDirectorFollowsTheRefreshAndEveryFifteenthWhenPaused) {
+    Ref<CCDirectorDisplayLink> d = makeDirector<CCDirectorDisplayLink>();
+    d->startAnimation();
+    ASSERT_NE(d->displayLink(), nullptr);
+    EXPECT_EQ(d->displayLink()->frameInterval(), 1);
+    refresh(30);
+    EXPECT_EQ(ticker->ticks, 30);
+    d->pause();
+    EXPECT_EQ(d->displayLink()->frameInterval(), 15);
+    d->setAnimationInterval(1.0 / 30);  // whole refreshes per frame: 2
+    EXPECT_EQ(d->displayLink()->frameInterval(), 2);
+    d->stopAnimation();
+    EXPECT_EQ(d->displayLink(), nullptr);
+}
+
+TEST_F(LoopTest, ThreadedDirectorRunsOneLoopThreadAndStopJoinsIt) {
+    Ref<CCDirectorFastThreaded> d = makeDirector<CCDirectorFastThreaded>();
+    d->startAnimation();
+    d->startAnimation();  // no second thread
+    EXPECT_TRUE(d->hasLoopThread());
+    // Frames are asked of the main thread; serve a few.
+    for (int i = 0; i < 2000 && ticker->ticks < 5; ++i)
+        NSRunLoop::mainRunLoop()->runMode(NSDefaultRunLoopMode, lqHostTime() + 0.01);
+    EXPECT_GE(ticker->ticks, 5);
+    d->stopAnimation();  // joins without the main thread having to serve anything
+    EXPECT_FALSE(d->hasLoopThread());
+    EXPECT_FALSE(d->isRunning());
+    int ticks = ticker->ticks;
+    for (int i = 0; i < 5; ++i) NSRunLoop::mainRunLoop()->runMode(NSDefaultRunLoopMode, lqHostTime());
+    EXPECT_LE(ticker->ticks, ticks + 1);  // at most the frame already posted
+    d->setAnimationInterval(0.5);  // logs and changes nothing
+    EXPECT_DOUBLE_EQ(d->animationInterval(), 1.0 / 60);
+}
+
+TEST_F(LoopTest, FastDirectorDrainsTheRunLoopBetweenFramesUntilStopped) {
+    Ref<CCDirectorFast> d = makeDirector<CCDirectorFast>();
+    d->startAnimation();
+    // The loop is queued on the main thread; it stops itself from a tick.
+    struct Stopper : NSObject {
+        CCDirectorFast* d = nullptr;
+        int n = 0;
+        void update(ccTime) {
+            if (++n == 10) d->stopAnimation();
+        }
+    };
+    Ref<Stopper> stopper = Ref<Stopper>::adopt(new Stopper());
+    stopper->d = d;
+    CCScheduler::sharedScheduler()->scheduleUpdateForTarget(stopper.get(), 0, false);
+    NSRunLoop::mainRunLoop()->runOneRefresh();  // runs the queued loop to its end
+    EXPECT_EQ(stopper->n, 10);
+    EXPECT_FALSE(d->isRunning());
+    CCScheduler::sharedScheduler()->unscheduleAllSelectorsForTarget(stopper.get());
+}
+
+TEST(DirectorType, DisplayLinkNeedsSystemThreePointOne) {
+    lqSetSystemVersion("3.0");
+    EXPECT_FALSE(CCDirector::setDirectorType(kCCDirectorLoopDisplayLink));
+    lqSetSystemVersion("4.3");
+}
+
+}  // namespace
