@@ -5,6 +5,7 @@
 #include "director_fixture.h"
 #include "engine/CCLayer.h"
 #include "engine/CCScene.h"
+#include "host/foundation/NSLog.h"
 
 namespace {
 
@@ -102,6 +103,45 @@ TEST_F(DirectorFixture, TranslucentColourLayerBlendsWithItsOwnAlpha) {
     glGetIntegerv(GL_BLEND_DST, &dst);
     EXPECT_EQ(src, GL_ONE);
     EXPECT_EQ(dst, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string>* gLines = nullptr;
+void captureLine(const std::string& line) {
+    if (gLines) gLines->push_back(line);
+}
+
+TEST_F(DirectorFixture, FailedResizeIsLoggedAndHoldsFramesBackUntilOneSucceeds) {
+    CCScene* scene = CCScene::node();
+    scene->addChild(CCLayerColor::layerWithColor(ccc4(0, 255, 0, 255)));
+    director->runWithScene(scene);
+    refresh(1);
+    ASSERT_EQ(pixel(10, 10)[1], 255);
+
+    std::vector<std::string> lines;
+    gLines = &lines;
+    lqSetLogSink(captureLine);
+    view->setFrame(CGRectMake(0, 0, 0, 0));  // no storage can be made for an empty layer
+    view->layoutSubviews();
+    lqSetLogSink(nullptr);
+    gLines = nullptr;
+    EXPECT_FALSE(view->isSurfaceReady());
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines[0].find("could not be resized"), std::string::npos) << lines[0];
+
+    const lqImageBuffer before = view->layerContents();
+    refresh(3);
+    EXPECT_TRUE(view->layerContents() == before);  // nothing presented meanwhile
+
+    view->setFrame(CGRectMake(0, 0, 320, 480));
+    view->layoutSubviews();
+    EXPECT_TRUE(view->isSurfaceReady());
+    refresh(1);
+    EXPECT_EQ(view->layerContents().width, 320);
+    EXPECT_EQ(pixel(10, 10)[1], 255);
 }
 
 }  // namespace
