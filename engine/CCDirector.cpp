@@ -9,10 +9,16 @@
 #include <thread>
 
 #include "engine/CCActionManager.h"
+#include "engine/CCAnimationCache.h"
 #include "engine/CCArray.h"
+#include "engine/CCLabelAtlas.h"
+#include "engine/CCLabelBMFont.h"
 #include "engine/CCNode.h"
 #include "engine/CCScene.h"
 #include "engine/CCScheduler.h"
+#include "engine/CCSpriteFrameCache.h"
+#include "engine/CCTexture2D.h"
+#include "engine/CCTextureCache.h"
 #include "engine/CCTouchDispatcher.h"
 #include "engine/platform/EAGLView.h"
 #include "engine/platform/glu.h"
@@ -36,10 +42,12 @@ bool isTransition(CCScene* scene) { return scene && scene->isTransitionScene(); 
 
 // Drops the shared caches, scheduler and action manager; each is made afresh on next use.
 void purgeSharedObjects() {
-    // The bitmap-font, animation, sprite-frame and texture caches join this
-    // list, ahead of the scheduler, as they land.
+    CCLabelBMFont::purgeCachedData();
+    CCAnimationCache::purgeSharedAnimationCache();
+    CCSpriteFrameCache::purgeSharedSpriteFrameCache();
     CCScheduler::purgeSharedScheduler();
     CCActionManager::purgeSharedManager();
+    CCTextureCache::purgeSharedTextureCache();
 }
 
 }  // namespace
@@ -123,8 +131,12 @@ void CCDirector::setGLDefaultValues() {
     setDepthTest(true);
     setProjection(projection_);
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    // The frame-rate label (a character-map label of "fps_images.png") is
-    // made here once the label classes exist.
+    if (!FPSLabel_) {
+        CCPixelFormatCode format = CCTexture2D::defaultAlphaPixelFormat();
+        CCTexture2D::setDefaultAlphaPixelFormat(kCCPixelFormatRGBA4444);
+        FPSLabel_ = CCLabelAtlas::labelWithString("00.0", "fps_images.png", 16, 24, '.');
+        CCTexture2D::setDefaultAlphaPixelFormat(format);
+    }
 }
 
 void CCDirector::calculateDeltaTime() {
@@ -146,7 +158,8 @@ void CCDirector::calculateDeltaTime() {
 }
 
 void CCDirector::purgeCachedData() {
-    // Empties the bitmap-font definitions and the unused textures once those caches exist.
+    CCLabelBMFont::purgeCachedData();
+    CCTextureCache::sharedTextureCache()->removeUnusedTextures();
 }
 
 float CCDirector::getZEye() const { return winSizeInPixels_.height / 1.1566f; }
@@ -196,7 +209,12 @@ void CCDirector::runWithScene(CCScene* scene) {
 void CCDirector::replaceScene(CCScene* scene) {
     NSAssert(scene != nullptr, "Argument must be non-nil");
     unsigned n = scenesStack_->count();
-    NSAssert(n > 0, "replaceScene needs a running scene");
+    // With nothing to replace, the scene is simply pushed (the slot arithmetic
+    // below would otherwise run off the front of the stack).
+    if (n == 0) {
+        pushScene(scene);
+        return;
+    }
     sendCleanupToScene_ = true;
     scene->retain();  // the stack's slot is freed before the new scene goes in
     scenesStack_->removeObjectAtIndex(n - 1);
@@ -299,8 +317,10 @@ void CCDirector::showFPS() {
         frameRate_ = static_cast<float>(frames_) / accumDt_;
         frames_ = 0;
         accumDt_ = 0;
-        // The label's text becomes "%.1f" of the rate, and the label draws, once it exists.
+        if (FPSLabel_) FPSLabel_->setString(lqFormat("%.1f", static_cast<double>(frameRate_)));
     }
+    // draw, not visit: the label sits at the window's origin, whatever its position.
+    if (FPSLabel_) FPSLabel_->draw();
 }
 
 // ---------------------------------------------------------------------------

@@ -143,7 +143,7 @@ protected:
     uint32_t frames_ = 0;
     ccTime accumDt_ = 0;
     ccTime frameRate_ = 0;
-    Ref<CCNode> FPSLabel_;  // a CCLabelAtlas
+    Ref<CCLabelAtlas> FPSLabel_;
     bool isPaused_ = false;
     Ref<CCScene> runningScene_;
     Ref<CCNode> notificationNode_;

@@ -5,6 +5,8 @@
 
 #include <GLES/gl.h>
 
+#include <string>
+
 #include "engine/ccTypes.h"
 
 class CCRGBAProtocol {
@@ -24,4 +26,21 @@ public:
     virtual ~CCBlendProtocol() = default;
     virtual void setBlendFunc(_ccBlendFunc blendFunc) = 0;
     virtual _ccBlendFunc blendFunc() const = 0;
+};
+
+class CCTexture2D;
+
+// Nodes drawn with one texture: their texture and its blend function.
+class CCTextureProtocol : public CCBlendProtocol {
+public:
+    virtual CCTexture2D* texture() const = 0;
+    virtual void setTexture(CCTexture2D* texture) = 0;
+};
+
+// Nodes that show a text (labels, and what text menu items hold).
+class CCLabelProtocol {
+public:
+    virtual ~CCLabelProtocol() = default;
+    virtual void setString(const std::string& label) = 0;
+    virtual const std::string& string() const = 0;
 };

@@ -9,7 +9,7 @@ packages=(
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libgles1
   libsdl2-dev xvfb xauth
   libopenal-dev libopenal1 libsndfile1-dev libmpg123-dev libmp3lame-dev
-  zlib1g-dev libpng-dev libjpeg-dev libfreetype-dev libcairo2-dev libplist-dev uthash-dev
+  zlib1g-dev libpng-dev libjpeg-dev libfreetype-dev libcairo2-dev libplist-dev uthash-dev libexpat1-dev
   fonts-liberation fonts-dejavu-core
 )
 

@@ -171,3 +171,38 @@ inline void ccArrayMakeObjectsPerformSelectorWithObject(const ccArray* arr, cons
         o->release();
     }
 }
+
+// --- Plain values ---------------------------------------------------------------
+// The tile-map layer keeps plain integers in the same record: each value sits in
+// an item slot by itself, never retained or released. Use these, not the object
+// functions above, on such a record.
+
+inline uintptr_t ccArrayValueAtIndex(const ccArray* arr, uint32_t index) {
+    return reinterpret_cast<uintptr_t>(arr->items[index]);
+}
+
+inline void ccArrayAppendValueWithResize(ccArray* arr, uintptr_t value) {
+    ccArrayEnsureExtraCapacity(arr, 1);
+    arr->items[arr->count++] = reinterpret_cast<NSObject*>(value);
+}
+
+// The index must be at most count.
+inline void ccArrayInsertValueAtIndex(ccArray* arr, uintptr_t value, uint32_t index) {
+    ccArrayEnsureExtraCapacity(arr, 1);
+    for (uint32_t i = arr->count; i > index; --i) arr->items[i] = arr->items[i - 1];
+    arr->items[index] = reinterpret_cast<NSObject*>(value);
+    ++arr->count;
+}
+
+// The index must be below count.
+inline void ccArrayRemoveValueAtIndex(ccArray* arr, uint32_t index) {
+    --arr->count;
+    for (uint32_t i = index; i < arr->count; ++i) arr->items[i] = arr->items[i + 1];
+}
+
+// Frees the block and the record without touching the values. Null: nothing.
+inline void ccArrayFreeValues(ccArray* arr) {
+    if (!arr) return;
+    std::free(arr->items);
+    std::free(arr);
+}

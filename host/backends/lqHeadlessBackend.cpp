@@ -1,7 +1,9 @@
 #include "host/backends/lqHeadlessBackend.h"
 
 #include <algorithm>
+#include <cstdlib>
 
+#include "host/audio/lqAudioOutput.h"
 #include "host/foundation/NSDate.h"
 
 lqHeadlessBackend::lqHeadlessBackend(const lqCommandLine& options) : lqBackend(options) {}
@@ -15,6 +17,9 @@ void lqHeadlessBackend::beginRun() {
         frameLimit_ = last > 0 ? last : kDefaultFrames;
     }
     clock_ = std::make_unique<VirtualClock>();
+    // A headless run has no one listening: no device unless one is asked for
+    // (LQ_AUDIO_OUTPUT), so runs stay silent and quick on any machine.
+    if (!std::getenv("LQ_AUDIO_OUTPUT")) lqAudioSetOutput(lqAudioOutputKind::None);
 }
 
 void lqHeadlessBackend::endRun() { clock_.reset(); }

@@ -14,6 +14,13 @@ using NSTimeInterval = double;
 // Answered by index lookups that find nothing.
 inline constexpr NSUInteger NSNotFound = 0x7fffffff;
 
+// A run of indices: location and length.
+struct NSRange {
+    NSUInteger location;
+    NSUInteger length;
+};
+inline NSRange NSMakeRange(NSUInteger location, NSUInteger length) { return {location, length}; }
+
 enum NSComparisonResult : int { NSOrderedAscending = -1, NSOrderedSame = 0, NSOrderedDescending = 1 };
 
 // Collections are typed by their element class; the plain names hold NSObject.

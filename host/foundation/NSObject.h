@@ -89,10 +89,13 @@ private:
 // Two-phase construction: `new T` zeroes fields, the init step does the work.
 // On failure the half-built object is released and null returned; on success
 // the object is autoreleased, as the engine's class-level factories return it.
+// An init step that raises also releases the half-built object.
 template <class T, class Init>
 T* lqCreate(Init&& init) {
     T* o = new T();
-    if (!std::forward<Init>(init)(o)) { o->release(); return nullptr; }
+    bool ok = false;
+    try { ok = std::forward<Init>(init)(o); } catch (...) { o->release(); throw; }
+    if (!ok) { o->release(); return nullptr; }
     o->autorelease();
     return o;
 }
@@ -101,6 +104,8 @@ T* lqCreate(Init&& init) {
 template <class T, class Init>
 T* lqAllocInit(Init&& init) {
     T* o = new T();
-    if (!std::forward<Init>(init)(o)) { o->release(); return nullptr; }
+    bool ok = false;
+    try { ok = std::forward<Init>(init)(o); } catch (...) { o->release(); throw; }
+    if (!ok) { o->release(); return nullptr; }
     return o;
 }

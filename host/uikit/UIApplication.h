@@ -79,6 +79,9 @@ public:
     virtual void applicationWillTerminate(UIApplication* application) { (void)application; }
     virtual void applicationDidReceiveMemoryWarning(UIApplication* application) { (void)application; }
     virtual void applicationSignificantTimeChange(UIApplication* application) { (void)application; }
+    // The delegate's window property, for code that reaches the window through
+    // the delegate; null when the delegate has none.
+    virtual UIWindow* window() const { return nullptr; }
 };
 
 class UIApplication : public UIResponder {

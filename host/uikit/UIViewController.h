@@ -45,6 +45,19 @@ public:
     virtual void didRotateFromInterfaceOrientation(int fromOrientation) { (void)fromOrientation; }
     int interfaceOrientation() const { return orientation_; }
 
+    // Modal presentation. The presented controller is retained until it is
+    // dismissed; its view is laid over the whole window of this controller's
+    // view (over this view when that is in no window), then it gets
+    // viewWillAppear and viewDidAppear. Presenting while another is presented
+    // does nothing. The animation flags are accepted; changes are immediate.
+    void presentModalViewController(UIViewController* controller, bool animated);
+    // On the presenting controller: dismisses what it presents. On a presented
+    // controller with no modal of its own: asks its presenter to dismiss it.
+    void dismissModalViewControllerAnimated(bool animated);
+    UIViewController* modalViewController() const { return modal_; }
+    // The controller presenting this one (not owned), or null.
+    UIViewController* parentViewController() const { return presenter_; }
+
     bool wantsFullScreenLayout() const { return wantsFullScreenLayout_; }
     void setWantsFullScreenLayout(bool w) { wantsFullScreenLayout_ = w; }
 
@@ -56,6 +69,8 @@ protected:
 private:
     friend class UIWindow;
     Ref<UIView> view_;
+    Ref<UIViewController> modal_;
+    UIViewController* presenter_ = nullptr;  // not owned: the presenter owns us
     int orientation_ = UIInterfaceOrientationPortrait;
     bool wantsFullScreenLayout_ = false;
 };

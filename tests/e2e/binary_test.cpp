@@ -20,7 +20,9 @@ struct Outcome {
 };
 
 Outcome runProgram(const std::string& args, const std::string& env = "") {
-    std::string cmd = env + " " + LQ_BINARY + " " + args + " 2>&1";
+    // Settings go to a scratch directory, never the real home.
+    std::string cmd = (env.empty() ? std::string("env") : env) + " XDG_CONFIG_HOME=" +
+                      (fs::temp_directory_path() / "lq-e2e-config").string() + " " + LQ_BINARY + " " + args + " 2>&1";
     Outcome r;
     FILE* p = ::popen(cmd.c_str(), "r");
     if (!p) return r;

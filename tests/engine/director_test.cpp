@@ -102,6 +102,14 @@ TEST_F(DirectorTest, SceneChangesTakeEffectAtTheNextFrameAfterTheTick) {
     EXPECT_EQ(log, (std::vector<std::string>{"tick", "A.onExit", "A.cleanup", "D.onEnter", "D.didFinish", "D.visit"}));
 }
 
+TEST_F(DirectorTest, ReplacingWithAnEmptyStackRunsTheScene) {
+    director->replaceScene(scene("A"));
+    EXPECT_EQ(director->sceneStackCount(), 1u);
+    director->startAnimation();
+    refresh(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"tick", "A.onEnter", "A.didFinish", "A.visit"}));
+}
+
 TEST_F(DirectorTest, TransitionScenesTakeOverEntryAndExit) {
     director->runWithScene(scene("A"));
     refresh(1);

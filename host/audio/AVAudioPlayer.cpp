@@ -1,0 +1,499 @@
+#include "host/audio/AVAudioPlayer.h"
+
+#define AL_ALEXT_PROTOTYPES
+#include <AL/alext.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "host/audio/lqAudioOutput.h"
+#include "host/foundation/NSRunLoop.h"
+
+struct AVAudioPlayer::Notice {
+    enum Kind { Finished, Began, Ended } kind;
+    Ref<AVAudioPlayer> player;
+    uint64_t serial;
+    bool successfully;
+};
+
+namespace {
+
+// The players' device, its context and the service thread that feeds them.
+struct Output {
+    ALCdevice* device = nullptr;
+    ALCcontext* context = nullptr;
+    bool quit = false;
+    std::thread service;
+};
+
+constexpr int kOutputRate = 44100;
+
+std::mutex gMutex;  // guards everything below and every player's state
+std::condition_variable gWake;
+Output* gOut = nullptr;
+int gUsers = 0;
+std::vector<AVAudioPlayer*>* gPlayers = nullptr;
+uint64_t gSerial = 0;
+
+// Makes the players' context current on this thread for the scope.
+class ContextScope {
+public:
+    explicit ContextScope(ALCcontext* c) : prev_(alcGetThreadContext()) { alcSetThreadContext(c); }
+    ~ContextScope() { alcSetThreadContext(prev_); }
+    ContextScope(const ContextScope&) = delete;
+    ContextScope& operator=(const ContextScope&) = delete;
+
+private:
+    ALCcontext* prev_;
+};
+
+ALCcontext* contextL() { return gOut ? gOut->context : nullptr; }
+
+}  // namespace
+
+// ---- Output, shared by all players ----
+
+void AVAudioPlayer::acquireOutputL() {
+    if (gUsers++ > 0) return;
+    ALCdevice* device = lqAudioOpenDevice();
+    if (!device) return;
+    ALCcontext* context = lqAudioCreateContext(device, kOutputRate);
+    if (!context) {
+        lqAudioCloseDevice(device);
+        return;
+    }
+    gOut = new Output();
+    gOut->device = device;
+    gOut->context = context;
+    gOut->service = std::thread(&AVAudioPlayer::serviceThread, static_cast<void*>(gOut));
+}
+
+void AVAudioPlayer::releaseOutput() {
+    Output* out = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(gMutex);
+        if (--gUsers > 0 || !gOut) return;
+        out = gOut;
+        gOut = nullptr;
+        out->quit = true;
+    }
+    gWake.notify_all();
+    out->service.join();
+    alcDestroyContext(out->context);
+    lqAudioCloseDevice(out->device);
+    delete out;
+}
+
+void AVAudioPlayer::serviceThread(void* output) {
+    Output* out = static_cast<Output*>(output);
+    alcSetThreadContext(out->context);
+    std::vector<Notice> notices;
+    std::unique_lock<std::mutex> lock(gMutex);
+    while (!out->quit) {
+        servicePassL(notices);
+        if (!notices.empty()) {
+            lock.unlock();
+            deliver(notices);
+            lock.lock();
+        }
+        gWake.wait_for(lock, std::chrono::milliseconds(10));
+    }
+    lock.unlock();
+    alcSetThreadContext(nullptr);
+}
+
+ALCdevice* AVAudioPlayer::lqOutputDevice() {
+    std::lock_guard<std::mutex> lock(gMutex);
+    return gOut ? gOut->device : nullptr;
+}
+
+void AVAudioPlayer::lqServicePlayers() {
+    std::vector<Notice> notices;
+    {
+        std::lock_guard<std::mutex> lock(gMutex);
+        if (!contextL()) return;
+        ContextScope scope(contextL());
+        servicePassL(notices);
+    }
+    deliver(notices);
+}
+
+void AVAudioPlayer::servicePassL(std::vector<Notice>& notices) {
+    if (!gPlayers) return;
+    for (AVAudioPlayer* p : *gPlayers) p->serviceL(notices);
+}
+
+// Finished notices go through the main queue; the interruption ones are
+// raised on the main thread already and are called directly.
+void AVAudioPlayer::deliver(std::vector<Notice>& notices) {
+    for (Notice& n : notices) {
+        if (n.kind == Notice::Finished) {
+            uint64_t serial = n.serial;
+            bool ok = n.successfully;
+            lqDispatchAsyncMain([serial, ok] { finishNotice(serial, ok); });
+            continue;
+        }
+        AVAudioPlayerDelegate* d = n.player->delegate();
+        if (!d) continue;
+        if (n.kind == Notice::Began) d->audioPlayerBeginInterruption(n.player.get());
+        else d->audioPlayerEndInterruption(n.player.get());
+    }
+    notices.clear();
+}
+
+void AVAudioPlayer::finishNotice(uint64_t serial, bool successfully) {
+    Ref<AVAudioPlayer> player;
+    AVAudioPlayerDelegate* d = nullptr;
+    {
+        // A player freed since the notice was posted is no longer listed.
+        std::lock_guard<std::mutex> lock(gMutex);
+        if (!gPlayers) return;
+        for (AVAudioPlayer* p : *gPlayers) {
+            if (p->serial_ == serial) {
+                player = p;
+                d = p->delegate_;
+                break;
+            }
+        }
+    }
+    if (player && d) d->audioPlayerDidFinishPlaying(player.get(), successfully);
+}
+
+void AVAudioPlayer::lqInterruptPlayers() {
+    std::vector<Notice> notices;
+    {
+        std::lock_guard<std::mutex> lock(gMutex);
+        if (!gPlayers || !contextL()) return;
+        ContextScope scope(contextL());
+        for (AVAudioPlayer* p : *gPlayers) {
+            if (!p->playing_) continue;
+            alSourcePause(p->source_);
+            p->playing_ = false;
+            p->interrupted_ = true;
+            notices.push_back({Notice::Began, Ref<AVAudioPlayer>(p), p->serial_, true});
+        }
+    }
+    deliver(notices);
+}
+
+void AVAudioPlayer::lqEndPlayerInterruptions() {
+    std::vector<Notice> notices;
+    {
+        std::lock_guard<std::mutex> lock(gMutex);
+        if (!gPlayers) return;
+        for (AVAudioPlayer* p : *gPlayers) {
+            if (!p->interrupted_) continue;
+            p->interrupted_ = false;
+            notices.push_back({Notice::Ended, Ref<AVAudioPlayer>(p), p->serial_, true});
+        }
+    }
+    deliver(notices);
+}
+
+// ---- One player ----
+
+bool AVAudioPlayer::initWithContentsOfURL(const std::string& path, int* error) {
+    if (error) *error = 0;
+    url_ = path;
+    file_ = lqExtAudioFile::open(path);
+    if (!file_) {
+        struct stat st;
+        if (error) *error = ::stat(path.c_str(), &st) == 0 ? AVAudioPlayerErrorUnsupportedFile : AVAudioPlayerErrorFileNotFound;
+        return false;
+    }
+    channels_ = file_->channels();
+    if (channels_ > 2) {
+        if (error) *error = AVAudioPlayerErrorUnsupportedFormat;
+        file_.reset();
+        return false;
+    }
+    format_ = channels_ == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
+    rate_ = static_cast<int>(file_->sampleRate());
+    frames_ = std::max<int64_t>(0, file_->lengthInFrames());
+
+    std::lock_guard<std::mutex> lock(gMutex);
+    serial_ = ++gSerial;
+    if (!gPlayers) gPlayers = new std::vector<AVAudioPlayer*>();
+    gPlayers->push_back(this);
+    acquireOutputL();
+    holdsOutput_ = true;
+    return true;
+}
+
+AVAudioPlayer::~AVAudioPlayer() {
+    {
+        std::lock_guard<std::mutex> lock(gMutex);
+        if (gPlayers) gPlayers->erase(std::remove(gPlayers->begin(), gPlayers->end(), this), gPlayers->end());
+        if (prepared_ && contextL()) {
+            ContextScope scope(contextL());
+            alSourceStop(source_);
+            alSourcei(source_, AL_BUFFER, 0);
+            alDeleteSources(1, &source_);
+            alDeleteBuffers(kBuffers, buffers_);
+        }
+    }
+    if (holdsOutput_) releaseOutput();
+}
+
+bool AVAudioPlayer::prepareL() {
+    if (prepared_) return true;
+    if (!file_ || !contextL()) return false;
+    ContextScope scope(contextL());
+    alGetError();
+    alGenSources(1, &source_);
+    if (alGetError() != AL_NO_ERROR) return false;
+    alGenBuffers(kBuffers, buffers_);
+    if (alGetError() != AL_NO_ERROR) {
+        alDeleteSources(1, &source_);
+        return false;
+    }
+    // Heard as is: centred, at no distance.
+    alSourcei(source_, AL_SOURCE_RELATIVE, AL_TRUE);
+    alSource3f(source_, AL_POSITION, 0, 0, 0);
+    alSourcef(source_, AL_GAIN, volume_);
+    for (int i = 0; i < kBuffers; ++i) free_[i] = buffers_[i];
+    freeCount_ = kBuffers;
+    queueHead_ = queueCount_ = 0;
+    scratch_.assign(static_cast<size_t>(kBufferFrames) * static_cast<size_t>(channels_), 0);
+    prepared_ = true;
+    return true;
+}
+
+bool AVAudioPlayer::prepareToPlay() {
+    std::lock_guard<std::mutex> lock(gMutex);
+    if (!prepareL()) return false;
+    ContextScope scope(contextL());
+    if (queueCount_ == 0) {
+        ended_ = false;
+        file_->seek(resumePos_);
+        decodePos_ = resumePos_;
+        fillL();
+    }
+    return true;
+}
+
+bool AVAudioPlayer::decodeChunkL() {
+    int64_t n = file_->read(scratch_.data(), kBufferFrames);
+    if (n < 0) {
+        decodeError_ = true;
+        n = 0;
+    }
+    if (n == 0) {
+        bool loopAgain = !decodeError_ && decodePos_ > 0 && (numberOfLoops_ < 0 || loopsDone_ < numberOfLoops_);
+        if (!loopAgain || !file_->seek(0)) {
+            ended_ = true;
+            return false;
+        }
+        ++loopsDone_;
+        decodePos_ = 0;
+        n = file_->read(scratch_.data(), kBufferFrames);
+        if (n <= 0) {
+            decodeError_ = n < 0;
+            ended_ = true;
+            return false;
+        }
+    }
+    ALuint b = free_[--freeCount_];
+    alBufferData(b, format_, scratch_.data(), static_cast<ALsizei>(n * channels_ * 2), rate_);
+    alSourceQueueBuffers(source_, 1, &b);
+    queue_[(queueHead_ + queueCount_) % kBuffers] = {b, decodePos_, n};
+    ++queueCount_;
+    decodePos_ += n;
+    return true;
+}
+
+void AVAudioPlayer::fillL() {
+    while (freeCount_ > 0 && !ended_) {
+        if (!decodeChunkL()) break;
+    }
+}
+
+void AVAudioPlayer::unqueueProcessedL() {
+    ALint processed = 0;
+    alGetSourcei(source_, AL_BUFFERS_PROCESSED, &processed);
+    while (processed-- > 0 && queueCount_ > 0) {
+        ALuint b = 0;
+        alSourceUnqueueBuffers(source_, 1, &b);
+        queueHead_ = (queueHead_ + 1) % kBuffers;
+        --queueCount_;
+        free_[freeCount_++] = b;
+    }
+}
+
+void AVAudioPlayer::flushL() {
+    alSourceStop(source_);
+    alSourcei(source_, AL_BUFFER, 0);
+    for (int i = 0; i < kBuffers; ++i) free_[i] = buffers_[i];
+    freeCount_ = kBuffers;
+    queueHead_ = queueCount_ = 0;
+}
+
+int64_t AVAudioPlayer::positionL() const {
+    if (!prepared_ || queueCount_ == 0) return resumePos_;
+    ALint state = AL_INITIAL;
+    alGetSourcei(source_, AL_SOURCE_STATE, &state);
+    if (state == AL_STOPPED) return decodePos_;  // everything queued was heard
+    ALint offset = 0;
+    alGetSourcei(source_, AL_SAMPLE_OFFSET, &offset);
+    int64_t left = offset;
+    for (int i = 0; i < queueCount_; ++i) {
+        const Chunk& c = queue_[(queueHead_ + i) % kBuffers];
+        if (left < c.frames) return c.start + left;
+        left -= c.frames;
+    }
+    return decodePos_;
+}
+
+void AVAudioPlayer::serviceL(std::vector<Notice>& notices) {
+    if (!playing_ || !prepared_) return;
+    unqueueProcessedL();
+    fillL();
+    ALint state = AL_INITIAL;
+    alGetSourcei(source_, AL_SOURCE_STATE, &state);
+    if (state == AL_PLAYING) return;
+    if (queueCount_ > 0) {
+        // Ran dry before the next pieces came: go on.
+        alSourcePlay(source_);
+        return;
+    }
+    // The end of the last loop.
+    bool ok = !decodeError_;
+    flushL();
+    playing_ = false;
+    ended_ = false;
+    decodeError_ = false;
+    loopsDone_ = 0;
+    resumePos_ = decodePos_ = 0;
+    file_->seek(0);
+    notices.push_back({Notice::Finished, nullptr, serial_, ok});
+}
+
+bool AVAudioPlayer::playL() {
+    if (!prepareL()) return false;
+    if (playing_) return true;
+    ContextScope scope(contextL());
+    if (queueCount_ == 0) {
+        ended_ = false;
+        if (!file_->seek(resumePos_)) return false;
+        decodePos_ = resumePos_;
+        fillL();
+        if (queueCount_ == 0) return false;  // nothing to play
+    }
+    alGetError();
+    alSourcePlay(source_);
+    if (alGetError() != AL_NO_ERROR) return false;
+    playing_ = true;
+    interrupted_ = false;
+    return true;
+}
+
+bool AVAudioPlayer::play() {
+    bool ok;
+    {
+        std::lock_guard<std::mutex> lock(gMutex);
+        ok = playL();
+    }
+    if (ok) gWake.notify_all();
+    return ok;
+}
+
+void AVAudioPlayer::pause() {
+    std::lock_guard<std::mutex> lock(gMutex);
+    if (!playing_) return;
+    ContextScope scope(contextL());
+    alSourcePause(source_);
+    playing_ = false;
+}
+
+void AVAudioPlayer::stop() {
+    std::lock_guard<std::mutex> lock(gMutex);
+    playing_ = false;
+    interrupted_ = false;
+    if (!prepared_) return;
+    ContextScope scope(contextL());
+    resumePos_ = positionL();
+    if (resumePos_ >= frames_) resumePos_ = 0;
+    flushL();
+    ended_ = false;
+    loopsDone_ = 0;
+}
+
+bool AVAudioPlayer::isPlaying() const {
+    std::lock_guard<std::mutex> lock(gMutex);
+    return playing_;
+}
+
+NSTimeInterval AVAudioPlayer::duration() const {
+    return rate_ > 0 ? static_cast<double>(frames_) / rate_ : 0.0;
+}
+
+NSTimeInterval AVAudioPlayer::currentTime() const {
+    std::lock_guard<std::mutex> lock(gMutex);
+    if (rate_ <= 0) return 0;
+    int64_t pos;
+    if (prepared_) {
+        ContextScope scope(contextL());
+        pos = positionL();
+    } else {
+        pos = resumePos_;
+    }
+    return static_cast<double>(pos) / rate_;
+}
+
+void AVAudioPlayer::setCurrentTime(NSTimeInterval seconds) {
+    bool restarted = false;
+    {
+        std::lock_guard<std::mutex> lock(gMutex);
+        if (!file_ || rate_ <= 0) return;
+        int64_t frame = std::isfinite(seconds) ? std::llround(seconds * rate_) : 0;
+        frame = std::clamp<int64_t>(frame, 0, frames_);
+        bool wasPlaying = playing_;
+        if (prepared_) {
+            ContextScope scope(contextL());
+            flushL();
+        }
+        playing_ = false;
+        ended_ = false;
+        resumePos_ = decodePos_ = frame;
+        if (wasPlaying) restarted = playL();
+    }
+    if (restarted) gWake.notify_all();
+}
+
+float AVAudioPlayer::volume() const {
+    std::lock_guard<std::mutex> lock(gMutex);
+    return volume_;
+}
+
+void AVAudioPlayer::setVolume(float volume) {
+    std::lock_guard<std::mutex> lock(gMutex);
+    volume_ = volume;
+    if (!prepared_) return;
+    ContextScope scope(contextL());
+    alSourcef(source_, AL_GAIN, volume);
+}
+
+int AVAudioPlayer::numberOfLoops() const {
+    std::lock_guard<std::mutex> lock(gMutex);
+    return numberOfLoops_;
+}
+
+void AVAudioPlayer::setNumberOfLoops(int loops) {
+    std::lock_guard<std::mutex> lock(gMutex);
+    numberOfLoops_ = loops;
+}
+
+AVAudioPlayerDelegate* AVAudioPlayer::delegate() const {
+    std::lock_guard<std::mutex> lock(gMutex);
+    return delegate_;
+}
+
+void AVAudioPlayer::setDelegate(AVAudioPlayerDelegate* delegate) {
+    std::lock_guard<std::mutex> lock(gMutex);
+    delegate_ = delegate;
+}

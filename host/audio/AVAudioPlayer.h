@@ -1,0 +1,153 @@
+// The long-sound player: one file played through OpenAL on a source of its
+// own, decoded in pieces as it plays (never whole into memory).
+//
+// Players share one OpenAL device and context of their own, opened per the
+// host's output setting (host/audio/lqAudioOutput.h) while any player exists
+// and made current only on the players' own calls (OpenAL's per-thread
+// context), so they never disturb the context of the effect engine. A service
+// thread keeps each playing source fed; the end of a file is reported to the
+// delegate on the main thread, through the main queue.
+//
+// A player is a main-thread object: made, used and freed there. With no
+// output device it still opens files and answers duration and time, but play
+// answers false.
+#pragma once
+
+#include <AL/al.h>
+#include <AL/alc.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/audio/lqAudioFile.h"
+#include "host/foundation/NSFoundationTypes.h"
+#include "host/foundation/NSObject.h"
+
+class AVAudioPlayer;
+
+// All callbacks optional; each comes on the main thread.
+class AVAudioPlayerDelegate {
+public:
+    // The last loop ended; the player stopped and went back to time 0.
+    virtual void audioPlayerDidFinishPlaying(AVAudioPlayer* player, bool successfully) {
+        (void)player;
+        (void)successfully;
+    }
+    // The session was interrupted: the player was paused.
+    virtual void audioPlayerBeginInterruption(AVAudioPlayer* player) { (void)player; }
+    // The interruption ended; the player stays paused until told to play.
+    virtual void audioPlayerEndInterruption(AVAudioPlayer* player) { (void)player; }
+
+protected:
+    virtual ~AVAudioPlayerDelegate() = default;
+};
+
+// Errors of initWithContentsOfURL, the platform's codes.
+enum : int {
+    AVAudioPlayerErrorFileNotFound = -43,
+    AVAudioPlayerErrorUnsupportedFile = 0x7479703F,    // 'typ?'
+    AVAudioPlayerErrorUnsupportedFormat = 0x666D743F,  // 'fmt?': more than two channels
+};
+
+class AVAudioPlayer : public NSObject {
+public:
+    // Opens the file at `path`. On failure answers false and stores an error
+    // code in *error (when given); on success stores 0 there.
+    bool initWithContentsOfURL(const std::string& path, int* error);
+
+    // Makes the OpenAL source and buffers and decodes the first pieces ahead.
+    bool prepareToPlay();
+    // Plays from the current time; answers false without an output device.
+    bool play();
+    // Stops where it is; play continues from there.
+    void pause();
+    // Stops and lets go of what was decoded ahead; the current time stays.
+    void stop();
+    bool isPlaying() const;
+
+    NSTimeInterval duration() const;
+    NSTimeInterval currentTime() const;
+    // Moved within 0..duration; a playing player goes on from there.
+    void setCurrentTime(NSTimeInterval seconds);
+    float volume() const;
+    void setVolume(float volume);
+    // 0 plays once, n plays n + 1 times, a negative count loops until stopped.
+    int numberOfLoops() const;
+    void setNumberOfLoops(int loops);
+    int numberOfChannels() const { return channels_; }
+    const std::string& url() const { return url_; }
+
+    // Not retained.
+    AVAudioPlayerDelegate* delegate() const;
+    void setDelegate(AVAudioPlayerDelegate* delegate);
+
+    // ---- Host side ----
+    // The players' device while one is open (a loopback device renders with
+    // lqAudioRenderLoopback), else null.
+    static ALCdevice* lqOutputDevice();
+    // One pass of the service thread's work, on the calling thread: tests call
+    // it between the pieces they render from a loopback device.
+    static void lqServicePlayers();
+    // The session's interruption and its end (AVAudioSession calls these).
+    static void lqInterruptPlayers();
+    static void lqEndPlayerInterruptions();
+
+protected:
+    ~AVAudioPlayer() override;
+
+private:
+    struct Chunk {
+        ALuint buffer;
+        int64_t start;
+        int64_t frames;
+    };
+    struct Notice;
+    static constexpr int kBuffers = 4;
+    static constexpr int kBufferFrames = 4096;
+
+    bool prepareL();
+    bool playL();
+    void fillL();
+    bool decodeChunkL();
+    void unqueueProcessedL();
+    void flushL();
+    int64_t positionL() const;
+    void serviceL(std::vector<Notice>& notices);
+    static void servicePassL(std::vector<Notice>& notices);
+    static void serviceThread(void* output);
+    static void acquireOutputL();
+    static void releaseOutput();
+    static void deliver(std::vector<Notice>& notices);
+    static void finishNotice(uint64_t serial, bool successfully);
+
+    std::unique_ptr<lqExtAudioFile> file_;
+    std::string url_;
+    int channels_ = 0;
+    int rate_ = 0;
+    int64_t frames_ = 0;
+    ALenum format_ = 0;
+    uint64_t serial_ = 0;
+    bool holdsOutput_ = false;
+
+    ALuint source_ = 0;
+    ALuint buffers_[kBuffers] = {};
+    bool prepared_ = false;
+    Chunk queue_[kBuffers] = {};
+    int queueHead_ = 0;
+    int queueCount_ = 0;
+    ALuint free_[kBuffers] = {};
+    int freeCount_ = 0;
+    std::vector<int16_t> scratch_;
+
+    int64_t decodePos_ = 0;  // next frame to decode
+    int64_t resumePos_ = 0;  // where play starts when nothing is queued
+    int loopsDone_ = 0;
+    int numberOfLoops_ = 0;
+    float volume_ = 1.0f;
+    bool playing_ = false;
+    bool ended_ = false;  // the last piece of the last loop is queued
+    bool decodeError_ = false;
+    bool interrupted_ = false;
+    AVAudioPlayerDelegate* delegate_ = nullptr;
+};

@@ -1,0 +1,108 @@
+#include "host/audio/lqAudioOutput.h"
+
+#define AL_ALEXT_PROTOTYPES
+#include <AL/alext.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <optional>
+#include <unordered_set>
+
+#include "host/foundation/NSDate.h"
+#include "host/foundation/NSThread.h"
+
+namespace {
+
+std::mutex gMutex;
+std::optional<lqAudioOutputKind> gChosen;
+std::unordered_set<ALCdevice*>* gLoopbacks = nullptr;  // guarded by gMutex
+
+lqAudioOutputKind fromEnvironment() {
+    const char* v = std::getenv("LQ_AUDIO_OUTPUT");
+    if (!v) return lqAudioOutputKind::System;
+    if (std::strcmp(v, "loopback") == 0) return lqAudioOutputKind::Loopback;
+    if (std::strcmp(v, "none") == 0) return lqAudioOutputKind::None;
+    return lqAudioOutputKind::System;
+}
+
+}  // namespace
+
+void lqAudioSetOutput(lqAudioOutputKind kind) {
+    std::lock_guard<std::mutex> lock(gMutex);
+    gChosen = kind;
+}
+
+void lqAudioResetOutput() {
+    std::lock_guard<std::mutex> lock(gMutex);
+    gChosen.reset();
+}
+
+lqAudioOutputKind lqAudioOutput() {
+    std::lock_guard<std::mutex> lock(gMutex);
+    return gChosen ? *gChosen : fromEnvironment();
+}
+
+ALCdevice* lqAudioOpenDevice() {
+    switch (lqAudioOutput()) {
+    case lqAudioOutputKind::None:
+        return nullptr;
+    case lqAudioOutputKind::System:
+        return alcOpenDevice(nullptr);
+    case lqAudioOutputKind::Loopback: {
+        ALCdevice* d = alcLoopbackOpenDeviceSOFT(nullptr);
+        if (d) {
+            std::lock_guard<std::mutex> lock(gMutex);
+            if (!gLoopbacks) gLoopbacks = new std::unordered_set<ALCdevice*>();
+            gLoopbacks->insert(d);
+        }
+        return d;
+    }
+    }
+    return nullptr;
+}
+
+void lqAudioCloseDevice(ALCdevice* device) {
+    if (!device) return;
+    {
+        std::lock_guard<std::mutex> lock(gMutex);
+        if (gLoopbacks) gLoopbacks->erase(device);
+    }
+    alcCloseDevice(device);
+}
+
+bool lqAudioIsLoopback(ALCdevice* device) {
+    std::lock_guard<std::mutex> lock(gMutex);
+    return device && gLoopbacks && gLoopbacks->count(device) != 0;
+}
+
+ALCcontext* lqAudioCreateContext(ALCdevice* device, int rate) {
+    if (!device) return nullptr;
+    if (!lqAudioIsLoopback(device)) return alcCreateContext(device, nullptr);
+    if (rate <= 0) rate = 44100;
+    const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
+                            ALC_FREQUENCY, rate, 0};
+    return alcCreateContext(device, attrs);
+}
+
+int lqAudioDeviceRate(ALCdevice* device) {
+    if (!device) return 0;
+    ALCint rate = 0;
+    alcGetIntegerv(device, ALC_FREQUENCY, 1, &rate);
+    return rate;
+}
+
+bool lqAudioRenderLoopback(ALCdevice* device, float* out, int frames) {
+    if (!out || frames < 0 || !lqAudioIsLoopback(device)) return false;
+    alcRenderSamplesSOFT(device, out, frames);
+    return true;
+}
+
+void lqAudioSleep(NSTimeInterval seconds) {
+    if (seconds <= 0) return;
+    if (VirtualClock* clock = VirtualClock::current()) {
+        clock->advance(seconds);
+        return;
+    }
+    NSThread::sleepForTimeInterval(seconds);
+}

@@ -1,0 +1,465 @@
+#include "sound/CDAudioManager.h"
+
+#include <AL/al.h>
+#include <AL/alc.h>
+
+#include <mutex>
+
+#include "host/audio/lqAudioOutput.h"
+#include "host/uikit/UIApplication.h"
+#include "sound/CDOpenALSupport.h"
+#include "sound/CDSoundEngine.h"
+
+namespace {
+
+std::recursive_mutex gClassLock;  // the lock on the CDAudioManager class object
+bool configured = false;
+int configuredMode = CDAudioManagerModeEffectsPlusMusicIfNoOtherAudio;
+CDAudioManager* sharedAudioManager = nullptr;
+std::atomic<int> managerState{CDAudioManagerStateUninitialised};
+
+constexpr int kResumeRetries = 10;
+constexpr NSTimeInterval kResumeRetryInterval = 0.5;
+
+}  // namespace
+
+// ---- CDLongAudioSource ----
+
+bool CDLongAudioSource::init() {
+    state_ = CDLongAudioSourceStateInitial;
+    volume_ = 1.0f;
+    mute_ = false;
+    enabled_ = true;
+    return true;
+}
+
+CDLongAudioSource::~CDLongAudioSource() {
+    if (audioSourcePlayer_) audioSourcePlayer_->setDelegate(nullptr);
+}
+
+void CDLongAudioSource::load(const std::string& filePath) {
+    if (state_ == CDLongAudioSourceStateLoaded && filePath == audioSourceFilePath_) {
+        pause();
+        rewind();
+    } else {
+        if (state_ == CDLongAudioSourceStateLoaded) {
+            audioSourceFilePath_.clear();
+            if (audioSourcePlayer_) audioSourcePlayer_->setDelegate(nullptr);
+            audioSourcePlayer_ = nullptr;
+        }
+        audioSourceFilePath_ = filePath;
+        const std::string path = CDUtilities::fullPathFromRelativePath(filePath);
+        int error = 0;
+        AVAudioPlayer* player =
+            lqAllocInit<AVAudioPlayer>([&](AVAudioPlayer* p) { return p->initWithContentsOfURL(path, &error); });
+        audioSourcePlayer_ = Ref<AVAudioPlayer>::adopt(player);
+        if (player && error == 0) {
+            player->prepareToPlay();
+            player->setDelegate(this);
+            if (delegate_) delegate_->cdAudioSourceFileDidChange(this);
+        }
+    }
+    if (audioSourcePlayer_) {
+        // A muted channel stays silent with its new file.
+        audioSourcePlayer_->setVolume(mute_ ? 0.0f : volume_);
+        audioSourcePlayer_->setNumberOfLoops(numberOfLoops_);
+    }
+    state_ = CDLongAudioSourceStateLoaded;
+}
+
+void CDLongAudioSource::play() {
+    if (!enabled_) return;
+    systemPaused = false;
+    if (audioSourcePlayer_) audioSourcePlayer_->play();
+}
+
+void CDLongAudioSource::stop() {
+    if (audioSourcePlayer_) audioSourcePlayer_->stop();
+}
+
+void CDLongAudioSource::pause() {
+    if (audioSourcePlayer_) audioSourcePlayer_->pause();
+}
+
+void CDLongAudioSource::rewind() {
+    if (audioSourcePlayer_) audioSourcePlayer_->setCurrentTime(0);
+}
+
+void CDLongAudioSource::resume() {
+    if (audioSourcePlayer_) audioSourcePlayer_->play();
+}
+
+bool CDLongAudioSource::isPlaying() const {
+    if (state_ == CDLongAudioSourceStateInitial || !audioSourcePlayer_) return false;
+    return audioSourcePlayer_->isPlaying();
+}
+
+void CDLongAudioSource::setVolume(float volume) {
+    volume_ = volume;
+    if (state_ == CDLongAudioSourceStateLoaded && !mute_ && audioSourcePlayer_) audioSourcePlayer_->setVolume(volume);
+}
+
+void CDLongAudioSource::setNumberOfLoops(int loops) {
+    if (audioSourcePlayer_) audioSourcePlayer_->setNumberOfLoops(loops);
+    numberOfLoops_ = loops;
+}
+
+void CDLongAudioSource::setMute(bool mute) {
+    if (mute == mute_) return;
+    if (audioSourcePlayer_) audioSourcePlayer_->setVolume(mute ? 0.0f : volume_);
+    mute_ = mute;
+}
+
+void CDLongAudioSource::setEnabled(bool enabled) {
+    if (enabled == enabled_) return;
+    enabled_ = enabled;
+    if (!enabled) {
+        pause();
+        rewind();
+    }
+}
+
+void CDLongAudioSource::audioPlayerDidFinishPlaying(AVAudioPlayer* player, bool successfully) {
+    (void)player;
+    (void)successfully;
+    if (delegate_) delegate_->cdAudioSourceDidFinishPlaying(this);
+}
+
+void CDLongAudioSource::audioPlayerBeginInterruption(AVAudioPlayer* player) { (void)player; }
+
+void CDLongAudioSource::audioPlayerEndInterruption(AVAudioPlayer* player) {
+    if (!player) return;
+    if (backgroundMusic_) {
+        // Asked of the manager that exists; none is made for it.
+        CDAudioManager* manager;
+        {
+            std::lock_guard<std::recursive_mutex> lock(gClassLock);
+            manager = sharedAudioManager;
+        }
+        if (!manager || !manager->willPlayBackgroundMusic()) return;
+    }
+    player->play();
+}
+
+// ---- CDAudioManager: the shared manager ----
+
+CDAudioManager* CDAudioManager::sharedManager() {
+    std::lock_guard<std::recursive_mutex> lock(gClassLock);
+    if (!sharedAudioManager) {
+        if (!configured) configuredMode = CDAudioManagerModeEffectsPlusMusicIfNoOtherAudio;
+        auto* manager = new CDAudioManager();
+        manager->init(configuredMode);
+        sharedAudioManager = manager;
+        managerState = CDAudioManagerStateInitialised;
+        NSNotificationCenter::defaultCenter()->postNotificationName(kCDN_AudioManagerInitialised, nullptr);
+    }
+    return sharedAudioManager;
+}
+
+int CDAudioManager::sharedManagerState() { return managerState.load(); }
+
+void CDAudioManager::initAsynchronously(int mode) {
+    std::lock_guard<std::recursive_mutex> lock(gClassLock);
+    if (managerState.load() != CDAudioManagerStateUninitialised) return;
+    managerState = CDAudioManagerStateInitialising;
+    configure(mode);
+    Ref<NSOperationQueue> queue = Ref<NSOperationQueue>::adopt(new NSOperationQueue());
+    Ref<CDAsynchInitialiser> op = Ref<CDAsynchInitialiser>::adopt(new CDAsynchInitialiser());
+    queue->addOperation(op);
+}
+
+void CDAudioManager::configure(int mode) {
+    std::lock_guard<std::recursive_mutex> lock(gClassLock);
+    configuredMode = mode;
+    configured = true;
+}
+
+void CDAudioManager::end() {
+    CDAudioManager* manager;
+    {
+        std::lock_guard<std::recursive_mutex> lock(gClassLock);
+        manager = sharedAudioManager;
+        sharedAudioManager = nullptr;
+    }
+    lqRelease(manager);
+}
+
+void CDAsynchInitialiser::main() {
+    NSOperation::main();
+    CDAudioManager::sharedManager();
+}
+
+// ---- CDAudioManager: set-up and teardown ----
+
+bool CDAudioManager::init(int mode) {
+    AVAudioSession::sharedInstance()->setDelegate(this);
+    _mode = mode;
+    backgroundMusicCompletionSelector = SEL();
+    backgroundMusicCompletionListener = nullptr;
+    _isObservingAppEvents = false;
+    _mute = false;
+    _resigned = false;
+    _interrupted = false;
+    enabled_ = true;
+    setMode(mode);  // the category is in place before OpenAL starts
+
+    auto* engine = new CDSoundEngine();
+    engine->init();
+    soundEngine_ = Ref<CDSoundEngine>::adopt(engine);
+
+    audioSourceChannels = Ref<NSMutableArrayOf<CDLongAudioSource>>::adopt(new NSMutableArrayOf<CDLongAudioSource>());
+    for (int i = 0; i < 2; ++i) {
+        auto* channel = new CDLongAudioSource();
+        channel->init();
+        channel->setBackgroundMusic(i == CDAudioSourceChannelMusic);
+        audioSourceChannels->addObject(channel);
+        channel->release();
+    }
+    backgroundMusic_ = audioSourceChannels->objectAtIndex(CDAudioSourceChannelMusic);
+    backgroundMusic_->setDelegate(this);
+    NSNotificationCenter::defaultCenter()->addObserver(this, lq_selector(CDAudioManager, badAlContextHandler),
+                                                       kCDN_BadAlContext, nullptr);
+    return true;
+}
+
+CDAudioManager::~CDAudioManager() {
+    stopBackgroundMusic();
+    soundEngine_ = nullptr;
+    NSNotificationCenter::defaultCenter()->removeObserver(this);
+    audioSessionSetActive(false);
+    // Neither the session nor the music channel may keep calling a freed manager.
+    AVAudioSession* session = AVAudioSession::sharedInstance();
+    if (session->delegate() == this) session->setDelegate(nullptr);
+    if (backgroundMusic_ && backgroundMusic_->delegate() == this) backgroundMusic_->setDelegate(nullptr);
+    backgroundMusic_ = nullptr;
+    audioSourceChannels = nullptr;
+}
+
+// ---- The session ----
+
+bool CDAudioManager::audioSessionSetActive(bool active) {
+    if (!AVAudioSession::sharedInstance()->setActive(active)) return false;
+    _audioSessionActive = active;
+    return true;
+}
+
+bool CDAudioManager::audioSessionSetCategory(const std::string& category) {
+    return AVAudioSession::sharedInstance()->setCategory(category);
+}
+
+bool CDAudioManager::isOtherAudioPlaying() { return AVAudioSession::sharedInstance()->otherAudioIsPlaying(); }
+
+bool CDAudioManager::isDeviceMuted() {
+    std::string route;
+    if (!AVAudioSession::sharedInstance()->currentRoute(&route)) return true;
+    return route.empty();
+}
+
+void CDAudioManager::setMode(int mode) {
+    _mode = mode;
+    const char* category;
+    bool music;
+    switch (mode) {
+    case CDAudioManagerModeEffectsOnly:
+        category = AVAudioSessionCategoryAmbient;
+        music = false;
+        break;
+    case CDAudioManagerModeEffectsPlusMusic:
+        category = AVAudioSessionCategorySoloAmbient;
+        music = true;
+        break;
+    case CDAudioManagerModeMediaPlayback:
+        category = AVAudioSessionCategoryPlayback;
+        music = true;
+        break;
+    case CDAudioManagerModePlayAndRecord:
+        category = AVAudioSessionCategoryPlayAndRecord;
+        music = true;
+        break;
+    default:  // mode 2 and anything unknown
+        if (isOtherAudioPlaying()) {
+            category = AVAudioSessionCategoryAmbient;
+            music = false;
+        } else {
+            category = AVAudioSessionCategorySoloAmbient;
+            music = true;
+        }
+        break;
+    }
+    willPlayBackgroundMusic_ = music;
+    _audioSessionCategory = category;
+    audioSessionSetCategory(category);
+}
+
+void CDAudioManager::badAlContextHandler() {
+    if (_interrupted && !alcGetCurrentContext()) audioSessionResumed();
+}
+
+void CDAudioManager::beginInterruption() { audioSessionInterrupted(); }
+
+void CDAudioManager::endInterruption() { audioSessionResumed(); }
+
+void CDAudioManager::endInterruptionWithFlags(unsigned flags) {
+    if (flags == AVAudioSessionInterruptionFlags_ShouldResume) audioSessionResumed();
+}
+
+void CDAudioManager::audioSessionInterrupted() {
+    if (_interrupted) return;
+    _interrupted = true;
+    audioSessionSetActive(false);
+    if (alcGetCurrentContext()) {
+        alcMakeContextCurrent(nullptr);
+        alGetError();
+    }
+}
+
+void CDAudioManager::audioSessionResumed() {
+    if (!_interrupted) return;
+    _interrupted = false;
+    bool active = audioSessionSetActive(true);
+    for (int tries = 0; !active && tries < kResumeRetries; ++tries) {
+        lqAudioSleep(kResumeRetryInterval);
+        active = audioSessionSetActive(true);
+    }
+    // Effects work again even when the session stayed inactive.
+    if (!alcGetCurrentContext()) {
+        alcMakeContextCurrent(soundEngine_ ? soundEngine_->openALContext() : nullptr);
+        alGetError();
+    }
+}
+
+// ---- Channels and background music ----
+
+CDLongAudioSource* CDAudioManager::audioSourceForChannel(int channel) {
+    if (!audioSourceChannels || channel < 0 || static_cast<NSUInteger>(channel) >= audioSourceChannels->count())
+        return nullptr;
+    return audioSourceChannels->objectAtIndex(static_cast<NSUInteger>(channel));
+}
+
+CDLongAudioSource* CDAudioManager::audioSourceLoad(const std::string& filePath, int channel) {
+    CDLongAudioSource* source = audioSourceForChannel(channel);
+    if (source) source->load(filePath);
+    return source;
+}
+
+bool CDAudioManager::isBackgroundMusicPlaying() { return backgroundMusic_ && backgroundMusic_->isPlaying(); }
+
+void CDAudioManager::setMute(bool mute) {
+    if (mute == _mute) return;
+    _mute = mute;
+    if (soundEngine_) soundEngine_->setMute(mute);
+    if (audioSourceChannels)
+        for (CDLongAudioSource* c : *audioSourceChannels) c->setMute(mute);
+}
+
+void CDAudioManager::setEnabled(bool enabled) {
+    if (enabled == enabled_) return;
+    enabled_ = enabled;
+    if (soundEngine_) soundEngine_->setEnabled(enabled);
+    if (audioSourceChannels)
+        for (CDLongAudioSource* c : *audioSourceChannels) c->setEnabled(enabled);
+}
+
+void CDAudioManager::preloadBackgroundMusic(const std::string& filePath) {
+    if (backgroundMusic_) backgroundMusic_->load(filePath);
+}
+
+void CDAudioManager::playBackgroundMusic(const std::string& filePath, bool loop) {
+    if (!backgroundMusic_) return;
+    backgroundMusic_->load(filePath);
+    if (willPlayBackgroundMusic() && !_mute) {
+        backgroundMusic_->setNumberOfLoops(loop ? -1 : 0);
+        backgroundMusic_->play();
+    }
+}
+
+void CDAudioManager::stopBackgroundMusic() {
+    if (backgroundMusic_) backgroundMusic_->stop();
+}
+
+void CDAudioManager::pauseBackgroundMusic() {
+    if (backgroundMusic_) backgroundMusic_->pause();
+}
+
+void CDAudioManager::resumeBackgroundMusic() {
+    if (backgroundMusic_ && willPlayBackgroundMusic() && !_mute) backgroundMusic_->resume();
+}
+
+void CDAudioManager::rewindBackgroundMusic() {
+    if (backgroundMusic_) backgroundMusic_->rewind();
+}
+
+void CDAudioManager::setBackgroundMusicCompletionListener(NSObject* listener, SEL selector) {
+    backgroundMusicCompletionListener = listener;
+    backgroundMusicCompletionSelector = selector;
+}
+
+void CDAudioManager::cdAudioSourceDidFinishPlaying(CDLongAudioSource* source) {
+    (void)source;
+    if (backgroundMusicCompletionSelector) backgroundMusicCompletionSelector(backgroundMusicCompletionListener);
+}
+
+// ---- Resign and activation ----
+
+void CDAudioManager::setResignBehavior(int resignBehavior, bool autoHandle) {
+    _resignBehavior = resignBehavior;
+    if (!autoHandle || _isObservingAppEvents) return;
+    using Handler = void (CDAudioManager::*)(NSNotification*);
+    NSNotificationCenter* center = NSNotificationCenter::defaultCenter();
+    center->addObserver(this,
+                        SEL("applicationWillResignActive:", static_cast<Handler>(&CDAudioManager::applicationWillResignActive)),
+                        UIApplicationWillResignActiveNotification, nullptr);
+    center->addObserver(this,
+                        SEL("applicationDidBecomeActive:", static_cast<Handler>(&CDAudioManager::applicationDidBecomeActive)),
+                        UIApplicationDidBecomeActiveNotification, nullptr);
+    center->addObserver(this, SEL("applicationWillTerminate:", &CDAudioManager::applicationWillTerminate),
+                        UIApplicationWillTerminateNotification, nullptr);
+    _isObservingAppEvents = true;
+}
+
+void CDAudioManager::applicationWillResignActive() {
+    _resigned = true;
+    audioSessionSetCategory(AVAudioSessionCategoryAmbient);
+    if (!audioSourceChannels) return;
+    switch (_resignBehavior) {
+    case CDResignBehaviorStop:
+        for (CDLongAudioSource* c : *audioSourceChannels) c->stop();
+        break;
+    case CDResignBehaviorStopAndResume:
+        for (CDLongAudioSource* c : *audioSourceChannels) {
+            c->systemPaused = c->isPlaying();
+            if (c->systemPaused && c->audioSourcePlayer()) c->systemPauseLocation = c->audioSourcePlayer()->currentTime();
+            c->stop();
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void CDAudioManager::applicationDidBecomeActive() {
+    if (!_resigned) return;
+    _resigned = false;
+    setMode(_mode);
+    if (_resignBehavior != CDResignBehaviorStopAndResume || !willPlayBackgroundMusic() || !audioSourceChannels) return;
+    for (CDLongAudioSource* c : *audioSourceChannels) {
+        if (!c->systemPaused) continue;
+        c->resume();
+        c->systemPaused = false;
+    }
+}
+
+void CDAudioManager::applicationWillResignActive(NSNotification* notification) {
+    (void)notification;
+    applicationWillResignActive();
+}
+
+void CDAudioManager::applicationDidBecomeActive(NSNotification* notification) {
+    (void)notification;
+    applicationDidBecomeActive();
+}
+
+void CDAudioManager::applicationWillTerminate(NSNotification* notification) {
+    (void)notification;
+    stopBackgroundMusic();
+}

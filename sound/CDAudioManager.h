@@ -1,0 +1,222 @@
+// The audio manager: sets up and guards the platform's audio for the sound
+// engine. Its mode decides the session category and whether background music
+// may play; it makes and owns the effect engine (after the category is set)
+// and two long-sound channels, of which channel 0 is the background music;
+// and it handles session interruptions, optional resign/activation handling
+// and the "kCDN_BadAlContext" notice of a failed play.
+//
+// Threads: the shared manager is made under the class lock, on the caller's
+// thread or, after initAsynchronously, on an operation queue's thread. All
+// else, the session's interruptions and the application notices, on the main
+// thread.
+#pragma once
+
+#include <atomic>
+#include <string>
+
+#include "host/audio/AVAudioPlayer.h"
+#include "host/audio/AVAudioSession.h"
+#include "host/foundation/NSArray.h"
+#include "host/foundation/NSFoundationTypes.h"
+#include "host/foundation/NSNotificationCenter.h"
+#include "host/foundation/NSOperation.h"
+#include "host/foundation/SEL.h"
+#include "sound/CDConfig.h"
+
+class CDSoundEngine;
+class CDLongAudioSource;
+
+enum CDAudioManagerMode : int {
+    CDAudioManagerModeEffectsOnly = 0,
+    CDAudioManagerModeEffectsPlusMusic = 1,
+    CDAudioManagerModeEffectsPlusMusicIfNoOtherAudio = 2,
+    CDAudioManagerModeMediaPlayback = 3,
+    CDAudioManagerModePlayAndRecord = 4,
+};
+
+enum CDAudioManagerState : int {
+    CDAudioManagerStateUninitialised = 0,
+    CDAudioManagerStateInitialising = 1,
+    CDAudioManagerStateInitialised = 2,
+};
+
+enum CDResignBehavior : int {
+    CDResignBehaviorDoNothing = 0,
+    CDResignBehaviorStopAndResume = 1,
+    CDResignBehaviorStop = 2,
+};
+
+enum CDAudioSourceChannel : int {
+    CDAudioSourceChannelMusic = 0,
+    CDAudioSourceChannelSecond = 1,
+};
+
+enum CDLongAudioSourceState : int {
+    CDLongAudioSourceStateInitial = 0,
+    CDLongAudioSourceStateLoaded = 1,
+};
+
+// Both optional.
+class CDLongAudioSourceDelegate {
+public:
+    virtual void cdAudioSourceDidFinishPlaying(CDLongAudioSource* source) { (void)source; }
+    virtual void cdAudioSourceFileDidChange(CDLongAudioSource* source) { (void)source; }
+
+protected:
+    virtual ~CDLongAudioSourceDelegate() = default;
+};
+
+// One long sound played by the platform's audio player.
+class CDLongAudioSource : public NSObject, public AVAudioPlayerDelegate, public CDAudioInterruptProtocol {
+public:
+    bool init();
+
+    // The same path again only pauses and rewinds; another path replaces the player.
+    void load(const std::string& filePath);
+    void play();
+    void stop();
+    void pause();
+    void rewind();
+    // Plays whatever the enabled flag says.
+    void resume();
+    bool isPlaying() const;
+
+    float volume() const { return volume_; }
+    void setVolume(float volume);
+    int numberOfLoops() const { return numberOfLoops_; }
+    void setNumberOfLoops(int loops);
+
+    bool mute() const override { return mute_; }
+    void setMute(bool mute) override;
+    bool enabled() const override { return enabled_; }
+    void setEnabled(bool enabled) override;
+
+    void audioPlayerDidFinishPlaying(AVAudioPlayer* player, bool successfully) override;
+    void audioPlayerBeginInterruption(AVAudioPlayer* player) override;
+    void audioPlayerEndInterruption(AVAudioPlayer* player) override;
+
+    AVAudioPlayer* audioSourcePlayer() const { return audioSourcePlayer_.get(); }
+    const std::string& audioSourceFilePath() const { return audioSourceFilePath_; }
+    // Not retained.
+    CDLongAudioSourceDelegate* delegate() const { return delegate_; }
+    void setDelegate(CDLongAudioSourceDelegate* delegate) { delegate_ = delegate; }
+    bool backgroundMusic() const { return backgroundMusic_; }
+    void setBackgroundMusic(bool v) { backgroundMusic_ = v; }
+    int state() const { return state_; }
+
+protected:
+    ~CDLongAudioSource() override;
+
+private:
+    friend class CDAudioManager;
+
+    Ref<AVAudioPlayer> audioSourcePlayer_;
+    std::string audioSourceFilePath_;
+    int numberOfLoops_ = 0;
+    float volume_ = 0;
+    CDLongAudioSourceDelegate* delegate_ = nullptr;
+    bool mute_ = false;
+    bool enabled_ = false;
+    bool backgroundMusic_ = false;
+    bool systemPaused = false;
+    double systemPauseLocation = 0;  // saved, never read
+    int state_ = CDLongAudioSourceStateInitial;
+};
+
+class CDAudioManager : public NSObject,
+                       public CDLongAudioSourceDelegate,
+                       public CDAudioInterruptProtocol,
+                       public AVAudioSessionDelegate {
+public:
+    // The one manager, made on first use in the configured mode (2 when none).
+    static CDAudioManager* sharedManager();
+    static int sharedManagerState();
+    // Makes the shared manager on an operation queue of its own;
+    // "kCDN_AudioManagerInitialised" tells when it exists.
+    static void initAsynchronously(int mode);
+    // Must come before the first sharedManager to count.
+    static void configure(int mode);
+    // Releases the shared manager (the state stays as it was).
+    static void end();
+
+    virtual bool init(int mode);
+
+    bool audioSessionSetActive(bool active);
+    bool audioSessionSetCategory(const std::string& category);
+    bool isOtherAudioPlaying();
+    void setMode(int mode);
+    void badAlContextHandler();
+
+    // Null for a channel that does not exist.
+    CDLongAudioSource* audioSourceForChannel(int channel);
+    CDLongAudioSource* audioSourceLoad(const std::string& filePath, int channel);
+    bool isBackgroundMusicPlaying();
+    bool isDeviceMuted();
+
+    bool mute() const override { return _mute; }
+    void setMute(bool mute) override;
+    bool enabled() const override { return enabled_; }
+    void setEnabled(bool enabled) override;
+
+    CDLongAudioSource* backgroundMusic() const { return backgroundMusic_; }
+    void preloadBackgroundMusic(const std::string& filePath);
+    void playBackgroundMusic(const std::string& filePath, bool loop);
+    void stopBackgroundMusic();
+    void pauseBackgroundMusic();
+    void resumeBackgroundMusic();
+    void rewindBackgroundMusic();
+    // The listener is not retained; the selector is sent with no argument.
+    void setBackgroundMusicCompletionListener(NSObject* listener, SEL selector);
+
+    void setResignBehavior(int resignBehavior, bool autoHandle);
+    void applicationWillResignActive();
+    void applicationDidBecomeActive();
+    void applicationWillResignActive(NSNotification* notification);
+    void applicationDidBecomeActive(NSNotification* notification);
+    void applicationWillTerminate(NSNotification* notification);
+
+    void cdAudioSourceDidFinishPlaying(CDLongAudioSource* source) override;
+
+    void beginInterruption() override;
+    void endInterruption() override;
+    void endInterruptionWithFlags(unsigned flags) override;
+    void audioSessionInterrupted();
+    void audioSessionResumed();
+
+    CDSoundEngine* soundEngine() const { return soundEngine_.get(); }
+    bool willPlayBackgroundMusic() const { return willPlayBackgroundMusic_.load(); }
+    int mode() const { return _mode; }
+    const std::string& audioSessionCategory() const { return _audioSessionCategory; }
+    int resignBehavior() const { return _resignBehavior; }
+    bool isInterrupted() const { return _interrupted; }
+
+protected:
+    ~CDAudioManager() override;
+
+private:
+    Ref<CDSoundEngine> soundEngine_;
+    CDLongAudioSource* backgroundMusic_ = nullptr;  // held by the channel array
+    Ref<NSMutableArrayOf<CDLongAudioSource>> audioSourceChannels;
+    std::string _audioSessionCategory;
+    bool _audioWasPlayingAtStartup = false;  // unused
+    int _mode = 0;
+    SEL backgroundMusicCompletionSelector;
+    NSObject* backgroundMusicCompletionListener = nullptr;  // not retained
+    std::atomic<bool> willPlayBackgroundMusic_{false};
+    bool _mute = false;
+    bool _resigned = false;
+    bool _interrupted = false;
+    bool _audioSessionActive = false;
+    bool enabled_ = false;
+    bool _isObservingAppEvents = false;
+    int _resignBehavior = CDResignBehaviorDoNothing;
+};
+
+// Makes the shared manager on its queue's thread.
+class CDAsynchInitialiser : public NSOperation {
+public:
+    void main() override;
+
+protected:
+    ~CDAsynchInitialiser() override = default;
+};

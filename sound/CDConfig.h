@@ -1,0 +1,55 @@
+// Shared constants, codes and protocols of the sound engine.
+#pragma once
+
+#include <AL/al.h>
+
+// Play results besides an OpenAL source name.
+inline constexpr ALuint CDSoundNoSource = 0xFEEDFAC;  // no source could be had, or OpenAL failed
+inline constexpr ALuint CDSoundMuted = 0xFEEDBAB;     // refused: disabled, not loaded, group blocked
+
+inline constexpr int CDSourceLimit = 32;
+inline constexpr int CDBuffersStart = 64;
+inline constexpr int CDBuffersIncrement = 16;
+inline constexpr float CDMixerRateDefault = 44100.0f;
+
+// Notices, posted with no object.
+inline const char* const kCDN_BadAlContext = "kCDN_BadAlContext";
+inline const char* const kCDN_AsynchLoadComplete = "kCDN_AsynchLoadComplete";
+inline const char* const kCDN_AudioManagerInitialised = "kCDN_AudioManagerInitialised";
+
+enum CDBufferState : int {
+    CDBufferStateEmpty = 0,
+    CDBufferStateLoaded = 1,
+    CDBufferStateFailed = 2,
+};
+
+enum CDInterpolationType : int {
+    CDInterpolationLinear = 0,
+    CDInterpolationSCurve = 1,
+    CDInterpolationExponential = 2,
+};
+
+// Mute and enable, shared by everything that makes sound. A setter given the
+// value in force does nothing; disabling stops what the object plays.
+class CDAudioInterruptProtocol {
+public:
+    virtual bool mute() const = 0;
+    virtual void setMute(bool mute) = 0;
+    virtual bool enabled() const = 0;
+    virtual void setEnabled(bool enabled) = 0;
+
+protected:
+    virtual ~CDAudioInterruptProtocol() = default;
+};
+
+// Transport of a held sound; each answers whether OpenAL took it.
+class CDAudioTransportProtocol {
+public:
+    virtual bool play() = 0;
+    virtual bool pause() = 0;
+    virtual bool stop() = 0;
+    virtual bool rewind() = 0;
+
+protected:
+    virtual ~CDAudioTransportProtocol() = default;
+};

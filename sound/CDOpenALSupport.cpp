@@ -1,0 +1,111 @@
+#include "sound/CDOpenALSupport.h"
+
+#include <AL/al.h>
+#include <strings.h>
+
+#include <climits>
+#include <cstdlib>
+#include <vector>
+
+#include "host/audio/lqAudioFile.h"
+#include "host/uikit/lqResources.h"
+
+namespace {
+
+// The extension of the path's last component, without the dot; empty when none.
+std::string pathExtension(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    size_t start = slash == std::string::npos ? 0 : slash + 1;
+    size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || dot < start || dot == start) return {};
+    return path.substr(dot + 1);
+}
+
+}  // namespace
+
+void* CDGetOpenALAudioData(const std::string& path, ALsizei* outDataSize, ALenum* outDataFormat,
+                           ALsizei* outSampleRate) {
+    std::string ext = pathExtension(path);
+    if (ext.empty() || strcasecmp(ext.c_str(), "wav") == 0)
+        return CDloadWaveAudioData(path, outDataSize, outDataFormat, outSampleRate);
+    return CDloadCafAudioData(path, outDataSize, outDataFormat, outSampleRate);
+}
+
+void* CDloadWaveAudioData(const std::string& path, ALsizei* outDataSize, ALenum* outDataFormat,
+                          ALsizei* outSampleRate) {
+    std::unique_ptr<lqAudioFile> file = lqAudioFile::open(path);
+    if (!file) return nullptr;
+    const AudioStreamBasicDescription& d = file->dataFormat();
+    if (d.mChannelsPerFrame > 2 || d.mFormatID != kAudioFormatLinearPCM ||
+        (d.mFormatFlags & (kAudioFormatFlagIsBigEndian | kAudioFormatFlagIsFloat)) ||
+        (d.mBitsPerChannel != 8 && d.mBitsPerChannel != 16))
+        return nullptr;
+
+    const uint64_t frameBytes = d.mChannelsPerFrame * (d.mBitsPerChannel / 8);
+    uint64_t size = file->audioDataByteCount() & 0xFFFFFFFFu;
+    // A header may claim more data than the file holds: allocate only what is there.
+    if (size > file->audioDataBytesInFile()) size = file->audioDataBytesInFile();
+    if (size > static_cast<uint64_t>(INT_MAX)) size = INT_MAX;
+    size -= size % frameBytes;
+    void* data = std::malloc(size ? size : 1);
+    if (!data) return nullptr;
+    uint32_t got = file->readBytes(0, static_cast<uint32_t>(size), data);
+    got -= static_cast<uint32_t>(got % frameBytes);  // OpenAL takes whole frames only
+
+    if (d.mBitsPerChannel == 16)
+        *outDataFormat = d.mChannelsPerFrame > 1 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
+    else
+        *outDataFormat = d.mChannelsPerFrame > 1 ? AL_FORMAT_STEREO8 : AL_FORMAT_MONO8;
+    *outDataSize = static_cast<ALsizei>(got);
+    *outSampleRate = static_cast<ALsizei>(d.mSampleRate);
+    return data;
+}
+
+void* CDloadCafAudioData(const std::string& path, ALsizei* outDataSize, ALenum* outDataFormat,
+                         ALsizei* outSampleRate) {
+    std::unique_ptr<lqExtAudioFile> file = lqExtAudioFile::open(path);
+    if (!file) return nullptr;
+    const int channels = file->channels();
+    if (channels > 2) return nullptr;
+    const int64_t frameBytes = 2 * channels;
+    const int64_t frames = file->lengthInFrames();
+    // The size travels as an int.
+    if (frames < 0 || frames > INT_MAX / frameBytes) return nullptr;
+    const size_t bytes = static_cast<size_t>(frames * frameBytes);
+    auto* data = static_cast<int16_t*>(std::malloc(bytes ? bytes : 1));
+    if (!data) return nullptr;
+    int64_t got = 0;
+    while (got < frames) {
+        int64_t n = file->read(data + got * channels, frames - got);
+        if (n < 0) {
+            std::free(data);
+            return nullptr;
+        }
+        if (n == 0) break;
+        got += n;
+    }
+    *outDataSize = static_cast<ALsizei>(got * frameBytes);  // what was decoded, not what was promised
+    *outDataFormat = channels > 1 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
+    *outSampleRate = static_cast<ALsizei>(file->sampleRate());
+    return data;
+}
+
+std::string CDUtilities::fullPathFromRelativePath(const std::string& path) {
+    if (path.empty() || path[0] == '/') return path;
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t slash = path.find('/', start);
+        if (slash == std::string::npos) slash = path.size();
+        if (slash > start) parts.push_back(path.substr(start, slash - start));
+        start = slash + 1;
+    }
+    if (parts.empty()) return path;
+    std::string relative;
+    for (const std::string& p : parts) {
+        if (!relative.empty()) relative += '/';
+        relative += p;
+    }
+    std::string full = lqResourcePath(relative);
+    return full.empty() ? path : full;
+}

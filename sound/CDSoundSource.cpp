@@ -1,0 +1,209 @@
+#include "sound/CDSoundSource.h"
+
+#include <AL/alc.h>
+
+#include "host/foundation/NSNotificationCenter.h"
+#include "sound/CDSoundEngine.h"
+
+// ---- CDSoundSource ----
+
+bool CDSoundSource::init(ALuint sourceId, int sourceIndex, CDSoundEngine* engine) {
+    _sourceId = sourceId;
+    _sourceIndex = static_cast<unsigned>(sourceIndex);
+    _engine = engine;
+    enabled_ = true;
+    mute_ = false;
+    alGetSourcef(_sourceId, AL_GAIN, &_preMuteGain);
+    record();
+    if (_engine) _engine->liveSoundSources_.push_back(this);
+    return true;
+}
+
+CDSoundSource::~CDSoundSource() {
+    if (_engine) _engine->_soundSourcePreRelease(this);
+}
+
+int CDSoundSource::record() {
+    lastError_ = alGetError();
+    return lastError_;
+}
+
+void CDSoundSource::setPitch(float pitch) {
+    alSourcef(_sourceId, AL_PITCH, pitch);
+    record();
+}
+
+void CDSoundSource::setGain(float gain) {
+    if (mute_) _preMuteGain = gain;
+    else alSourcef(_sourceId, AL_GAIN, gain);
+    record();
+}
+
+void CDSoundSource::setPan(float pan) {
+    alSource3f(_sourceId, AL_POSITION, pan, 0.0f, 0.0f);
+    record();
+}
+
+void CDSoundSource::setLooping(bool looping) {
+    alSourcei(_sourceId, AL_LOOPING, looping ? AL_TRUE : AL_FALSE);
+    record();
+}
+
+bool CDSoundSource::isPlaying() {
+    ALint state = AL_INITIAL;
+    alGetSourcei(_sourceId, AL_SOURCE_STATE, &state);
+    record();
+    return state == AL_PLAYING;
+}
+
+float CDSoundSource::pitch() {
+    ALfloat v = 0;
+    alGetSourcef(_sourceId, AL_PITCH, &v);
+    record();
+    return v;
+}
+
+float CDSoundSource::pan() {
+    ALfloat x = 0, y = 0, z = 0;
+    alGetSource3f(_sourceId, AL_POSITION, &x, &y, &z);
+    record();
+    return x;
+}
+
+float CDSoundSource::gain() {
+    if (mute_) return _preMuteGain;
+    ALfloat v = 0;
+    alGetSourcef(_sourceId, AL_GAIN, &v);
+    record();
+    return v;
+}
+
+bool CDSoundSource::looping() {
+    ALfloat v = 0;
+    alGetSourcef(_sourceId, AL_LOOPING, &v);
+    record();
+    return static_cast<int>(v) != 0;
+}
+
+bool CDSoundSource::stop() {
+    alSourceStop(_sourceId);
+    return record() == AL_NO_ERROR;
+}
+
+bool CDSoundSource::pause() {
+    alSourcePause(_sourceId);
+    return record() == AL_NO_ERROR;
+}
+
+bool CDSoundSource::rewind() {
+    alSourceRewind(_sourceId);
+    return record() == AL_NO_ERROR;
+}
+
+bool CDSoundSource::play() {
+    if (!enabled_) return false;
+    alSourcePlay(_sourceId);
+    if (record() == AL_NO_ERROR) return true;
+    if (!alcGetCurrentContext()) NSNotificationCenter::defaultCenter()->postNotificationName(kCDN_BadAlContext, nullptr);
+    return false;
+}
+
+void CDSoundSource::setSoundId(int soundId) {
+    if (_engine) _engine->_soundSourceAttachToBuffer(this, soundId);
+}
+
+float CDSoundSource::durationInSeconds() const {
+    return _engine ? _engine->bufferDurationInSeconds(_soundId) : -1.0f;
+}
+
+void CDSoundSource::setMute(bool mute) {
+    if (mute == mute_) return;
+    if (mute) {
+        _preMuteGain = gain();
+        alSourcef(_sourceId, AL_GAIN, 0.0f);
+        record();
+        mute_ = true;
+    } else {
+        mute_ = false;
+        alSourcef(_sourceId, AL_GAIN, _preMuteGain);
+        record();
+    }
+}
+
+void CDSoundSource::setEnabled(bool enabled) {
+    if (enabled == enabled_) return;
+    enabled_ = enabled;
+    if (!enabled) stop();
+}
+
+// ---- CDAudioInterruptTargetGroup ----
+
+bool CDAudioInterruptTargetGroup::init() {
+    mute_ = false;
+    enabled_ = true;
+    children_ = Ref<NSMutableArray>(NSMutableArray::arrayWithCapacity(32));
+    return true;
+}
+
+void CDAudioInterruptTargetGroup::addAudioInterruptTarget(NSObject* target) {
+    auto* t = dynamic_cast<CDAudioInterruptProtocol*>(target);
+    if (!t || !children_) return;
+    t->setMute(mute_);
+    t->setEnabled(enabled_);
+    children_->addObject(target);
+}
+
+void CDAudioInterruptTargetGroup::removeAudioInterruptTarget(NSObject* target) {
+    if (children_) children_->removeObject(target);
+}
+
+void CDAudioInterruptTargetGroup::setMute(bool mute) {
+    if (mute == mute_) return;
+    mute_ = mute;
+    if (!children_) return;
+    Ref<NSArray> targets = Ref<NSArray>::adopt(children_->copy());  // a target may leave the group meanwhile
+    for (NSObject* o : *targets) dynamic_cast<CDAudioInterruptProtocol*>(o)->setMute(mute);
+}
+
+void CDAudioInterruptTargetGroup::setEnabled(bool enabled) {
+    if (enabled == enabled_) return;
+    enabled_ = enabled;
+    if (!children_) return;
+    Ref<NSArray> targets = Ref<NSArray>::adopt(children_->copy());
+    for (NSObject* o : *targets) dynamic_cast<CDAudioInterruptProtocol*>(o)->setEnabled(enabled);
+}
+
+// ---- Asynchronous loading ----
+
+bool CDBufferLoadRequest::init(int soundId, const std::string& filePath) {
+    soundId_ = soundId;
+    filePath_ = filePath;
+    return true;
+}
+
+bool CDAsynchBufferLoader::init(NSArray* loadRequests, CDSoundEngine* engine) {
+    _loadRequests = loadRequests;
+    _soundEngine = engine;
+    return true;
+}
+
+CDAsynchBufferLoader::~CDAsynchBufferLoader() = default;
+
+void CDAsynchBufferLoader::main() {
+    NSOperation::main();
+    CDSoundEngine* engine = _soundEngine.get();
+    if (engine) {
+        engine->setAsynchLoadProgress(0.0f);
+        const NSUInteger count = _loadRequests ? _loadRequests->count() : 0;
+        if (count > 0) {
+            const float step = 1.0f / static_cast<float>(count);
+            for (NSObject* o : *_loadRequests) {
+                if (auto* request = dynamic_cast<CDBufferLoadRequest*>(o))
+                    engine->loadBuffer(request->soundId(), request->filePath());
+                engine->setAsynchLoadProgress(engine->asynchLoadProgress() + step);
+            }
+        }
+        engine->setAsynchLoadProgress(1.0f);
+    }
+    NSNotificationCenter::defaultCenter()->postNotificationName(kCDN_AsynchLoadComplete, nullptr);
+}

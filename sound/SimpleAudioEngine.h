@@ -1,0 +1,90 @@
+// The sound facade: the one object through which the game reaches sound. It
+// plays effects and background music by file name and mutes, enables and sets
+// volumes, hiding the audio manager, the effect engine and sound ids.
+#pragma once
+
+#include <AL/al.h>
+
+#include <string>
+
+#include "host/foundation/NSArray.h"
+#include "host/foundation/NSDictionary.h"
+#include "host/foundation/NSObject.h"
+#include "sound/CDConfig.h"
+
+class CDSoundEngine;
+class CDSoundSource;
+
+// Maps each effect's path (exactly as given) to a buffer id of the engine,
+// loading the file on first use and reusing the ids of unloaded files, last
+// freed first. Main thread only.
+class CDBufferManager : public NSObject {
+public:
+    // The engine is not retained.
+    bool initWithEngine(CDSoundEngine* engine);
+    // The id of the loaded path; -1 when absent and not to be made, or when
+    // the load failed (its id is kept for reuse).
+    int bufferForFile(const std::string& filePath, bool create);
+    void releaseBufferForFile(const std::string& filePath);
+
+    int nextBufferId() const { return nextBufferId_; }
+    NSUInteger freedBufferCount() const { return freedBuffers ? freedBuffers->count() : 0; }
+
+protected:
+    ~CDBufferManager() override = default;
+
+private:
+    Ref<NSMutableDictionary> loadedBuffers;
+    Ref<NSMutableArray> freedBuffers;
+    CDSoundEngine* soundEngine = nullptr;
+    int nextBufferId_ = 0;
+};
+
+class SimpleAudioEngine : public NSObject, public CDAudioInterruptProtocol {
+public:
+    // Made on first use (with the audio manager and the effect engine).
+    static SimpleAudioEngine* sharedEngine();
+    // Tears the sound system down.
+    static void end();
+
+    virtual bool init();
+
+    void preloadBackgroundMusic(const std::string& filePath);
+    void playBackgroundMusic(const std::string& filePath);
+    void playBackgroundMusic(const std::string& filePath, bool loop);
+    void stopBackgroundMusic();
+    void pauseBackgroundMusic();
+    void resumeBackgroundMusic();
+    void rewindBackgroundMusic();
+    bool isBackgroundMusicPlaying();
+    bool willPlayBackgroundMusic();
+
+    // The OpenAL source name, CDSoundMuted or CDSoundNoSource.
+    ALuint playEffect(const std::string& filePath);
+    ALuint playEffect(const std::string& filePath, float pitch, float pan, float gain);
+    void stopEffect(ALuint soundId);
+    void preloadEffect(const std::string& filePath);
+    void unloadEffect(const std::string& filePath);
+    // A held source on the file's buffer, or null.
+    CDSoundSource* soundSourceForFile(const std::string& filePath);
+
+    bool mute() const override { return mute_; }
+    void setMute(bool mute) override;
+    bool enabled() const override { return enabled_; }
+    void setEnabled(bool enabled) override;
+
+    float backgroundMusicVolume();
+    void setBackgroundMusicVolume(float volume);
+    float effectsVolume();
+    void setEffectsVolume(float volume);
+
+    // The buffer cache (for tests and tools).
+    static CDBufferManager* lqBufferManager();
+
+protected:
+    ~SimpleAudioEngine() override;
+
+private:
+    bool mute_ = false;
+    bool enabled_ = false;
+};

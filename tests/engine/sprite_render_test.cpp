@@ -1,0 +1,139 @@
+// Sprites drawn by themselves through the director: what lands on screen for
+// plain, mirrored, turned, tinted, faded, rotated-in-sheet and trimmed sprites.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "director_fixture.h"
+#include "engine/CCScene.h"
+#include "engine/CCSprite.h"
+#include "engine/CCSpriteFrameCache.h"
+#include "engine/CCTextureCache.h"
+#include "engine/support/CGPointExtension.h"
+#include "sprite_fixture.h"
+
+using namespace lqtest;
+
+namespace {
+
+// Reads the GL blend factors in force when it draws.
+class BlendProbe : public CCNode {
+public:
+    void draw() override {
+        glGetIntegerv(GL_BLEND_SRC, &src);
+        glGetIntegerv(GL_BLEND_DST, &dst);
+    }
+    GLint src = 0, dst = 0;
+};
+
+class SpriteRender : public DirectorFixture {
+protected:
+    // The frame's pixel under a point of the portrait window (GL y up).
+    const uint8_t* at(float x, float y) { return pixel(static_cast<int>(x), static_cast<int>(480 - y)); }
+
+    CCSprite* add(CCScene* scene, CCSprite* s, CGPoint p) {
+        s->setPosition(p);
+        scene->addChild(s);
+        return s;
+    }
+};
+
+TEST_F(SpriteRender, MirroredTurnedTintedAndFadedSpritesShowTheirQuadrantsWhereExpected) {
+    CCTexture2D* opaque = quadrantTexture(32, 32, false);
+    CCTexture2D* premultiplied = quadrantTexture(32, 32, true);
+    CCScene* scene = CCScene::node();
+    add(scene, CCSprite::spriteWithTexture(opaque), ccp(60, 400));
+    add(scene, CCSprite::spriteWithTexture(opaque), ccp(160, 400))->setFlipX(true);
+    add(scene, CCSprite::spriteWithTexture(opaque), ccp(260, 400))->setFlipY(true);
+    add(scene, CCSprite::spriteWithTexture(opaque), ccp(60, 300))->setRotation(90);
+    add(scene, CCSprite::spriteWithTexture(opaque), ccp(160, 300))->setColor(ccc3(255, 0, 0));
+    CCSprite* faded = add(scene, CCSprite::spriteWithTexture(premultiplied), ccp(260, 280));
+    faded->setScale(2);
+    faded->setOpacity(128);
+    director->runWithScene(scene);
+    refresh(1);
+    saveShot(view->layerContents(), "sprite_quadrants");
+
+    // Quadrant centres are 8 points from the sprite's centre.
+    struct Probe {
+        const char* what;
+        CGPoint centre;
+        RGBA tl, tr, bl, br;
+    };
+    const RGBA kBlack{0, 0, 0, 255};
+    const Probe probes[] = {
+        {"plain", ccp(60, 400), kRed, kGreen, kBlue, kWhite},
+        {"flipX", ccp(160, 400), kGreen, kRed, kWhite, kBlue},
+        {"flipY", ccp(260, 400), kBlue, kWhite, kRed, kGreen},
+        // Positive rotation turns clockwise on screen.
+        {"rotated 90", ccp(60, 300), kBlue, kRed, kWhite, kGreen},
+        {"tinted red", ccp(160, 300), kRed, kBlack, kBlack, kRed},
+    };
+    for (const Probe& p : probes) {
+        SCOPED_TRACE(p.what);
+        EXPECT_TRUE(colourNear(at(p.centre.x - 8, p.centre.y + 8), p.tl));
+        EXPECT_TRUE(colourNear(at(p.centre.x + 8, p.centre.y + 8), p.tr));
+        EXPECT_TRUE(colourNear(at(p.centre.x - 8, p.centre.y - 8), p.bl));
+        EXPECT_TRUE(colourNear(at(p.centre.x + 8, p.centre.y - 8), p.br));
+    }
+    // Scaled twice: 64 points wide; half opacity over black halves every channel.
+    EXPECT_TRUE(colourNear(at(260 - 16, 280 + 16), {128, 0, 0, 255}));
+    EXPECT_TRUE(colourNear(at(260 + 16, 280 - 16), {128, 128, 128, 255}));
+    EXPECT_TRUE(colourNear(at(260 + 30, 280 - 30), {128, 128, 128, 255}));
+    EXPECT_TRUE(colourNear(at(260 + 34, 280 - 34), kBlack));
+    // Nothing outside the plain sprite's 32 x 32 box.
+    EXPECT_TRUE(colourNear(at(60 + 18, 400), kBlack));
+    EXPECT_TRUE(colourNear(at(60, 400 - 18), kBlack));
+}
+
+TEST_F(SpriteRender, FramesStoredTurnedOrTrimmedInASheetShowUprightInTheirBox) {
+    CCSpriteFrameCache::sharedSpriteFrameCache()->addSpriteFramesWithFile(LQ_TEST_DATA_DIR "/sprites/sheet.plist");
+    CCScene* scene = CCScene::node();
+    // 16 x 8 upright, stored turned a quarter in the sheet: blue left half with a magenta top, yellow right half.
+    CCSprite* arrow = add(scene, CCSprite::spriteWithSpriteFrameName("arrow.png"), ccp(60, 200));
+    arrow->setScale(4);
+    // 8 x 8 white, trimmed out of 16 x 16, centred 2 right of and 2 below the box's centre.
+    CCSprite* trim = add(scene, CCSprite::spriteWithSpriteFrameName("trim.png"), ccp(160, 200));
+    trim->setScale(2);
+    CCSprite* trimFlipped = add(scene, CCSprite::spriteWithSpriteFrameName("trim.png"), ccp(260, 200));
+    trimFlipped->setScale(2);
+    trimFlipped->setFlipX(true);
+    director->runWithScene(scene);
+    refresh(1);
+    saveShot(view->layerContents(), "sprite_sheet_frames");
+
+    ASSERT_EQ(arrow->contentSize(), CGSizeMake(16, 8));
+    EXPECT_TRUE(colourNear(at(44, 208), kMagenta));
+    EXPECT_TRUE(colourNear(at(44, 192), kBlue));
+    EXPECT_TRUE(colourNear(at(76, 208), kYellow));
+    EXPECT_TRUE(colourNear(at(76, 192), kYellow));
+
+    const RGBA kBlack{0, 0, 0, 255};
+    // The 32 x 32 box spans 144..176 and 184..216; the white part 156..172 and 188..204.
+    EXPECT_TRUE(colourNear(at(164, 196), kWhite));
+    EXPECT_TRUE(colourNear(at(158, 190), kWhite));
+    EXPECT_TRUE(colourNear(at(154, 196), kBlack));
+    EXPECT_TRUE(colourNear(at(164, 206), kBlack));
+    // Mirrored: the white part lies 248..264.
+    EXPECT_TRUE(colourNear(at(252, 196), kWhite));
+    EXPECT_TRUE(colourNear(at(266, 196), kBlack));
+}
+
+TEST_F(SpriteRender, ABlendFunctionOfItsOwnIsRestoredAfterTheSpriteDraws) {
+    CCScene* scene = CCScene::node();
+    add(scene, CCSprite::spriteWithTexture(solidTexture(32, 32, {0, 0, 255, 255}, false)), ccp(100, 100));
+    CCSprite* additive = add(scene, CCSprite::spriteWithTexture(solidTexture(16, 16, {255, 0, 0, 255}, false)), ccp(100, 100));
+    additive->setBlendFunc({GL_ONE, GL_ONE});
+    BlendProbe* probe = CCNode::node<BlendProbe>();
+    scene->addChild(probe);
+    director->runWithScene(scene);
+    refresh(1);
+
+    EXPECT_EQ(probe->src, GL_ONE);
+    EXPECT_EQ(probe->dst, GL_ONE_MINUS_SRC_ALPHA);
+    // Added onto the blue beneath it.
+    EXPECT_TRUE(colourNear(at(100, 100), kMagenta));
+    EXPECT_TRUE(colourNear(at(100 + 12, 100), kBlue));
+}
+
+}  // namespace

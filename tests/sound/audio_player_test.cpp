@@ -1,0 +1,193 @@
+// The long-sound player: streaming a file through its own OpenAL source,
+// transport and time, loops, volume, interruptions and its end notice.
+#include "host/audio/AVAudioPlayer.h"
+#include "sound_fixture.h"
+
+using namespace soundtest;
+
+namespace {
+
+constexpr int kOut = 44100;  // the players' mixing rate
+
+struct Delegate : AVAudioPlayerDelegate {
+    int finished = 0, began = 0, ended = 0;
+    bool success = false;
+    void audioPlayerDidFinishPlaying(AVAudioPlayer*, bool ok) override {
+        ++finished;
+        success = ok;
+    }
+    void audioPlayerBeginInterruption(AVAudioPlayer*) override { ++began; }
+    void audioPlayerEndInterruption(AVAudioPlayer*) override { ++ended; }
+};
+
+class PlayerTest : public SoundTest {
+protected:
+    Ref<AVAudioPlayer> open(const std::string& path, int* error = nullptr) {
+        int e = 0;
+        AVAudioPlayer* p = lqAllocInit<AVAudioPlayer>([&](AVAudioPlayer* x) { return x->initWithContentsOfURL(path, &e); });
+        if (error) *error = e;
+        return Ref<AVAudioPlayer>::adopt(p);
+    }
+    // A 441 Hz tone of `seconds` at 22050 Hz.
+    std::string toneFile(const std::string& name, double seconds, int channels = 1) {
+        return dir.file(toneWav(name, channels, int(seconds * 22050)));
+    }
+};
+
+}  // namespace
+
+TEST_F(PlayerTest, OpeningReportsWhyAFileCannotPlay) {
+    int error = 0;
+    EXPECT_FALSE(open(dir.file("none.mp3"), &error));
+    EXPECT_EQ(error, AVAudioPlayerErrorFileNotFound);
+    writeFile(dir.file("junk.mp3"), std::vector<uint8_t>(300, 7));
+    EXPECT_FALSE(open(dir.file("junk.mp3"), &error));
+    EXPECT_EQ(error, AVAudioPlayerErrorUnsupportedFile);
+    ASSERT_TRUE(writeSndfile(dir.file("three.caf"), SF_FORMAT_CAF | SF_FORMAT_PCM_16, 3, 22050, 100));
+    EXPECT_FALSE(open(dir.file("three.caf"), &error));
+    EXPECT_EQ(error, AVAudioPlayerErrorUnsupportedFormat);
+
+    Ref<AVAudioPlayer> p = open(std::string(LQ_RESOURCE_DIR) + "/succes.mp3", &error);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(error, 0);
+    EXPECT_DOUBLE_EQ(p->duration(), 37485.0 / 44100);
+    EXPECT_EQ(p->numberOfChannels(), 1);
+    EXPECT_FALSE(p->isPlaying());
+    EXPECT_EQ(p->currentTime(), 0);
+}
+
+TEST_F(PlayerTest, PlaysTheFileOnItsOwnDeviceLeavingTheEngineContextAlone) {
+    Ref<AVAudioPlayer> p = open(toneFile("t.wav", 1.0));
+    ASSERT_TRUE(p);
+    ASSERT_TRUE(p->play());
+    EXPECT_TRUE(p->isPlaying());
+    EXPECT_EQ(alcGetCurrentContext(), nullptr);  // players never make theirs current for others
+    Render r = renderPlayers(kOut / 2);
+    EXPECT_GT(r.rms(0), 0.1);
+    EXPECT_NEAR(r.rms(0), r.rms(1), 1e-4);          // centred
+    EXPECT_NEAR(r.upCrossings(0), 220, 2);          // 441 Hz for half a second, no gaps
+    EXPECT_NEAR(p->currentTime(), 0.5, 0.01);
+}
+
+TEST_F(PlayerTest, PauseStopAndSeekKeepOrMoveTheTime) {
+    Ref<AVAudioPlayer> p = open(toneFile("t.wav", 2.0));
+    ASSERT_TRUE(p->play());
+    renderPlayers(kOut / 4);
+    p->pause();
+    EXPECT_FALSE(p->isPlaying());
+    double t = p->currentTime();
+    EXPECT_NEAR(t, 0.25, 0.01);
+    EXPECT_LT(renderPlayers(4000).peak(0), 1e-6);
+    EXPECT_DOUBLE_EQ(p->currentTime(), t);
+    ASSERT_TRUE(p->play());
+    renderPlayers(kOut / 4);
+    EXPECT_NEAR(p->currentTime(), 0.5, 0.01);
+
+    p->stop();
+    EXPECT_FALSE(p->isPlaying());
+    EXPECT_NEAR(p->currentTime(), 0.5, 0.01);  // stop keeps the position
+    p->setCurrentTime(1.5);
+    EXPECT_DOUBLE_EQ(p->currentTime(), 1.5);
+    ASSERT_TRUE(p->play());
+    renderPlayers(kOut / 4);
+    EXPECT_NEAR(p->currentTime(), 1.75, 0.01);
+    p->setCurrentTime(0.1);  // while playing: goes on from there
+    EXPECT_TRUE(p->isPlaying());
+    renderPlayers(kOut / 10);
+    EXPECT_NEAR(p->currentTime(), 0.2, 0.01);
+    p->setCurrentTime(99);
+    EXPECT_DOUBLE_EQ(p->currentTime(), p->duration());
+}
+
+TEST_F(PlayerTest, LoopsThenStopsAndTellsTheDelegateOnTheMainThread) {
+    Delegate d;
+    Ref<AVAudioPlayer> p = open(toneFile("short.wav", 0.2));
+    p->setDelegate(&d);
+    p->setNumberOfLoops(1);
+    ASSERT_TRUE(p->play());
+    Render r = renderPlayers(kOut * 3 / 10);
+    EXPECT_TRUE(p->isPlaying());  // second time through
+    EXPECT_GT(r.rms(0, r.frames() - 2000), 0.1);
+    r = renderPlayers(kOut * 2 / 10);
+    EXPECT_FALSE(p->isPlaying());
+    EXPECT_EQ(d.finished, 0);  // delivered through the main queue
+    runMainQueue();
+    EXPECT_EQ(d.finished, 1);
+    EXPECT_TRUE(d.success);
+    EXPECT_EQ(p->currentTime(), 0);
+    EXPECT_LT(r.peak(0, r.frames() - 2000, r.frames()), 1e-6);
+
+    p->setNumberOfLoops(-1);
+    ASSERT_TRUE(p->play());
+    renderPlayers(kOut);
+    EXPECT_TRUE(p->isPlaying());
+    runMainQueue();
+    EXPECT_EQ(d.finished, 1);
+}
+
+TEST_F(PlayerTest, VolumeScalesTheOutput) {
+    Ref<AVAudioPlayer> p = open(toneFile("t.wav", 1.0));
+    ASSERT_TRUE(p->play());
+    double full = renderPlayers(8000).rms(0);
+    p->setVolume(0.5f);
+    EXPECT_FLOAT_EQ(p->volume(), 0.5f);
+    renderPlayers(2000);  // OpenAL eases gain changes in
+    EXPECT_NEAR(renderPlayers(8000).rms(0) / full, 0.5, 0.02);
+    p->setVolume(0);
+    renderPlayers(2000);
+    EXPECT_LT(renderPlayers(4000).peak(0), 1e-4);
+}
+
+TEST_F(PlayerTest, AnInterruptionPausesPlayingPlayersAndTellsThem) {
+    Delegate d;
+    Ref<AVAudioPlayer> playing = open(toneFile("a.wav", 1.0));
+    Ref<AVAudioPlayer> idle = open(toneFile("b.wav", 1.0));
+    playing->setDelegate(&d);
+    Delegate idleDelegate;
+    idle->setDelegate(&idleDelegate);
+    ASSERT_TRUE(playing->play());
+    renderPlayers(1000);
+    AVAudioSession::sharedInstance()->lqBeginInterruption();
+    EXPECT_FALSE(playing->isPlaying());
+    EXPECT_EQ(d.began, 1);
+    EXPECT_EQ(idleDelegate.began, 0);
+    AVAudioSession::sharedInstance()->lqEndInterruptionWithFlags(AVAudioSessionInterruptionFlags_ShouldResume);
+    EXPECT_EQ(d.ended, 1);
+    EXPECT_EQ(idleDelegate.ended, 0);
+    EXPECT_FALSE(playing->isPlaying());  // resuming is the delegate's choice
+}
+
+TEST_F(PlayerTest, AFreedPlayersLateNoticeIsDropped) {
+    Delegate d;
+    {
+        Ref<AVAudioPlayer> p = open(toneFile("short.wav", 0.05));
+        p->setDelegate(&d);
+        ASSERT_TRUE(p->play());
+        renderPlayers(kOut / 5);
+    }
+    runMainQueue();
+    EXPECT_EQ(d.finished, 0);
+}
+
+TEST(PlayerWithoutDevice, OpensFilesButDoesNotPlay) {
+    NSAutoreleasePool pool;
+    lqAudioSetOutput(lqAudioOutputKind::None);
+    TempDir dir;
+    WavLayout s;
+    writeWav(dir.file("t.wav"), s);
+    int error = -1;
+    Ref<AVAudioPlayer> p = Ref<AVAudioPlayer>::adopt(
+        lqAllocInit<AVAudioPlayer>([&](AVAudioPlayer* x) { return x->initWithContentsOfURL(dir.file("t.wav"), &error); }));
+    ASSERT_TRUE(p);
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(AVAudioPlayer::lqOutputDevice(), nullptr);
+    EXPECT_DOUBLE_EQ(p->duration(), 0.1);
+    EXPECT_FALSE(p->prepareToPlay());
+    EXPECT_FALSE(p->play());
+    EXPECT_FALSE(p->isPlaying());
+    p->setCurrentTime(0.05);
+    EXPECT_NEAR(p->currentTime(), 0.05, 1.0 / 22050);
+    p->stop();
+    p = nullptr;
+    lqAudioResetOutput();
+}

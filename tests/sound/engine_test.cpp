@@ -1,0 +1,414 @@
+// The effect engine on a loopback device: start-up, the buffer table, source
+// choice, groups, gain and mute, and what a play really sounds like.
+#include <atomic>
+#include <set>
+#include <thread>
+
+#include "host/foundation/NSNotificationCenter.h"
+#include "host/foundation/NSNumber.h"
+#include "sound/CDSoundEngine.h"
+#include "sound/CDSoundSource.h"
+#include "sound_fixture.h"
+
+using namespace soundtest;
+
+namespace {
+
+constexpr int kRate = 22050;
+
+// A tone as 16-bit PCM.
+std::vector<int16_t> tonePCM(int frames, int channels = 1, double freq = 441, double amp = 0.5) {
+    std::vector<int16_t> v;
+    for (int f = 0; f < frames; ++f)
+        for (int c = 0; c < channels; ++c) v.push_back(int16_t(std::lround(32767 * tone(f, c, kRate, freq, amp))));
+    return v;
+}
+
+class Counter : public NSObject {
+public:
+    std::atomic<int> count{0};
+    void note(NSNotification*) { ++count; }
+};
+
+class EngineTest : public SoundTest {
+protected:
+    void SetUp() override {
+        SoundTest::SetUp();
+        engine = Ref<CDSoundEngine>::adopt(lqAllocInit<CDSoundEngine>([](CDSoundEngine* e) { return e->init(); }));
+        ASSERT_TRUE(engine->functioning());
+        device = alcGetContextsDevice(engine->openALContext());
+        pcm = tonePCM(kRate);  // one second
+    }
+    void TearDown() override {
+        engine = nullptr;
+        SoundTest::TearDown();
+    }
+
+    bool load(int id, int frames = kRate, int channels = 1) {
+        std::vector<int16_t> data = tonePCM(frames, channels);
+        return engine->loadBufferFromData(id, data.data(), channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16,
+                                          ALsizei(data.size() * 2), kRate);
+    }
+    ALuint play(int id = 0, int group = 0, bool loop = false, float pitch = 1, float pan = 0, float gain = 1) {
+        return engine->playSound(id, group, pitch, pan, gain, loop);
+    }
+    ALuint sourceName(int index) const { return engine->_sourceAt(index).alSourceName; }
+    int indexOf(ALuint name) const {
+        for (int i = 0; i < engine->sourceTotal(); ++i)
+            if (sourceName(i) == name) return i;
+        return -1;
+    }
+    ALint state(ALuint source) const {
+        ALint s = 0;
+        alGetSourcei(source, AL_SOURCE_STATE, &s);
+        return s;
+    }
+
+    Ref<CDSoundEngine> engine;
+    ALCdevice* device = nullptr;
+    std::vector<int16_t> pcm;
+};
+
+}  // namespace
+
+TEST_F(EngineTest, StartsWithSourcesBuffersAndOneGroup) {
+    EXPECT_EQ(engine->sourceTotal(), CDSourceLimit);
+    EXPECT_EQ(engine->bufferTotal(), CDBuffersStart);
+    EXPECT_EQ(engine->sourceGroupTotal(), 1u);
+    EXPECT_EQ(engine->_sourceGroupAt(0)->slotCount, CDSourceLimit);
+    EXPECT_TRUE(engine->enabled());
+    EXPECT_FALSE(engine->mute());
+    EXPECT_TRUE(engine->getGainWorks());
+    EXPECT_EQ(alcGetCurrentContext(), engine->openALContext());
+    for (int i = 0; i < CDBuffersStart; ++i) ASSERT_EQ(engine->bufferState(i), CDBufferStateEmpty) << i;
+    EXPECT_FLOAT_EQ(engine->masterGain(), 1.0f);
+}
+
+TEST_F(EngineTest, TheBufferTableGrowsInStepsOfSixteenToHoldTheId) {
+    struct Case {
+        std::vector<int> loads;
+        int total;
+    } cases[] = {{{64}, 80}, {{64, 80}, 96}, {{80}, 96}, {{100}, 112}, {{63}, 64}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "last id " << c.loads.back());
+        engine = Ref<CDSoundEngine>::adopt(lqAllocInit<CDSoundEngine>([](CDSoundEngine* e) { return e->init(); }));
+        for (int id : c.loads) ASSERT_TRUE(load(id, 100));
+        EXPECT_EQ(engine->bufferTotal(), c.total);
+        EXPECT_TRUE(engine->validateBufferId(c.loads.back()));
+        EXPECT_EQ(engine->bufferState(c.total - 1), c.loads.back() == c.total - 1 ? CDBufferStateLoaded : CDBufferStateEmpty);
+        EXPECT_NE(play(c.loads.back()), CDSoundMuted);
+    }
+}
+
+TEST_F(EngineTest, LoadsRecordSizeRateAndFailures) {
+    ASSERT_TRUE(load(3, 1000, 2));
+    EXPECT_EQ(engine->bufferState(3), CDBufferStateLoaded);
+    EXPECT_EQ(engine->bufferSizeInBytes(3), 4000);
+    EXPECT_EQ(engine->bufferFrequencyInHertz(3), kRate);
+
+    EXPECT_FALSE(engine->loadBufferFromData(4, nullptr, AL_FORMAT_MONO16, 0, kRate));
+    EXPECT_EQ(engine->bufferState(4), CDBufferStateFailed);
+    EXPECT_FALSE(engine->loadBufferFromData(-1, pcm.data(), AL_FORMAT_MONO16, 100, kRate));
+
+    // OpenAL refuses half a frame of 16-bit stereo.
+    EXPECT_FALSE(engine->loadBufferFromData(5, pcm.data(), AL_FORMAT_STEREO16, 6, kRate));
+    EXPECT_EQ(engine->bufferState(5), CDBufferStateFailed);
+    EXPECT_NE(engine->lastErrorCode(), AL_NO_ERROR);
+    EXPECT_EQ(play(5), CDSoundMuted);
+    // A failed entry can be loaded again.
+    EXPECT_TRUE(load(5));
+    EXPECT_EQ(engine->lastErrorCode(), AL_NO_ERROR);
+
+    EXPECT_FALSE(engine->loadBuffer(6, "absent.wav"));
+    EXPECT_EQ(engine->bufferState(6), CDBufferStateFailed);
+    EXPECT_TRUE(engine->loadBuffer(7, toneWav("ok.wav")));
+    EXPECT_EQ(engine->bufferFrequencyInHertz(7), 22050);
+}
+
+TEST_F(EngineTest, DurationFollowsFormatSizeAndRate) {
+    std::vector<uint8_t> bytes(44100, 0x80);
+    struct Case {
+        ALenum format;
+        float seconds;
+    } cases[] = {{AL_FORMAT_MONO8, 1.0f}, {AL_FORMAT_MONO16, 0.5f}, {AL_FORMAT_STEREO8, 0.5f}, {AL_FORMAT_STEREO16, 0.25f}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(engine->loadBufferFromData(1, bytes.data(), c.format, 44100, 44100));
+        EXPECT_FLOAT_EQ(engine->bufferDurationInSeconds(1), c.seconds) << std::hex << c.format;
+    }
+    EXPECT_FLOAT_EQ(engine->bufferDurationInSeconds(2), -1.0f);  // empty
+    EXPECT_FLOAT_EQ(engine->bufferDurationInSeconds(-1), -1.0f);
+    EXPECT_FLOAT_EQ(engine->bufferDurationInSeconds(5000), -1.0f);
+    EXPECT_EQ(engine->bufferSizeInBytes(2), -1);
+    EXPECT_EQ(engine->bufferFrequencyInHertz(2), -1);
+}
+
+TEST_F(EngineTest, ReloadingAnIdDetachesItsOldBufferFromEverySource) {
+    ASSERT_TRUE(load(0));
+    ALuint a = play(0, 0, true), b = play(0, 0, true);
+    ASSERT_EQ(state(a), AL_PLAYING);
+    ALuint oldBuffer = engine->_sourceAt(indexOf(a)).attachedBuffer;
+    ASSERT_NE(oldBuffer, 0u);
+
+    ASSERT_TRUE(load(0, 500));
+    for (ALuint s : {a, b}) {
+        EXPECT_EQ(state(s), AL_STOPPED);
+        EXPECT_EQ(engine->_sourceAt(indexOf(s)).attachedBuffer, 0u);
+        ALint bound = -1;
+        alGetSourcei(s, AL_BUFFER, &bound);
+        EXPECT_EQ(bound, 0);
+    }
+    EXPECT_EQ(engine->bufferSizeInBytes(0), 1000);
+
+    EXPECT_TRUE(engine->unloadBuffer(0));
+    EXPECT_EQ(engine->bufferState(0), CDBufferStateEmpty);
+    EXPECT_EQ(play(0), CDSoundMuted);
+    EXPECT_FALSE(engine->unloadBuffer(-1));
+    EXPECT_FALSE(engine->unloadBuffer(64));
+}
+
+TEST_F(EngineTest, PlaysRotateThroughTheGroupCuttingOffTheOldest) {
+    ASSERT_TRUE(load(0));
+    std::vector<ALuint> got;
+    for (int i = 0; i < 33; ++i) got.push_back(play(0, 0, true));
+    for (int i = 0; i < 32; ++i) EXPECT_EQ(got[size_t(i)], sourceName(i)) << i;
+    EXPECT_EQ(got[32], sourceName(0));
+    EXPECT_EQ(state(sourceName(0)), AL_PLAYING);  // restarted on the 33rd play
+    for (int i = 0; i < 32; ++i) EXPECT_EQ(state(sourceName(i)), AL_PLAYING);
+}
+
+TEST_F(EngineTest, ANonInterruptibleGroupSkipsPlayingSources) {
+    ASSERT_TRUE(load(0));
+    engine->setSourceGroupNonInterruptible(0, true);
+    for (int i = 0; i < 32; ++i) ASSERT_EQ(play(0, 0, true), sourceName(i));
+    const int next = engine->_sourceGroupAt(0)->nextSlot;
+    EXPECT_EQ(play(0), CDSoundNoSource);
+    EXPECT_EQ(engine->_sourceGroupAt(0)->nextSlot, next);
+    engine->stopSound(sourceName(7));
+    EXPECT_EQ(play(0), sourceName(7));
+}
+
+TEST_F(EngineTest, ALockedSlotIsNeverTakenUntilItsSourceGoes) {
+    ASSERT_TRUE(load(0));
+    ALuint held;
+    {
+        NSAutoreleasePool inner;
+        Ref<CDSoundSource> source = engine->soundSourceForSound(0, 0);
+        ASSERT_TRUE(source);
+        held = source->sourceId();
+        for (int i = 0; i < 70; ++i) ASSERT_NE(play(0), held);
+    }
+    bool taken = false;
+    for (int i = 0; i < 40; ++i) taken |= play(0) == held;
+    EXPECT_TRUE(taken);
+}
+
+TEST_F(EngineTest, BlockingAGroupRefusesItsPlaysAndStopsIt) {
+    ASSERT_TRUE(load(0));
+    ALuint s = play(0, 0, true);
+    engine->setSourceGroupEnabled(0, true);  // "enabled" YES blocks
+    EXPECT_TRUE(engine->sourceGroupEnabled(0));
+    EXPECT_EQ(state(s), AL_STOPPED);
+    EXPECT_EQ(play(0), CDSoundMuted);
+    engine->setSourceGroupEnabled(0, false);
+    EXPECT_FALSE(engine->sourceGroupEnabled(0));
+    EXPECT_NE(play(0), CDSoundMuted);
+    // Ids outside the groups are ignored.
+    engine->setSourceGroupEnabled(5, true);
+    engine->setSourceGroupNonInterruptible(-1, true);
+    EXPECT_FALSE(engine->sourceGroupEnabled(5));
+}
+
+TEST_F(EngineTest, GroupsTakeConsecutiveRunsOfTheSources) {
+    ASSERT_TRUE(load(0));
+    const int sizes[] = {2, 3};
+    ALuint looping = play(0, 0, true);
+    engine->defineSourceGroups(sizes, 2);
+    EXPECT_EQ(state(looping), AL_STOPPED);  // redefinition stops everything
+    EXPECT_EQ(engine->sourceGroupTotal(), 2u);
+    std::vector<int> g0, g1;
+    for (int i = 0; i < 4; ++i) g0.push_back(indexOf(play(0, 0)));
+    for (int i = 0; i < 4; ++i) g1.push_back(indexOf(play(0, 1)));
+    EXPECT_EQ(g0, (std::vector<int>{0, 1, 0, 1}));
+    EXPECT_EQ(g1, (std::vector<int>{2, 3, 4, 2}));
+    EXPECT_EQ(play(0, 2), CDSoundNoSource);
+    EXPECT_EQ(play(0, -1), CDSoundNoSource);
+
+    // Numbers from an array; anything else counts 0, and an empty group has no source.
+    NSArray* boxed = NSArray::arrayWithObjects({NSNumber::numberWithInt(1), NSArray::array()});
+    engine->defineSourceGroups(boxed);
+    EXPECT_EQ(engine->sourceGroupTotal(), 2u);
+    EXPECT_EQ(play(0, 1), CDSoundNoSource);
+    EXPECT_EQ(engine->soundSourceForSound(0, 1), nullptr);
+
+    // Slots past the sources made are never used.
+    const int tooMany[] = {30, 10};
+    engine->defineSourceGroups(tooMany, 2);
+    std::set<int> used;
+    for (int i = 0; i < 25; ++i) used.insert(indexOf(play(0, 1)));
+    EXPECT_EQ(used, (std::set<int>{30, 31}));
+    engine->stopSourceGroup(1);
+    EXPECT_EQ(state(sourceName(30)), AL_STOPPED);
+}
+
+TEST_F(EngineTest, IdsOutsideTheTablesAreRefused) {
+    ASSERT_TRUE(load(0));
+    EXPECT_EQ(play(-1), CDSoundMuted);
+    EXPECT_EQ(play(64), CDSoundMuted);
+    EXPECT_EQ(play(1 << 30), CDSoundMuted);
+    EXPECT_FALSE(engine->validateBufferId(-5));
+    EXPECT_EQ(engine->soundSourceForSound(9999, 0), nullptr);
+    engine->stopSourceGroup(42);
+    engine->stopSound(0xDEAD);
+    // The slot taken for the refused source was given back.
+    for (int i = 0; i < 32; ++i) EXPECT_NE(play(0), CDSoundNoSource);
+}
+
+TEST_F(EngineTest, MuteKeepsTheGainToRestore) {
+    engine->setMute(true);
+    EXPECT_TRUE(engine->mute());
+    ALfloat listener = -1;
+    alGetListenerf(AL_GAIN, &listener);
+    EXPECT_EQ(listener, 0.0f);
+    engine->setMasterGain(0.5f);
+    EXPECT_FLOAT_EQ(engine->masterGain(), 0.5f);
+    alGetListenerf(AL_GAIN, &listener);
+    EXPECT_EQ(listener, 0.0f);
+    engine->setMute(false);
+    EXPECT_FLOAT_EQ(engine->masterGain(), 0.5f);
+
+    engine->setMasterGain(0.3f);
+    engine->setMute(true);
+    engine->setMute(true);  // no change: the saved gain is not overwritten with 0
+    engine->setMute(false);
+    alGetListenerf(AL_GAIN, &listener);
+    EXPECT_FLOAT_EQ(listener, 0.3f);
+}
+
+TEST_F(EngineTest, DisablingStopsEverythingAndRefusesPlays) {
+    ASSERT_TRUE(load(0));
+    ALuint s = play(0, 0, true);
+    engine->setEnabled(false);
+    EXPECT_EQ(state(s), AL_STOPPED);
+    EXPECT_EQ(play(0), CDSoundMuted);
+    engine->setEnabled(true);
+    EXPECT_NE(play(0), CDSoundMuted);
+}
+
+TEST_F(EngineTest, APlaySoundsWithItsGainPanAndPitch) {
+    ASSERT_TRUE(load(0));
+    const int n = 4410;
+    auto measure = [&](float pitch, float pan, float gain) {
+        engine->stopAllSounds();
+        render(device, 64);
+        ALuint s = play(0, 0, false, pitch, pan, gain);
+        EXPECT_NE(s, CDSoundNoSource);
+        return render(device, n);
+    };
+    Render centre = measure(1, 0, 1);
+    EXPECT_GT(centre.rms(0), 0.1);
+    EXPECT_NEAR(centre.rms(0), centre.rms(1), 1e-4);
+    Render half = measure(1, 0, 0.5f);
+    EXPECT_NEAR(half.rms(0) / centre.rms(0), 0.5, 0.01);
+    Render left = measure(1, -1, 1);
+    EXPECT_GT(left.rms(0), 0.1);
+    EXPECT_LT(left.rms(1), 0.001);
+    Render right = measure(1, 1, 1);
+    EXPECT_LT(right.rms(0), 0.001);
+    EXPECT_GT(right.rms(1), 0.1);
+    // 441 Hz at the device's 44100 Hz: 44 cycles in 4410 frames, twice that at pitch 2.
+    int base = centre.upCrossings(0), up = measure(2, 0, 1).upCrossings(0);
+    EXPECT_NEAR(base, 44, 1);
+    EXPECT_NEAR(up, 88, 2);
+
+    engine->setMasterGain(0.25f);
+    Render quiet = measure(1, 0, 1);
+    EXPECT_NEAR(quiet.rms(0) / centre.rms(0), 0.25, 0.01);
+    engine->setMute(true);
+    EXPECT_LT(measure(1, 0, 1).peak(0), 1e-6);
+}
+
+TEST_F(EngineTest, LoopingKeepsPlayingPastTheEndAndStopSilences) {
+    ASSERT_TRUE(load(0, 2205));  // 0.1 s
+    ALuint once = play(0);
+    render(device, 44100 / 5);
+    EXPECT_EQ(state(once), AL_STOPPED);
+    ALuint looped = play(0, 0, true);
+    Render r = render(device, 44100 / 2);
+    EXPECT_EQ(state(looped), AL_PLAYING);
+    EXPECT_GT(r.rms(0, r.frames() - 2000), 0.1);
+    engine->stopSound(looped);
+    EXPECT_LT(render(device, 1000).peak(0), 1e-6);
+}
+
+TEST_F(EngineTest, AFailedPlayWithNoContextPostsBadContext) {
+    ASSERT_TRUE(load(0));
+    Ref<Counter> counter = Ref<Counter>::adopt(new Counter());
+    NSNotificationCenter::defaultCenter()->addObserver(counter, lq_selector(Counter, note), kCDN_BadAlContext, nullptr);
+    alcMakeContextCurrent(nullptr);
+    EXPECT_EQ(play(0), CDSoundNoSource);
+    EXPECT_EQ(counter->count, 1);
+    alcMakeContextCurrent(engine->openALContext());
+    EXPECT_NE(play(0), CDSoundNoSource);
+    EXPECT_EQ(counter->count, 1);
+    NSNotificationCenter::defaultCenter()->removeObserver(counter);
+}
+
+TEST_F(EngineTest, TeardownFreesItsOwnContextEvenWhenNoneIsCurrent) {
+    ALCcontext* context = engine->openALContext();
+    alcMakeContextCurrent(nullptr);  // as an interruption leaves it
+    engine = nullptr;
+    EXPECT_EQ(alcGetCurrentContext(), nullptr);
+    EXPECT_FALSE(alcMakeContextCurrent(context));  // destroyed: no longer a valid context
+}
+
+TEST_F(EngineTest, ASoundSourceMayOutliveItsEngine) {
+    ASSERT_TRUE(load(0));
+    Ref<CDSoundSource> source = engine->soundSourceForSound(0, 0);
+    ASSERT_TRUE(source);
+    engine = nullptr;
+    EXPECT_EQ(source->soundEngine(), nullptr);
+    EXPECT_FLOAT_EQ(source->durationInSeconds(), -1.0f);
+    source->setSoundId(0);
+    source = nullptr;  // frees without reaching the engine
+}
+
+TEST_F(EngineTest, LoadsOnAnotherThreadGrowTheTableWhilePlaysRead) {
+    ASSERT_TRUE(load(0));
+    std::vector<int16_t> data = tonePCM(64);
+    std::atomic<bool> playing{false}, done{false};
+    std::thread loader([&] {
+        while (!playing) std::this_thread::yield();
+        for (int id = 1; id < 400; ++id)
+            engine->loadBufferFromData(id, data.data(), AL_FORMAT_MONO16, ALsizei(data.size() * 2), kRate);
+        done = true;
+    });
+    do {
+        EXPECT_NE(play(0), CDSoundMuted);
+        EXPECT_TRUE(engine->validateBufferId(0));
+        playing = true;
+    } while (!done);
+    loader.join();
+    EXPECT_EQ(engine->bufferTotal(), 400);
+    for (int id = 0; id < 400; ++id) ASSERT_TRUE(engine->validateBufferId(id)) << id;
+}
+
+TEST(EngineWithoutDevice, RunsDisabledAndRefusesEverything) {
+    NSAutoreleasePool pool;
+    lqAudioSetOutput(lqAudioOutputKind::None);
+    Ref<CDSoundEngine> engine = Ref<CDSoundEngine>::adopt(lqAllocInit<CDSoundEngine>([](CDSoundEngine* e) { return e->init(); }));
+    EXPECT_FALSE(engine->functioning());
+    EXPECT_FALSE(engine->enabled());
+    EXPECT_EQ(engine->sourceTotal(), 0);
+    std::vector<int16_t> data(100);
+    EXPECT_FALSE(engine->loadBufferFromData(0, data.data(), AL_FORMAT_MONO16, 200, 22050));
+    EXPECT_EQ(engine->playSound(0, 0, 1, 0, 1, false), CDSoundMuted);
+    EXPECT_EQ(engine->soundSourceForSound(0, 0), nullptr);
+    engine->setEnabled(true);
+    EXPECT_EQ(engine->playSound(0, 0, 1, 0, 1, false), CDSoundMuted);
+    engine->stopAllSounds();
+    engine->stopSourceGroup(0);
+    engine->stopSound(1);
+    engine->setMute(true);
+    engine = nullptr;
+    lqAudioResetOutput();
+}

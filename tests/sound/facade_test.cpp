@@ -1,0 +1,173 @@
+// The sound facade and its buffer cache, as the game uses them.
+#include <filesystem>
+
+#include "sound/CDSoundEngine.h"
+#include "sound/CDSoundSource.h"
+#include "sound_fixture.h"
+
+using namespace soundtest;
+
+namespace {
+
+class FacadeTest : public SoundTest {
+protected:
+    void SetUp() override {
+        SoundTest::SetUp();
+        std::filesystem::copy_file(std::string(LQ_RESOURCE_DIR) + "/succes.mp3", dir.file("succes.mp3"));
+    }
+    SimpleAudioEngine* sae() { return SimpleAudioEngine::sharedEngine(); }
+    CDBufferManager* buffers() { return SimpleAudioEngine::lqBufferManager(); }
+    CDSoundEngine* engine() { return CDAudioManager::sharedManager()->soundEngine(); }
+    ALCdevice* device() { return alcGetContextsDevice(engine()->openALContext()); }
+    bool real(ALuint played) { return played != CDSoundMuted && played != CDSoundNoSource; }
+};
+
+}  // namespace
+
+TEST_F(FacadeTest, TheFirstEffectBuildsTheSystemAndLaterPlaysReuseItsBuffer) {
+    EXPECT_EQ(SimpleAudioEngine::lqBufferManager(), nullptr);
+    ALuint first = sae()->playEffect("succes.mp3");
+    EXPECT_EQ(CDAudioManager::sharedManagerState(), CDAudioManagerStateInitialised);
+    ASSERT_TRUE(real(first));
+    EXPECT_EQ(buffers()->bufferForFile("succes.mp3", false), 0);
+    EXPECT_EQ(engine()->bufferSizeInBytes(0), 2 * 37485);
+    Render r = render(device(), 8000);
+    EXPECT_GT(r.peak(0), 0.1);
+
+    // Gone from disk: a second play must not decode again.
+    std::filesystem::remove(dir.file("succes.mp3"));
+    ALuint second = sae()->playEffect("succes.mp3");
+    EXPECT_TRUE(real(second));
+    EXPECT_NE(second, first);  // the next source in rotation
+    EXPECT_EQ(buffers()->nextBufferId(), 1);
+}
+
+TEST_F(FacadeTest, PitchPanAndGainReachThePlay) {
+    toneWav("tone.wav");
+    ASSERT_TRUE(real(sae()->playEffect("tone.wav", 1.0f, 1.0f, 0.5f)));
+    Render r = render(device(), 4000);
+    EXPECT_LT(r.rms(0), 0.001);
+    EXPECT_GT(r.rms(1), 0.05);
+    ALuint looped = engine()->playSound(0, 0, 2.0f, 0, 1, true);
+    sae()->stopEffect(looped);
+    ALint state = 0;
+    alGetSourcei(looped, AL_SOURCE_STATE, &state);
+    EXPECT_EQ(state, AL_STOPPED);
+}
+
+TEST_F(FacadeTest, AMissingFileIsMutedAndItsIdIsReused) {
+    EXPECT_EQ(sae()->playEffect("missing.wav"), CDSoundMuted);
+    EXPECT_EQ(buffers()->bufferForFile("missing.wav", false), -1);
+    EXPECT_EQ(buffers()->nextBufferId(), 1);
+    EXPECT_EQ(buffers()->freedBufferCount(), 1u);
+    toneWav("a.wav");
+    EXPECT_EQ(buffers()->bufferForFile("a.wav", true), 0);
+    EXPECT_EQ(buffers()->nextBufferId(), 1);
+    EXPECT_EQ(buffers()->freedBufferCount(), 0u);
+    // Not remembered as failed: once the file exists it loads.
+    EXPECT_EQ(sae()->playEffect("missing.wav"), CDSoundMuted);
+    toneWav("missing.wav");
+    EXPECT_TRUE(real(sae()->playEffect("missing.wav")));
+    EXPECT_EQ(buffers()->bufferForFile("missing.wav", false), 1);
+}
+
+TEST_F(FacadeTest, UnloadedIdsComeBackLastFreedFirst) {
+    for (const char* n : {"a.wav", "b.wav", "c.wav", "d.wav"}) toneWav(n, 1, 100);
+    sae()->preloadEffect("a.wav");
+    sae()->preloadEffect("b.wav");
+    ASSERT_EQ(buffers()->bufferForFile("b.wav", false), 1);
+    sae()->unloadEffect("a.wav");
+    sae()->unloadEffect("b.wav");
+    EXPECT_EQ(engine()->bufferState(0), CDBufferStateEmpty);
+    EXPECT_EQ(buffers()->bufferForFile("a.wav", false), -1);
+    EXPECT_EQ(buffers()->bufferForFile("c.wav", true), 1);
+    EXPECT_EQ(buffers()->bufferForFile("d.wav", true), 0);
+    EXPECT_EQ(buffers()->nextBufferId(), 2);
+
+    const int next = buffers()->nextBufferId();
+    sae()->unloadEffect("never.wav");
+    EXPECT_EQ(buffers()->nextBufferId(), next);
+    EXPECT_EQ(buffers()->freedBufferCount(), 0u);
+}
+
+TEST_F(FacadeTest, TheSameFileByTwoNamesGetsTwoIds) {
+    toneWav("x.wav");
+    sae()->preloadEffect("x.wav");
+    sae()->preloadEffect(dir.file("x.wav"));
+    EXPECT_EQ(buffers()->bufferForFile("x.wav", false), 0);
+    EXPECT_EQ(buffers()->bufferForFile(dir.file("x.wav"), false), 1);
+}
+
+TEST_F(FacadeTest, MuteAndEnablePassOnlyChanges) {
+    CDAudioManager* m = CDAudioManager::sharedManager();
+    sae()->setMute(true);
+    EXPECT_TRUE(m->mute());
+    m->setMute(false);
+    sae()->setMute(true);  // unchanged for the facade: not passed on
+    EXPECT_FALSE(m->mute());
+    sae()->setMute(false);
+    EXPECT_FALSE(m->mute());
+
+    sae()->setEnabled(false);
+    EXPECT_FALSE(m->enabled());
+    toneWav("a.wav");
+    EXPECT_EQ(sae()->playEffect("a.wav"), CDSoundMuted);
+    sae()->setEnabled(true);
+    EXPECT_TRUE(real(sae()->playEffect("a.wav")));
+
+    // The facade's own mute refuses nothing: the engine's listener gain is 0.
+    sae()->setMute(true);
+    EXPECT_TRUE(real(sae()->playEffect("a.wav")));
+    EXPECT_LT(render(device(), 2000).peak(0), 1e-6);
+}
+
+TEST_F(FacadeTest, VolumesAreTheEngineGainAndTheMusicChannelVolume) {
+    sae()->setEffectsVolume(0.4f);
+    EXPECT_FLOAT_EQ(engine()->masterGain(), 0.4f);
+    EXPECT_FLOAT_EQ(sae()->effectsVolume(), 0.4f);
+    sae()->setBackgroundMusicVolume(0.3f);
+    EXPECT_FLOAT_EQ(CDAudioManager::sharedManager()->backgroundMusic()->volume(), 0.3f);
+    EXPECT_FLOAT_EQ(sae()->backgroundMusicVolume(), 0.3f);
+
+    std::string music = toneWav("music.wav", 2);
+    EXPECT_TRUE(sae()->willPlayBackgroundMusic());
+    sae()->playBackgroundMusic(music);
+    EXPECT_TRUE(sae()->isBackgroundMusicPlaying());
+    EXPECT_EQ(CDAudioManager::sharedManager()->backgroundMusic()->numberOfLoops(), -1);
+    EXPECT_FLOAT_EQ(CDAudioManager::sharedManager()->backgroundMusic()->audioSourcePlayer()->volume(), 0.3f);
+    sae()->pauseBackgroundMusic();
+    EXPECT_FALSE(sae()->isBackgroundMusicPlaying());
+    sae()->resumeBackgroundMusic();
+    EXPECT_TRUE(sae()->isBackgroundMusicPlaying());
+    sae()->rewindBackgroundMusic();
+    sae()->stopBackgroundMusic();
+    EXPECT_FALSE(sae()->isBackgroundMusicPlaying());
+    sae()->preloadBackgroundMusic(music);
+    sae()->playBackgroundMusic(music, false);
+    EXPECT_EQ(CDAudioManager::sharedManager()->backgroundMusic()->numberOfLoops(), 0);
+}
+
+TEST_F(FacadeTest, ASoundSourceForAFileStartsNeutral) {
+    toneWav("a.wav");
+    NSAutoreleasePool inner;
+    CDSoundSource* s = sae()->soundSourceForFile("a.wav");
+    ASSERT_NE(s, nullptr);
+    EXPECT_FLOAT_EQ(s->pitch(), 1.0f);
+    EXPECT_FLOAT_EQ(s->pan(), 0.0f);
+    EXPECT_FLOAT_EQ(s->gain(), 1.0f);
+    EXPECT_FALSE(s->looping());
+    EXPECT_TRUE(s->enabled());
+    EXPECT_FALSE(s->mute());
+    EXPECT_EQ(s->soundId(), 0);
+    EXPECT_EQ(sae()->soundSourceForFile("nope.wav"), nullptr);
+}
+
+TEST_F(FacadeTest, EndTearsDownAndASecondUseStartsAfresh) {
+    toneWav("a.wav");
+    ASSERT_TRUE(real(sae()->playEffect("a.wav")));
+    SimpleAudioEngine::end();
+    EXPECT_EQ(SimpleAudioEngine::lqBufferManager(), nullptr);
+    EXPECT_EQ(alcGetCurrentContext(), nullptr);
+    EXPECT_TRUE(real(sae()->playEffect("a.wav")));
+    EXPECT_EQ(buffers()->bufferForFile("a.wav", false), 0);
+}
