@@ -146,30 +146,9 @@ void CCGridBase::texCoordFor(float x, float y, GLfloat* uv) const {
     uv[1] = isTextureFlipped_ ? (texture_->contentSizeInPixels().height - y) / high : y / high;
 }
 
+// The same turn the director applies every frame (about the unswapped display size).
 void CCGridBase::applyLandscape() {
-    auto* director = dynamic_cast<CCDirectorIOS*>(CCDirector::sharedDirector());
-    if (!director) return;
-    CGSize s = director->displaySizeInPixels();
-    float w = s.width / 2, h = s.height / 2;
-    switch (director->deviceOrientation()) {
-        case kCCDeviceOrientationPortraitUpsideDown:
-            glTranslatef(w, h, 0);
-            glRotatef(180, 0, 0, 1);
-            glTranslatef(-w, -h, 0);
-            break;
-        case kCCDeviceOrientationLandscapeLeft:
-            glTranslatef(w, h, 0);
-            glRotatef(-90, 0, 0, 1);
-            glTranslatef(-h, -w, 0);
-            break;
-        case kCCDeviceOrientationLandscapeRight:
-            glTranslatef(w, h, 0);
-            glRotatef(90, 0, 0, 1);
-            glTranslatef(-h, -w, 0);
-            break;
-        default:
-            break;
-    }
+    if (auto* director = dynamic_cast<CCDirectorIOS*>(CCDirector::sharedDirector())) director->applyOrientation();
 }
 
 void CCGridBase::set2DProjection() {

@@ -122,11 +122,11 @@ void LQAdPageView::paint(lqImageBuffer& buf, float s) const {
         fillRounded(buf, s, card, 14, app.colour);
         fillRounded(buf, s, CGRectMake(CGRectGetMidX(card) - 32, card.origin.y + 18, 64, 64), 14, {255, 255, 255, 230});
         fillRounded(buf, s, CGRectMake(CGRectGetMidX(card) - 22, card.origin.y + 28, 44, 44), 10, app.colour);
-        text(buf, s, app.name, CGRectMake(card.origin.x + kMargin, card.origin.y + 88, card.size.width - 2 * kMargin, 30),
-             24, true, kText, lqTextAlign::Center);
-        text(buf, s, app.tagline,
-             CGRectMake(card.origin.x + kMargin, card.origin.y + 118, card.size.width - 2 * kMargin, 24), 15, false,
-             kText, lqTextAlign::Center);
+        float inner = card.size.width - 2 * kMargin;
+        text(buf, s, app.name, CGRectMake(card.origin.x + kMargin, card.origin.y + 88, inner, 30), 24, true, kText,
+             lqTextAlign::Center);
+        text(buf, s, app.tagline, CGRectMake(card.origin.x + kMargin, card.origin.y + 118, inner, 24), 15, false, kText,
+             lqTextAlign::Center);
         if (appsTappable_) {
             CGRect get = buttonFrame(kAppButton);
             lqColor c = pressedButton() == kAppButton ? lqColor{90, 200, 130, 255} : kGet;

@@ -150,7 +150,8 @@ void record(lqTournamentRecord r) {
     s->records.push_back(std::move(r));
     if (s->records.size() > kTournamentRecordLimit) s->records.erase(s->records.begin());
     if (s->memoryOnly) return;
-    WriteOperation* op = new WriteOperation([path = storePath(s), snapshot = s->records] { writeRecords(path, snapshot); });
+    WriteOperation* op =
+        new WriteOperation([path = storePath(s), snapshot = s->records] { writeRecords(path, snapshot); });
     writer()->addOperation(op);
     op->release();
 }
@@ -262,6 +263,8 @@ void LQTournamentClient::openDashboard() {
     // The delegate may have opened it meanwhile.
     if (dashboard_) return;
     dashboard_ = Ref<LQTournamentDashboardView>::adopt(LQTournamentDashboardView::alloc_initWithFrame(CGRectZero));
+    // A game without high-resolution support gets its screens at one pixel per point.
+    if (!settings_.supportsHighResolution) dashboard_->setContentScaleFactor(1);
     dashboard_->setTapAction([this](int button) {
         if (button == LQTournamentDashboardView::kCloseButton)
             lqCloseDashboard();

@@ -46,6 +46,9 @@ enum LQNoticePosition : int {
     kLQNoticePositionBottomRight = 5,
 };
 
+// Without high-resolution support the dashboard is drawn at one pixel per
+// point. The dashboard always covers the window and the notices always
+// follow the director's orientation here, whatever the two rotation flags say.
 struct LQTournamentSettings {
     bool supportsHighResolution = true;
     bool dashboardMayRotate = true;

@@ -43,7 +43,7 @@ const char* const kOtherSystemFonts[] = {
     "TrebuchetMS-Bold", "American Typewriter", "AmericanTypewriter", "AmericanTypewriter-Bold",
     "Zapfino", "Chalkduster", "Cochin", "Baskerville", "Palatino", "Palatino-Roman", "Optima",
     "Optima-Regular", "Futura", "Futura-Medium", "Gill Sans", "GillSans", "Didot", "Papyrus",
-    "Thonburi", "Thonburi-Bold", "Noteworthy", "Snell Roundhand", "Hoefler Text", "Bodoni 72",
+    "AppleGothic", "Thonburi", "Thonburi-Bold", "Noteworthy", "Snell Roundhand", "Hoefler Text", "Bodoni 72",
 };
 
 bool sameName(const std::string& a, const char* b) {

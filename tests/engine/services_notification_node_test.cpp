@@ -2,7 +2,6 @@
 // the running scene.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -132,7 +131,6 @@ TEST_F(NotificationNode, NoticesAreDrawnAboveTheScene) {
     const uint8_t* scene = frame.at(240, 200);
     EXPECT_EQ(scene[0], 200);
     EXPECT_EQ(scene[1], 0);
-    if (const char* dir = std::getenv("LQ_SNAPSHOT_DIR")) lqWritePNGFile(frame, std::string(dir) + "/notices.png");
 }
 
 TEST_F(NotificationNode, OnAHighResolutionScreenNoticesKeepTheirSizeInPoints) {

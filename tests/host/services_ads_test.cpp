@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -124,7 +123,7 @@ TEST_F(Ads, AFullScreenAdvertisementLoadsLaterCoversTheWindowAndTellsEveryStep) 
     EXPECT_FALSE(session->isShowing());
     settle();
     EXPECT_EQ(events, std::vector<std::string>({"install", "received", "displayed"}));
-    LQAdPageView* page = session->lqPage();
+    Ref<LQAdPageView> page = session->lqPage();  // kept to look at after it has gone
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->superview(), window.get());
     EXPECT_EQ(page->frame(), window->bounds());
@@ -320,7 +319,6 @@ TEST_F(Ads, PagesAreDrawnWithTheirCloseButtonAndNeverShowIdentifiers) {
     CGRect get = session->lqPage()->buttonFrame(LQAdPageView::kAppButton);
     const uint8_t* g = shown.at(static_cast<int>(get.origin.x + 4), static_cast<int>(CGRectGetMidY(get)));
     EXPECT_GT(g[1], g[0] + 60);  // green
-    if (const char* dir = std::getenv("LQ_SNAPSHOT_DIR")) lqWritePNGFile(shown, std::string(dir) + "/fullscreen.png");
 
     for (const std::string& t : session->lqPage()->shownTexts())
         for (const char* id : {kFullScreenAdAppId, kInterstitialAppId, kInterstitialAppSignature, kBannerPublisherId})
@@ -330,10 +328,12 @@ TEST_F(Ads, PagesAreDrawnWithTheirCloseButtonAndNeverShowIdentifiers) {
     LQInterstitialAds* ads = startInterstitial();
     ads->showMoreApps();
     settle();
-    if (const char* dir = std::getenv("LQ_SNAPSHOT_DIR")) {
-        lqComposeScreen(shown, 480, 320, 1);
-        lqWritePNGFile(shown, std::string(dir) + "/moreapps.png");
-    }
+    ASSERT_TRUE(ads->isShowingMoreApps());
+    lqComposeScreen(shown, 480, 320, 1);
+    // The first row's icon, in the application's colour, below the title bar.
+    const uint8_t* icon = shown.at(31, 70);
+    const lqColor& first = lqAdSampleApps()[0].colour;
+    EXPECT_EQ(std::vector<uint8_t>(icon, icon + 3), std::vector<uint8_t>({first.r, first.g, first.b}));
 }
 
 }  // namespace

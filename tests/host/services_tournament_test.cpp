@@ -136,7 +136,7 @@ TEST_F(Tournament, TheDashboardOffersSupportedTournamentsAndPlayStartsOneAfterIt
 
     client->openDashboard();
     client->openDashboard();  // open already: nothing more
-    LQTournamentDashboardView* dash = client->lqDashboard();
+    Ref<LQTournamentDashboardView> dash = client->lqDashboard();  // kept to look at after it has gone
     ASSERT_NE(dash, nullptr);
     EXPECT_EQ(delegate.events, std::vector<std::string>({"will appear"}));
     EXPECT_EQ(dash->superview(), window.get());
@@ -151,8 +151,8 @@ TEST_F(Tournament, TheDashboardOffersSupportedTournamentsAndPlayStartsOneAfterIt
     EXPECT_FALSE(client->isDashboardOpen());
     EXPECT_EQ(delegate.events, std::vector<std::string>({"will appear", "did disappear"}));
     settle();
-    EXPECT_EQ(delegate.events, std::vector<std::string>({"will appear", "did disappear",
-                                                         std::string("start ") + kTournamentId + " seed 4242 controlled"}));
+    std::string start = std::string("start ") + kTournamentId + " seed 4242 controlled";
+    EXPECT_EQ(delegate.events, std::vector<std::string>({"will appear", "did disappear", start}));
     ASSERT_NE(client->currentTournament(), nullptr);
     EXPECT_EQ(client->currentTournament()->randomSeed(), 4242);
 }
@@ -415,7 +415,9 @@ TEST_F(Tournament, TheDashboardIsDrawnOverTheGameWithItsButtons) {
     lqImageBuffer shown;
     lqComposeScreen(shown, 480, 320, 1);
     ASSERT_EQ(shown.width, 480);
-    auto at = [&](CGRect r) { return shown.at(static_cast<int>(CGRectGetMidX(r)), static_cast<int>(CGRectGetMaxY(r) - 3)); };
+    auto at = [&](CGRect r) {
+        return shown.at(static_cast<int>(CGRectGetMidX(r)), static_cast<int>(CGRectGetMaxY(r) - 3));
+    };
     // Green Play, blue Close, over the dashboard's dark background (not the black screen).
     const uint8_t* play = at(dash->buttonFrame(LQTournamentDashboardView::kPlayButton));
     EXPECT_GT(play[1], play[0] + 60);
@@ -423,7 +425,20 @@ TEST_F(Tournament, TheDashboardIsDrawnOverTheGameWithItsButtons) {
     EXPECT_GT(close[2], close[0] + 60);
     const uint8_t* back = shown.at(5, 300);
     EXPECT_GT(back[2], 20);
-    if (const char* dir = std::getenv("LQ_SNAPSHOT_DIR")) lqWritePNGFile(shown, std::string(dir) + "/dashboard.png");
+}
+
+TEST_F(Tournament, TheDashboardTakesTheScreensPixelsUnlessHighResolutionIsOff) {
+    ASSERT_TRUE(lqSelectDeviceProfile("phone-retina"));
+    for (bool high : {true, false}) {
+        LQTournamentSettings settings;
+        settings.supportsHighResolution = high;
+        ASSERT_TRUE(client->initializeWithGameKey(kTournamentGameKey, settings, &delegate, notices));
+        client->openDashboard();
+        ASSERT_NE(client->lqDashboard(), nullptr);
+        EXPECT_EQ(client->lqDashboard()->layerContents().width, high ? 960 : 480);
+        EXPECT_EQ(client->lqDashboard()->layerContents().height, high ? 640 : 320);
+        client->lqCloseDashboard();
+    }
 }
 
 }  // namespace

@@ -32,7 +32,8 @@ lqColor accentFor(LQNoticeKind kind) {
 }  // namespace
 
 LQTournamentNotificationNode* LQTournamentNotificationNode::sharedNode() {
-    if (!gNode) gNode = lqAllocInit<LQTournamentNotificationNode>([](LQTournamentNotificationNode* n) { return n->init(); });
+    if (!gNode)
+        gNode = lqAllocInit<LQTournamentNotificationNode>([](LQTournamentNotificationNode* n) { return n->init(); });
     return gNode;
 }
 
@@ -130,7 +131,8 @@ void LQTournamentNotificationNode::layoutNotices() {
         float y = top ? win.height - offset - size.height / 2 : offset + size.height / 2;
         n.sprite->setPosition(CGPointMake(x, y));
         NSTimeInterval left = n.shownAt + kNoticeDuration - now;
-        n.sprite->setOpacity(static_cast<GLubyte>(left >= kFadeDuration ? 255 : std::lround(255 * left / kFadeDuration)));
+        long opacity = left >= kFadeDuration ? 255 : std::lround(255 * left / kFadeDuration);
+        n.sprite->setOpacity(static_cast<GLubyte>(std::clamp(opacity, 0L, 255L)));
         offset += size.height + kSpacing;
     }
 }

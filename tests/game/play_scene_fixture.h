@@ -1,0 +1,122 @@
+// A phone-sized landscape GL view on the virtual 60 Hz clock, the game state
+// on a temporary store, the generated art, and fingers fed straight to the
+// touch dispatcher in view coordinates (origin top left).
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Classes/Common/GameUtils.h"
+#include "Classes/Views/GameSceneCalls.h"
+#include "engine/CCScene.h"
+#include "engine/CCTouchDispatcher.h"
+#include "engine/director_fixture.h"
+#include "host/foundation/NSSet.h"
+#include "host/foundation/NSUserDefaults.h"
+#include "host/gamekit/lqGameKit.h"
+#include "host/uikit/UIEvent.h"
+#include "host/uikit/UIImage.h"
+#include "host/uikit/UITouch.h"
+#include "host/uikit/lqResources.h"
+#include "support/game_network.h"
+#include "support/temp_dir.h"
+
+class PlaySceneFixture : public DirectorFixture {
+protected:
+    void SetUp() override {
+        DirectorFixture::SetUp();
+        makeView(CGSizeMake(480, 320));
+        lqSetResourceDirectory(LQ_RESOURCE_DIR);
+        lqSetConfigDirectory(dir.path());
+        NSUserDefaults::resetStandardUserDefaults();
+        lqGameKitReset();
+        lqGameKitUseMemoryStore();
+        GameSoundCalls sc;
+        sc.playEffect = [this](const std::string& f) { sounds.push_back(f); };
+        setGameSoundCalls(std::move(sc));
+        GameSceneCalls calls;
+        calls.reportForfeit = [this] { ++forfeits; };
+        calls.pushToPlayers = [this](const std::string& t) { pushed.push_back(t); };
+        calls.reportTournamentOver = [this](int score) { scores.push_back(score); };
+        setGameSceneCalls(std::move(calls));
+        game = Ref<GameUtils>::adopt(GameUtils::alloc_init());
+        g_GameUtils = game;
+        game->setSound(true);
+        game->setBGuide(false);
+        game->setBClock(true);
+    }
+
+    void TearDown() override {
+        fingers.clear();
+        DirectorFixture::TearDown();
+        settleGameNetwork();
+        g_GameUtils = nullptr;
+        game = nullptr;
+        setGameSceneCalls({});
+        setGameSoundCalls({});
+        NSUserDefaults::resetStandardUserDefaults();
+        lqSetConfigDirectory("");
+        lqSetResourceDirectory("");
+        lqGameKitReset();
+        UIImage::clearNamedImageCache();
+    }
+
+    // Runs a scene holding the layer and draws one frame.
+    template <class T>
+    T* start() {
+        CCScene* scene = CCScene::node();
+        T* layer = T::node();
+        scene->addChild(layer);
+        director->runWithScene(scene);
+        refresh(1);
+        return layer;
+    }
+
+    struct Step {
+        int finger;
+        CGPoint at;
+    };
+
+    void begin(const std::vector<Step>& steps) { send(steps, UITouchPhaseBegan); }
+    void move(const std::vector<Step>& steps) { send(steps, UITouchPhaseMoved); }
+    void end(const std::vector<Step>& steps) { send(steps, UITouchPhaseEnded); }
+
+    void send(const std::vector<Step>& steps, UITouchPhase phase) {
+        NSAutoreleasePool eventPool;
+        t_ += 1.0 / 60;
+        NSMutableSet* set = NSMutableSet::set();
+        std::vector<UITouch*> touches;
+        for (const Step& s : steps) {
+            Ref<UITouch>& touch = fingers[s.finger];
+            if (phase == UITouchPhaseBegan) {
+                touch = Ref<UITouch>::adopt(UITouch::lqMake());
+                touch->lqBegin(nullptr, s.at, t_, 1);
+                touch->lqSetView(view);
+            } else if (phase == UITouchPhaseMoved) {
+                touch->lqMove(s.at, t_);
+            } else {
+                touch->lqEnd(s.at, t_, false);
+            }
+            set->addObject(touch);
+            touches.push_back(touch);
+        }
+        Ref<UIEvent> event = Ref<UIEvent>::adopt(UIEvent::lqMake());
+        event->lqSetTouches(touches, t_);
+        CCTouchDispatcher* d = CCTouchDispatcher::sharedDispatcher();
+        if (phase == UITouchPhaseBegan) d->touchesBegan(set, event);
+        else if (phase == UITouchPhaseMoved) d->touchesMoved(set, event);
+        else d->touchesEnded(set, event);
+        if (phase == UITouchPhaseEnded)
+            for (const Step& s : steps) fingers.erase(s.finger);
+    }
+
+    TempDir dir;
+    Ref<GameUtils> game;
+    std::vector<std::string> sounds;
+    std::vector<std::string> pushed;
+    std::vector<int> scores;
+    int forfeits = 0;
+    std::map<int, Ref<UITouch>> fingers;
+    double t_ = 1.0;
+};

@@ -1,0 +1,322 @@
+#include <gtest/gtest.h>
+
+#include "Classes/Views/PlayView.h"
+#include "Classes/Views/SmokingView.h"
+#include "engine/CCLabelTTF.h"
+#include "engine/CCTransition.h"
+#include "game/play_scene_fixture.h"
+#include "host/uikit/UIImageView.h"
+
+namespace {
+
+// A gesture that moves a stage forward: where the fingers go down and the
+// step each one takes per event.
+struct Gesture {
+    std::vector<CGPoint> starts;
+    std::vector<CGPoint> steps;
+};
+
+Gesture forwardGesture(int stage) {
+    switch (stage) {
+        case 0: return {{{30, 200}, {450, 200}}, {{10, 0}, {-10, 0}}};
+        case 1: return {{{150, 100}, {300, 100}}, {{0, 5}, {0, 5}}};
+        case 2: return {{{150, 275}, {300, 275}}, {{0, -5}, {0, -5}}};
+        case 3: return {{{20, 130}}, {{10, 0}}};
+        case 4: return {{{242, 130}}, {{10, 0}}};
+        case 5: return {{{40, 85}}, {{0, 10}}};
+        default: return {{{450, 85}}, {{0, 5}}};
+    }
+}
+
+class RollingScene : public PlaySceneFixture {
+protected:
+    PlayView* ready() {
+        PlayView* v = start<PlayView>();
+        refresh(PlayView::kStartWait);
+        return v;
+    }
+
+    // Fingers down at the points; numbered from 1.
+    void down(const std::vector<CGPoint>& at) {
+        std::vector<Step> steps;
+        for (size_t i = 0; i < at.size(); ++i) steps.push_back({static_cast<int>(i) + 1, at[i]});
+        here = at;
+        begin(steps);
+    }
+    // Every finger down moves by its step, in one event.
+    void stepAll(const std::vector<CGPoint>& by) {
+        std::vector<Step> steps;
+        for (size_t i = 0; i < by.size(); ++i) {
+            here[i] = CGPointMake(here[i].x + by[i].x, here[i].y + by[i].y);
+            steps.push_back({static_cast<int>(i) + 1, here[i]});
+        }
+        move(steps);
+    }
+    void up() {
+        std::vector<Step> steps;
+        for (size_t i = 0; i < here.size(); ++i) steps.push_back({static_cast<int>(i) + 1, here[i]});
+        end(steps);
+        here.clear();
+    }
+
+    // Plays the current stage forward until the stage changes or the last picture shows.
+    void playStage(PlayView* v) {
+        const int stage = v->rollStep();
+        Gesture g = forwardGesture(stage);
+        down(g.starts);
+        for (int i = 0; i < 40 && v->rollStep() == stage && v->curRollID() < 91; ++i) {
+            stepAll(g.steps);
+            refresh(1);
+        }
+        up();
+    }
+    void finish(PlayView* v) {
+        while (v->curRollID() < 91) playStage(v);
+        down({{450, 85}});
+        stepAll({{0, 5}});
+        up();
+    }
+    void playTo(PlayView* v, int stage) {
+        while (v->rollStep() < stage) playStage(v);
+    }
+
+    std::vector<CGPoint> here;
+};
+
+TEST_F(RollingScene, NothingHappensDuringTheStartWait) {
+    PlayView* v = start<PlayView>();
+    refresh(PlayView::kStartWait - 2);  // 19 frames drawn
+    EXPECT_EQ(v->pictureView(), nullptr);
+    down({{30, 200}, {450, 200}});
+    stepAll({{10, 0}, {-10, 0}});
+    up();
+    v->actionBack(nullptr);
+    refresh(1);  // the 20th frame makes the views
+    EXPECT_FALSE(v->isGameStart());
+    EXPECT_EQ(v->curRollID(), 1);
+    EXPECT_EQ(v->time(), 0);
+    EXPECT_EQ(forfeits, 0);
+    EXPECT_EQ(director->runningScene(), v->parent());
+    ASSERT_NE(v->pictureView(), nullptr);
+    EXPECT_EQ(v->pictureView()->superview(), view.get());
+    EXPECT_EQ(v->pictureView()->image(), UIImage::imageNamed("1-001.png"));
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_NE(v->hintView(i), nullptr);
+        EXPECT_TRUE(v->hintView(i)->isHidden());
+    }
+}
+
+TEST_F(RollingScene, TheClockRunsFromTheFirstTouchInDrawnFrames) {
+    PlayView* v = ready();
+    down({{240, 20}});  // outside every region: starts the clock only
+    up();
+    EXPECT_TRUE(v->isGameStart());
+    refresh(3661 % 3600 + 3600);
+    EXPECT_EQ(v->time(), 3661 % 3600 + 3600);
+    EXPECT_EQ(v->timeLabel()->string(), "01:01:01");
+    EXPECT_EQ(v->curRollID(), 1);
+}
+
+TEST_F(RollingScene, PinchingNeedsTwoFingersThatBeganAtTheEnds) {
+    PlayView* v = ready();
+    down({{30, 200}});  // one finger alone
+    stepAll({{10, 0}});
+    up();
+    EXPECT_EQ(v->curRollID(), 1);
+
+    down({{30, 200}, {240, 20}});  // the second one away from both ends
+    stepAll({{10, 0}, {-10, 0}});
+    up();
+    EXPECT_EQ(v->curRollID(), 1);
+
+    down({{30, 200}, {450, 200}});
+    stepAll({{10, 0}, {-10, 0}});  // both inwards: two pictures at once
+    EXPECT_EQ(v->curRollID(), 3);
+    EXPECT_EQ(v->pictureView()->image(), UIImage::imageNamed("1-003.png"));
+    stepAll({{20, 0}, {-21, 0}});  // 21 points is too far
+    EXPECT_EQ(v->curRollID(), 4);
+    stepAll({{-5, 0}, {0, 0}});  // outwards steps back; no motion gives nothing
+    EXPECT_EQ(v->curRollID(), 3);
+    stepAll({{-5, 0}, {5, 0}});
+    stepAll({{-5, 0}, {5, 0}});
+    EXPECT_EQ(v->curRollID(), 1);  // never below the first picture
+}
+
+TEST_F(RollingScene, AMoveWithoutEveryFingerDownIsIgnoredAndALiftForgetsThemAll) {
+    PlayView* v = ready();
+    down({{30, 200}, {450, 200}});
+    move({{1, {40, 200}}});  // only one of the two moved
+    EXPECT_EQ(v->curRollID(), 1);
+    end({{2, {450, 200}}});  // one lift zeroes both counts
+    EXPECT_EQ(v->presCount(), 0);
+    EXPECT_EQ(v->realPresCount(), 0);
+    move({{1, {50, 200}}});
+    EXPECT_EQ(v->curRollID(), 1);
+    begin({{3, {450, 200}}});  // counted anew: one plus one
+    EXPECT_EQ(v->presCount(), 1);
+    move({{1, {60, 200}}});
+    EXPECT_EQ(v->curRollID(), 1);  // the old finger does not count
+}
+
+TEST_F(RollingScene, StagesFollowThePictures) {
+    PlayView* v = ready();
+    const int firstPicture[] = {1, 9, 28, 52, 63, 75, 82};
+    for (int stage = 0; stage < 7; ++stage) {
+        EXPECT_EQ(v->rollStep(), stage);
+        EXPECT_EQ(v->curRollID(), firstPicture[stage]) << "stage " << stage;
+        if (stage < 6) playStage(v);
+    }
+    while (v->curRollID() < 91) playStage(v);
+    EXPECT_FALSE(v->isGameEnd());
+    EXPECT_TRUE(sounds.empty());
+}
+
+TEST_F(RollingScene, StepLimitsAndDirectionsOfEachStage) {
+    struct Case {
+        int stage;
+        std::vector<CGPoint> starts;
+        std::vector<CGPoint> by;
+        int advance;
+    };
+    const Case cases[] = {
+        {1, {{150, 100}, {300, 100}}, {{0, 20}, {0, 21}}, 1},
+        {1, {{150, 150}, {300, 150}}, {{0, -5}, {0, -5}}, 0},  // no way back in stage 1
+        {2, {{150, 275}, {300, 275}}, {{0, -20}, {0, -21}}, 1},
+        {3, {{20, 130}}, {{30, 0}}, 1},
+        {3, {{20, 130}}, {{31, 0}}, 0},
+        {3, {{60, 130}}, {{-10, 0}}, 0},
+        {4, {{242, 130}}, {{30, 0}}, 1},
+        {5, {{40, 85}}, {{0, 30}}, 1},
+        {5, {{40, 85}}, {{0, 31}}, 0},
+        {6, {{450, 85}}, {{0, 30}}, 1},
+        {6, {{450, 85}}, {{30, 0}}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("stage " + std::to_string(c.stage));
+        TearDown();
+        SetUp();
+        PlayView* v = ready();
+        playTo(v, c.stage);
+        const int before = v->curRollID();
+        down(c.starts);
+        stepAll(c.by);
+        up();
+        EXPECT_EQ(v->curRollID(), before + c.advance);
+    }
+}
+
+TEST_F(RollingScene, RollingUpStepsBackButNotIntoSliding) {
+    PlayView* v = ready();
+    playTo(v, 2);
+    ASSERT_EQ(v->curRollID(), 28);
+    down({{150, 200}, {300, 200}});
+    stepAll({{0, 5}, {0, 5}});
+    EXPECT_EQ(v->curRollID(), 28);
+    stepAll({{0, -5}, {0, -5}});
+    stepAll({{0, 5}, {0, 0}});
+    EXPECT_EQ(v->curRollID(), 29);
+    EXPECT_EQ(v->rollStep(), 2);
+}
+
+TEST_F(RollingScene, OneMoreStepAfterTheLastPictureFinishesTheRoll) {
+    PlayView* v = ready();
+    while (v->curRollID() < 91) playStage(v);
+    const int frames = v->time();
+    down({{450, 150}});
+    stepAll({{0, -5}});  // a backward motion there does nothing
+    EXPECT_FALSE(v->isGameEnd());
+    stepAll({{0, 5}});
+    EXPECT_TRUE(v->isGameEnd());
+    EXPECT_EQ(sounds, std::vector<std::string>{"succes.mp3"});
+    EXPECT_EQ(pushed, std::vector<std::string>{"%PLAYER_NAME% complete Rolling!"});
+    EXPECT_EQ(v->pictureView()->superview(), nullptr);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(v->hintView(i)->superview(), nullptr);
+    EXPECT_TRUE(v->msgBox()->visible());
+    EXPECT_TRUE(v->yesButton()->visible());
+    EXPECT_TRUE(v->noButton()->visible());
+    EXPECT_FALSE(v->homeButton()->isTouchEnabled());
+    stepAll({{0, 5}});
+    up();
+    refresh(30);  // the clock and touches stay stopped
+    EXPECT_EQ(v->time(), frames);
+    EXPECT_EQ(sounds.size(), 1u);
+}
+
+TEST_F(RollingScene, TwoFingersPastTheLastPictureFinishOnlyOnce) {
+    PlayView* v = ready();
+    while (v->curRollID() < 91) playStage(v);
+    down({{440, 85}, {470, 85}});
+    stepAll({{0, 5}, {0, 5}});
+    up();
+    EXPECT_TRUE(v->isGameEnd());
+    EXPECT_EQ(sounds.size(), 1u);
+    EXPECT_EQ(pushed.size(), 1u);
+}
+
+TEST_F(RollingScene, YesStoresTheRollTimeAndFadesToSmoking) {
+    PlayView* v = ready();
+    finish(v);
+    const int frames = v->time();
+    ASSERT_GT(frames, 0);
+    v->actionYes(nullptr);
+    EXPECT_EQ(game->nRollTime(), frames);
+    EXPECT_TRUE(game->bFromRoll());
+    refresh(1);
+    auto* fade = dynamic_cast<CCTransitionFade*>(director->runningScene());
+    ASSERT_NE(fade, nullptr);
+    refresh(60);
+    ASSERT_NE(director->runningScene(), nullptr);
+    ASSERT_EQ(director->runningScene()->children()->count(), 1u);
+    EXPECT_NE(dynamic_cast<SmokingView*>(director->runningScene()->children()->objectAtIndex(0)), nullptr);
+    EXPECT_EQ(forfeits, 0);
+}
+
+TEST_F(RollingScene, NoKeepsTheCigaretteAndHomeForfeitsAgain) {
+    PlayView* v = ready();
+    finish(v);
+    v->actionNo(nullptr);
+    EXPECT_EQ(game->nRollTime(), v->time());
+    EXPECT_EQ(forfeits, 1);
+    EXPECT_TRUE(v->homeButton()->isTouchEnabled());
+    EXPECT_FALSE(v->msgBox()->visible());
+    EXPECT_FALSE(v->yesButton()->visible());
+    v->actionBack(nullptr);
+    EXPECT_EQ(forfeits, 2);
+    EXPECT_FALSE(game->bFromRoll());
+}
+
+TEST_F(RollingScene, TheStageHintBlinksWhileIdle) {
+    game->setBGuide(true);
+    PlayView* v = ready();
+    playTo(v, 1);
+    UIImageView* hint = v->hintView(0);
+    down({{240, 20}});
+    up();
+    // Idle: from the 21st frame the hint cycle counts; c = 1..14 shown, 15..29 hidden.
+    std::vector<bool> shown;
+    for (int i = 0; i < 20 + 160; ++i) {
+        refresh(1);
+        shown.push_back(!hint->isHidden());
+    }
+    EXPECT_FALSE(shown[19]);
+    EXPECT_TRUE(shown[20]);   // c = 1
+    EXPECT_TRUE(shown[33]);   // c = 14
+    EXPECT_FALSE(shown[34]);  // c = 15
+    EXPECT_TRUE(shown[49]);   // c = 30
+    EXPECT_FALSE(shown[151]);  // c = 131: everything hidden, cycle restarts
+    EXPECT_FALSE(shown[170]);  // 20 idle frames again
+    EXPECT_TRUE(shown[172]);
+    down({{240, 20}});  // any touch restarts the wait
+    EXPECT_TRUE(hint->isHidden());
+    up();
+}
+
+TEST_F(RollingScene, LeavingTakesTheOverlayViewsOffTheGLView) {
+    PlayView* v = ready();
+    Ref<UIImageView> picture(v->pictureView());
+    director->replaceScene(CCScene::node());
+    refresh(1);
+    EXPECT_EQ(picture->superview(), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+
+#include "Classes/Views/SmokingView.h"
+#include "engine/CCLabelTTF.h"
+#include "engine/CCSprite.h"
+#include "game/play_scene_fixture.h"
+
+namespace {
+
+// The mark's home in view coordinates (origin top left) on the phone.
+const CGPoint kHome = {132, 280};
+
+class SmokingScene : public PlaySceneFixture {
+protected:
+    SmokingView* smoking() { return start<SmokingView>(); }
+
+    void grab(CGPoint at = kHome) {
+        x = at.x;
+        begin({{1, at}});
+    }
+    // Steps of dx points to the right, each followed by `frames` drawn frames.
+    void drag(int steps, float dx, int frames = 1) {
+        for (int i = 0; i < steps; ++i) {
+            x += dx;
+            move({{1, {x, kHome.y}}});
+            refresh(frames);
+        }
+    }
+    void lift() { end({{1, {x, kHome.y}}}); }
+
+    float x = 0;
+};
+
+TEST_F(SmokingScene, OnlyAGrabOfTheMarkStartsTheGame) {
+    SmokingView* v = smoking();
+    begin({{1, {132 + 21, 280}}});  // just outside the 40-point square
+    move({{1, {160, 280}}});
+    end({{1, {160, 280}}});
+    refresh(5);
+    EXPECT_FALSE(v->isGameStart());
+    EXPECT_EQ(v->time(), 0);
+
+    grab({150, 295});
+    EXPECT_TRUE(v->isInsideMark());
+    EXPECT_TRUE(v->isGameStart());
+    EXPECT_EQ(v->time(), 0);
+    refresh(3);
+    EXPECT_EQ(v->time(), 3);
+    EXPECT_EQ(v->timeLabel()->string(), "00:00:03");
+    begin({{2, {400, 100}}});  // a second finger away from the mark lets go
+    EXPECT_FALSE(v->isInsideMark());
+    move({{1, {170, 295}}, {2, {400, 100}}});
+    EXPECT_TRUE(v->isFireOut());
+}
+
+TEST_F(SmokingScene, TheStepLengthSetsTheFireLevel) {
+    struct Case {
+        float step;
+        int level;
+        GLubyte opacity;
+    } const cases[] = {{0.5f, 3, 255}, {1.0f, 3, 255}, {1.5f, 2, 200}, {2.99f, 2, 200}, {3.0f, 1, 120}, {12, 1, 120}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        TearDown();
+        SetUp();
+        SmokingView* v = smoking();
+        grab();
+        drag(1, c.step, 0);
+        EXPECT_EQ(v->fireVolume(), c.level);
+        EXPECT_FALSE(v->isFireOut());
+        EXPECT_EQ(v->fireRed()->opacity(), 1);  // the glow restarts from 1
+        refresh(62);  // a 1.0 s fade on clock time
+        EXPECT_EQ(v->fireRed()->opacity(), c.opacity);
+        EXPECT_EQ(v->fireNor()->opacity(), 255);
+    }
+}
+
+TEST_F(SmokingScene, EveryThirdRepeatedSlowStepBurns) {
+    SmokingView* v = smoking();
+    grab();
+    drag(1, 1);  // lights the fire at level 3: no burn
+    drag(2, 1);
+    EXPECT_EQ(v->eraseLength(), 0);
+    drag(1, 1);
+    EXPECT_FLOAT_EQ(v->eraseLength(), 1.5f);
+    drag(1, 2);  // a level change restarts the count
+    drag(1, 1);
+    drag(2, 1);
+    EXPECT_FLOAT_EQ(v->eraseLength(), 1.5f);
+    drag(1, 1);
+    EXPECT_FLOAT_EQ(v->eraseLength(), 3.0f);
+    refresh(1);
+    EXPECT_FLOAT_EQ(v->fireX(), 78 + 3.0f);
+    EXPECT_FLOAT_EQ(v->fireRed()->position().x, 78 + 3.0f);
+    EXPECT_FLOAT_EQ(v->cigarette()->textureRect().origin.x, 34 + 3.0f);
+    EXPECT_FLOAT_EQ(v->cigarette()->textureRect().size.width, 379 - 3.0f - 34);
+}
+
+TEST_F(SmokingScene, SixtyStillFramesInAllPutTheFireOut) {
+    SmokingView* v = smoking();
+    grab();
+    drag(1, 1, 0);  // lights the fire: the frames from here on are still
+    refresh(20);
+    for (int pause = 0; pause < 2; ++pause) {
+        drag(1, 1);  // the frame that sees the step is not still
+        refresh(20);  // 20 still frames more; moving does not reset the count
+    }
+    EXPECT_EQ(v->stopTic(), 60);
+    EXPECT_FALSE(v->isFireOut());
+    EXPECT_TRUE(v->hasPutOutTimer());
+    refresh(7);  // 0.1 s on clock time
+    EXPECT_TRUE(v->isFireOut());
+    EXPECT_EQ(v->fireVolume(), 0);
+    EXPECT_EQ(v->stopTic(), 0);
+    EXPECT_TRUE(v->isInsideMark());
+}
+
+TEST_F(SmokingScene, MovingLeftOrAgainstTheEndCountsAsStill) {
+    SmokingView* v = smoking();
+    grab();
+    drag(1, 1, 0);
+    x = 400;  // past the right end: clamped
+    move({{1, {x, kHome.y}}});
+    refresh(1);
+    EXPECT_EQ(v->fireVolume(), 1);
+    EXPECT_EQ(v->stopTic(), 0);
+    EXPECT_FLOAT_EQ(v->mark()->position().x, 324);
+    EXPECT_EQ(v->mark()->opacity(), 40);
+    drag(20, 1);  // pushing against the end
+    EXPECT_EQ(v->stopTic(), 20);
+    drag(20, -10);  // moving left
+    EXPECT_EQ(v->stopTic(), 40);
+    EXPECT_FLOAT_EQ(v->mark()->position().x, 220);  // the mark follows; the fire does not
+    EXPECT_EQ(v->mark()->opacity(), 138);
+    drag(20, -1);
+    EXPECT_EQ(v->stopTic(), 60);
+    EXPECT_TRUE(v->hasPutOutTimer());
+}
+
+TEST_F(SmokingScene, LiftingPutsTheFireOutAndSendsTheMarkHome) {
+    SmokingView* v = smoking();
+    grab();
+    drag(20, 1);
+    EXPECT_LT(v->mark()->opacity(), 255);
+    refresh(62);
+    ASSERT_EQ(v->fireRed()->opacity(), 255);
+    lift();
+    EXPECT_TRUE(v->isFireOut());
+    EXPECT_FALSE(v->isInsideMark());
+    EXPECT_FLOAT_EQ(v->mark()->position().x, 132);
+    EXPECT_FLOAT_EQ(v->mark()->position().y, 40);
+    EXPECT_EQ(v->mark()->opacity(), 255);
+    EXPECT_EQ(v->fireRed()->opacity(), 255);
+    refresh(45);  // a 0.7 s fade down
+    EXPECT_EQ(v->fireRed()->opacity(), 1);
+}
+
+TEST_F(SmokingScene, BurntDownStoresTheTimesAndReportsTheScore) {
+    game->setNRollTime(500);
+    game->setBFromRoll(true);
+    game->setGGameIsLastManStanding(true);
+    SmokingView* v = smoking();
+    while (v->eraseLength() < 306) {
+        grab();
+        for (int i = 0; i < 190 && v->eraseLength() < 306; ++i) {
+            drag(1, 1, 0);
+            if (v->eraseLength() < 306) refresh(1);
+        }
+        if (v->eraseLength() < 306) lift();
+    }
+    const int frames = v->time();
+    EXPECT_FALSE(v->isGameEnd());
+    refresh(1);
+    EXPECT_TRUE(v->isGameEnd());
+    EXPECT_EQ(sounds, std::vector<std::string>{"succes.mp3"});
+    EXPECT_EQ(game->nSmokeTime(), frames);
+    EXPECT_EQ(game->nRollSmoke(), frames + 500);
+    EXPECT_FALSE(game->bFromRoll());
+    EXPECT_EQ(scores, std::vector<int>{(frames + 500) / 60});
+    EXPECT_EQ(v->time(), frames + 1);
+    EXPECT_FLOAT_EQ(v->eraseLength(), 306);
+    EXPECT_FALSE(v->fireRed()->visible());
+    EXPECT_FLOAT_EQ(v->mark()->position().x, 132);
+    drag(5, 1);
+    refresh(10);
+    EXPECT_EQ(v->time(), frames + 1);
+    EXPECT_EQ(sounds.size(), 1u);
+}
+
+TEST_F(SmokingScene, PuffsRiseAtASteadyCadenceAndGoOldestFirst) {
+    SmokingView* v = smoking();
+    refresh(100);
+    EXPECT_EQ(v->fumeCount(), 0);  // nothing before the first grab
+    grab();
+    lift();
+    refresh(30);
+    EXPECT_EQ(v->fumeCount(), 0);
+    refresh(1);
+    EXPECT_EQ(v->fumeCount(), 1);  // the 31st frame
+    refresh(50);
+    EXPECT_EQ(v->fumeCount(), 2);
+    refresh(6 * 60 - 50 + 3);  // the first one's 6 s rise has ended
+    EXPECT_EQ(v->fumeCount(), 8 - 1);
+}
+
+}  // namespace
