@@ -5,7 +5,9 @@
 #include "engine/CCLabelTTF.h"
 #include "engine/CCTransition.h"
 #include "game/play_scene_fixture.h"
+#include "host/uikit/UIAlertView.h"
 #include "host/uikit/UIImageView.h"
+#include "host/uikit/UIWindow.h"
 
 namespace {
 
@@ -287,7 +289,19 @@ TEST_F(RollingScene, NoKeepsTheCigaretteAndHomeForfeitsAgain) {
 
 TEST_F(RollingScene, TheStageHintBlinksWhileIdle) {
     game->setBGuide(true);
+    Ref<UIWindow> window = Ref<UIWindow>::adopt(UIWindow::alloc_initWithFrame(CGRectMake(0, 0, 480, 320)));
+    window->makeKeyAndVisible();
     PlayView* v = ready();
+    // The guide alert comes with the pictures; OK takes it away.
+    UIAlertView* alert = nullptr;
+    for (const Ref<UIView>& sub : window->subviewList())
+        if (auto* a = dynamic_cast<UIAlertView*>(sub.get())) alert = a;
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->title(), "");
+    EXPECT_EQ(alert->message(), "1.Pinch the sides\n2.Use fingers to roll in the up direction");
+    ASSERT_EQ(alert->numberOfButtons(), 1);
+    EXPECT_EQ(alert->buttonTitleAtIndex(0), "OK");
+    alert->dismissWithClickedButtonIndex(0, false);
     playTo(v, 1);
     UIImageView* hint = v->hintView(0);
     down({{240, 20}});
