@@ -1,4 +1,5 @@
 #include "Classes/Views/GameSceneCalls.h"
+#include "Classes/Views/ViewSupport.h"
 
 #include "Classes/Views/MainView.h"
 #include "engine/CCScene.h"
@@ -13,9 +14,4 @@ GameSceneCalls& calls() {
 void setGameSceneCalls(GameSceneCalls c) { calls() = std::move(c); }
 const GameSceneCalls& gameSceneCalls() { return calls(); }
 
-CCScene* mainMenuScene() {
-    CCScene* scene = CCScene::node();
-    MainView* layer = MainView::node();
-    if (scene && layer) scene->addChild(layer, 0);
-    return scene;
-}
+CCScene* mainMenuScene() { return sceneWithLayer<MainView>(); }

@@ -1,4 +1,5 @@
 #include "Classes/Views/MainView.h"
+#include "Classes/Views/ViewSupport.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -20,11 +21,7 @@
 #include "sound/SimpleAudioEngine.h"
 #endif
 
-CCScene* MainView::scene() {
-    CCScene* scene = CCScene::node();
-    scene->addChild(MainView::node(), 0);
-    return scene;
-}
+CCScene* MainView::scene() { return sceneWithLayer<MainView>(); }
 
 MainView::~MainView() { NSNotificationCenter::defaultCenter()->removeObserver(this); }
 
@@ -131,9 +128,8 @@ void MainView::actionRoll(NSObject* sender) {
 void MainView::actionSmoke(NSObject*) { menucalls::showFreeApps(); }
 
 void MainView::actionSetting(NSObject*) {
-    CCScene* scene = CCScene::node();
-    scene->addChild(SettingView::node(), 0);
-    CCDirector::sharedDirector()->replaceScene(CCTransitionFade::transitionWithDuration(1.0f, scene));
+    CCDirector::sharedDirector()->replaceScene(
+        CCTransitionFade::transitionWithDuration(1.0f, sceneWithLayer<SettingView>()));
 }
 
 void MainView::actionScore(NSObject*) { g_GameUtils->abrirLDB(); }

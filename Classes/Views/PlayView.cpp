@@ -1,4 +1,5 @@
 #include "Classes/Views/PlayView.h"
+#include "Classes/Views/ViewSupport.h"
 
 #include <sys/time.h>
 
@@ -32,29 +33,18 @@ bool inside(CGRect r, CGPoint p) {
 // Fingers a stage needs: pinching, sliding and rolling take two.
 int fingersNeeded(int stage) { return stage <= 2 ? 2 : 1; }
 
-void reseedFromTimeOfDay() {
-    struct timeval tv = {};
-    lqGetTimeOfDay(&tv);
-    lqSrandom(static_cast<unsigned int>(tv.tv_sec));
-}
-
 UIView* glView() { return CCDirector::sharedDirector()->openGLView(); }
 
 float screenWidth() { return layout::fractionX(0.5f) * 2; }
 
 }  // namespace
 
-CCScene* PlayView::scene() {
-    CCScene* scene = CCScene::node();
-    PlayView* layer = PlayView::node();
-    if (scene && layer) scene->addChild(layer);
-    return scene;
-}
+CCScene* PlayView::scene() { return sceneWithLayer<PlayView>(); }
 
 bool PlayView::init() {
     if (!CCLayer::init()) return false;
     menucalls::showBannerAdView(true);
-    reseedFromTimeOfDay();
+    reseedRandomFromTimeOfDay();
     setIsTouchEnabled(true);
     m_nWaitCount = 0;
     m_pDisplay = Ref<MessageDisplay>::adopt(MessageDisplay::alloc_init());
@@ -425,9 +415,8 @@ void PlayView::actionYes(NSObject*) {
     g_GameUtils->SetRollTime(m_nTime);
     g_GameUtils->setBFromRoll(true);
     DelImageView();
-    CCScene* scene = CCScene::node();
-    scene->addChild(SmokingView::node(), 0);
-    CCDirector::sharedDirector()->replaceScene(CCTransitionFade::transitionWithDuration(0.6f, scene));
+    CCDirector::sharedDirector()->replaceScene(
+        CCTransitionFade::transitionWithDuration(0.6f, sceneWithLayer<SmokingView>()));
 }
 
 void PlayView::actionNo(NSObject*) {

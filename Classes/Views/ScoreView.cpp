@@ -1,4 +1,5 @@
 #include "Classes/Views/ScoreView.h"
+#include "Classes/Views/ViewSupport.h"
 
 #include <cstdio>
 
@@ -9,11 +10,7 @@
 #include "engine/CCLabelTTF.h"
 #include "engine/CCTransition.h"
 
-CCScene* ScoreView::scene() {
-    CCScene* scene = CCScene::node();
-    scene->addChild(ScoreView::node(), 0);
-    return scene;
-}
+CCScene* ScoreView::scene() { return sceneWithLayer<ScoreView>(); }
 
 std::string ScoreView::timeText(int t) {
     char text[32];
@@ -71,9 +68,8 @@ void ScoreView::actionMore(NSObject*) { menucalls::showMoreApps(); }
 void ScoreView::actionGCLeader(NSObject*) {}
 
 void ScoreView::actionBack(NSObject*) {
-    CCScene* scene = CCScene::node();
-    scene->addChild(MainView::node(), 0);
-    CCDirector::sharedDirector()->replaceScene(CCTransitionFade::transitionWithDuration(0.6f, scene));
+    CCDirector::sharedDirector()->replaceScene(
+        CCTransitionFade::transitionWithDuration(0.6f, sceneWithLayer<MainView>()));
 }
 
 MyData* MyData::AddPoint(CGPoint point) {

@@ -1,4 +1,5 @@
 #include "Classes/Views/SettingView.h"
+#include "Classes/Views/ViewSupport.h"
 
 #include "Classes/Common/GameUtils.h"
 #include "Classes/Views/MainView.h"
@@ -6,11 +7,7 @@
 #include "engine/CCDirector.h"
 #include "engine/CCTransition.h"
 
-CCScene* SettingView::scene() {
-    CCScene* scene = CCScene::node();
-    scene->addChild(SettingView::node(), 0);
-    return scene;
-}
+CCScene* SettingView::scene() { return sceneWithLayer<SettingView>(); }
 
 void SettingView::showSwitch(BsToggleButton* on, BsToggleButton* off, bool value) {
     if (!on || !off) return;
@@ -88,7 +85,6 @@ void SettingView::actionClockOff(NSObject*) {
 }
 
 void SettingView::actionBack(NSObject*) {
-    CCScene* scene = CCScene::node();
-    scene->addChild(MainView::node(), 0);
-    CCDirector::sharedDirector()->replaceScene(CCTransitionFade::transitionWithDuration(0.6f, scene));
+    CCDirector::sharedDirector()->replaceScene(
+        CCTransitionFade::transitionWithDuration(0.6f, sceneWithLayer<MainView>()));
 }

@@ -1,4 +1,5 @@
 #include "Classes/Views/SmokingView.h"
+#include "Classes/Views/ViewSupport.h"
 
 #include <sys/time.h>
 
@@ -26,12 +27,6 @@
 
 namespace {
 
-void reseedFromTimeOfDay() {
-    struct timeval tv = {};
-    lqGetTimeOfDay(&tv);
-    lqSrandom(static_cast<unsigned int>(tv.tv_sec));
-}
-
 float screenWidth() { return layout::fractionX(0.5f) * 2; }
 
 // Red glow opacity of a fire level.
@@ -45,17 +40,12 @@ GLubyte levelOpacity(int level) {
 
 }  // namespace
 
-CCScene* SmokingView::scene() {
-    CCScene* scene = CCScene::node();
-    SmokingView* layer = SmokingView::node();
-    if (scene && layer) scene->addChild(layer);
-    return scene;
-}
+CCScene* SmokingView::scene() { return sceneWithLayer<SmokingView>(); }
 
 bool SmokingView::init() {
     if (!CCLayer::init()) return false;
     menucalls::showBannerAdView(true);
-    reseedFromTimeOfDay();
+    reseedRandomFromTimeOfDay();
     setIsTouchEnabled(true);
     m_pDisplay = Ref<MessageDisplay>::adopt(MessageDisplay::alloc_init());
     m_bViewClock = g_GameUtils->bClock();
