@@ -85,23 +85,24 @@ TEST_F(BinaryTest, ScriptedTouchReachesTheSceneThroughTheDispatcher) {
     std::string script = dir_ + "/touch.txt";
     FILE* f = std::fopen(script.c_str(), "w");
     ASSERT_NE(f, nullptr);
-    std::fputs("# one finger down near the top left, then across\n"
-               "5 began 0 40 40\n"
-               "8 moved 0 60 44\n",
+    // The launch advertisement covers the main menu; tap its Close button.
+    std::fputs("# one finger on Close\n"
+               "45 began 0 432 22\n"
+               "47 ended 0 432 22\n",
                f);
     std::fclose(f);
-    Outcome r = runProgram("--backend=headless --frames=10 --capture=10 --capture-dir=" + dir_ + " --touch-script=" +
-                               script,
+    Outcome r = runProgram("--backend=headless --frames=90 --capture=40,90 --device=phone --capture-dir=" + dir_ +
+                               " --touch-script=" + script,
                            "env -u DISPLAY");
     ASSERT_EQ(r.status, 0) << r.output;
-    lqImageBuffer img = load(dir_ + "/frame-000010.png");
-    // The demo layer follows the finger with a white marker (window points, y down).
-    const uint8_t* marker = img.at(60, 44);
-    EXPECT_GT(marker[0], 190);
-    EXPECT_GT(marker[1], 190);
-    EXPECT_GT(marker[2], 190);
-    const uint8_t* old = img.at(40, 30);
-    EXPECT_LT(old[1], 200);
+    // The same point lies on the advertisement's blue card, then on the menu's orange Roll button.
+    lqImageBuffer ad = load(dir_ + "/frame-000040.png");
+    const uint8_t* card = ad.at(190, 150);
+    EXPECT_GT(card[2], card[0] + 60) << int(card[0]) << "," << int(card[1]) << "," << int(card[2]);
+    lqImageBuffer menu = load(dir_ + "/frame-000090.png");
+    const uint8_t* roll = menu.at(190, 150);
+    EXPECT_GT(roll[0], 180) << int(roll[0]) << "," << int(roll[1]) << "," << int(roll[2]);
+    EXPECT_GT(roll[0], roll[2] + 80) << int(roll[0]) << "," << int(roll[1]) << "," << int(roll[2]);
 }
 
 TEST_F(BinaryTest, BadOptionsAndMissingGLFailWithOneLine) {

@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "Classes/App/AppDelegate.h"
+#include "engine/director_fixture.h"
+#include "host/foundation/NSLog.h"
+#include "host/foundation/NSNotificationCenter.h"
+#include "host/services/LQServiceSettings.h"
+
+namespace {
+
+std::vector<std::string> g_log;
+void note(const std::string& line) { g_log.push_back(line); }
+
+class Watcher : public NSObject {
+public:
+    void seen(NSObject*) { ++count; }
+    int count = 0;
+};
+
+class Delegate : public DirectorFixture {
+protected:
+    void SetUp() override {
+        DirectorFixture::SetUp();
+        app = Ref<AppDelegate>::adopt(new AppDelegate());
+        g_log.clear();
+        lqSetLogSink(note);
+    }
+    void TearDown() override {
+        lqSetLogSink(nullptr);
+        LQInterstitialAds::purgeSharedInterstitialAds();
+        app = nullptr;
+        DirectorFixture::TearDown();
+    }
+    Ref<AppDelegate> app;
+};
+
+TEST_F(Delegate, TournamentStartSeedsRandomAndOpensTheGame) {
+    Ref<Watcher> w = Ref<Watcher>::adopt(new Watcher());
+    NSNotificationCenter::defaultCenter()->addObserver(w, lq_selector(Watcher, seen), "startSinglePlayerGame", nullptr);
+    srandom(1234);
+    long expected[3] = {random(), random(), random()};
+    srandom(99);
+    app->tournamentDidStartWithDetails(LQTournamentDetails::detailsWith(kTournamentId, 1234, true));
+    EXPECT_EQ(w->count, 1);
+    for (long e : expected) EXPECT_EQ(random(), e);
+    NSNotificationCenter::defaultCenter()->removeObserver(w);
+}
+
+TEST_F(Delegate, AcceptsOnlyTheConfiguredTournament) {
+    EXPECT_TRUE(app->supportsTournamentWithId(kTournamentId));
+    EXPECT_FALSE(app->supportsTournamentWithId("LQT00000000000000000"));
+    EXPECT_FALSE(app->supportsTournamentWithId(""));
+}
+
+TEST_F(Delegate, LifecycleDrivesTheDirectorAndTheInterstitialSession) {
+    app->applicationWillResignActive(nullptr);
+    EXPECT_TRUE(director->isPaused());
+    app->applicationDidBecomeActive(nullptr);
+    EXPECT_FALSE(director->isPaused());
+    EXPECT_TRUE(LQInterstitialAds::sharedInterstitialAds()->isSessionStarted());
+    EXPECT_EQ(LQInterstitialAds::sharedInterstitialAds()->delegate(), app.get());
+
+    app->tournamentDashboardWillAppear();
+    EXPECT_TRUE(director->isPaused());
+    app->tournamentDashboardDidDisappear();
+    EXPECT_FALSE(director->isPaused());
+
+    app->applicationSignificantTimeChange(nullptr);
+    EXPECT_TRUE(director->nextDeltaTimeZero());
+}
+
+TEST_F(Delegate, InterstitialCallbacksAreLogged) {
+    app->interstitialAdDidCache("Startup");
+    app->interstitialAdDidFailToLoad("Startup");
+    app->moreAppsPageDidFailToLoad();
+    EXPECT_TRUE(app->interstitialAdShouldDisplay("Menu"));
+    std::vector<std::string> want = {"interstitial cached at location Startup",
+                                     "failure to load interstitial at location Startup",
+                                     "failure to load more apps", "about to display interstitial at location Menu"};
+    ASSERT_EQ(g_log.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) EXPECT_NE(g_log[i].find(want[i]), std::string::npos) << g_log[i];
+}
+
+}  // namespace
