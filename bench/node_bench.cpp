@@ -10,9 +10,9 @@
 
 #include <vector>
 
-#include "engine/CCActionManager.h"
-#include "engine/CCNode.h"
-#include "engine/CCScheduler.h"
+#include "engine/actions/CCActionManager.h"
+#include "engine/core/CCNode.h"
+#include "engine/core/CCScheduler.h"
 #include "engine/support/CGPointExtension.h"
 #include "host/foundation/NSAutoreleasePool.h"
 

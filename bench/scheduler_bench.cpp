@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "engine/CCScheduler.h"
+#include "engine/core/CCScheduler.h"
 #include "host/foundation/NSAutoreleasePool.h"
 
 namespace {

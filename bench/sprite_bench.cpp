@@ -9,9 +9,9 @@
 
 #include <utility>
 
-#include "engine/CCSprite.h"
-#include "engine/CCSpriteBatchNode.h"
-#include "engine/CCTexture2D.h"
+#include "engine/sprites/CCSprite.h"
+#include "engine/sprites/CCSpriteBatchNode.h"
+#include "engine/textures/CCTexture2D.h"
 #include "engine/support/CGPointExtension.h"
 #include "host/eagl/EAGLContext.h"
 #include "host/eagl/glext.h"

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/CCTexture2D.h"
-#include "engine/CCTexturePVR.h"
-#include "engine/CCTextureCache.h"
+#include "engine/textures/CCTexture2D.h"
+#include "engine/textures/CCTexturePVR.h"
+#include "engine/textures/CCTextureCache.h"
 #include "engine/support/TGAlib.h"
 #include "engine/support/ZipUtils.h"
 #include "engine/support/base64.h"

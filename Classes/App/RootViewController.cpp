@@ -1,6 +1,6 @@
 #include "Classes/App/RootViewController.h"
 
-#include "engine/CCDirector.h"
+#include "engine/core/CCDirector.h"
 #include "engine/platform/EAGLView.h"
 #include "host/services/LQBannerView.h"
 #include "host/services/LQServiceSettings.h"

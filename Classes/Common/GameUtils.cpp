@@ -1,7 +1,7 @@
 #include "Classes/Common/GameUtils.h"
 
 #include "Classes/GameCenter/GCViewController.h"
-#include "engine/CCDirector.h"
+#include "engine/core/CCDirector.h"
 #include "host/foundation/NSAutoreleasePool.h"
 #include "host/foundation/NSLog.h"
 #include "host/foundation/NSTimer.h"

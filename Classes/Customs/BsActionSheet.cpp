@@ -1,11 +1,11 @@
 #include "Classes/Customs/BsActionSheet.h"
 
 #include "Classes/Customs/BsButton.h"
-#include "engine/CCActionInstant.h"
-#include "engine/CCActionInterval.h"
-#include "engine/CCArray.h"
-#include "engine/CCDirector.h"
-#include "engine/CCLabelTTF.h"
+#include "engine/actions/CCActionInstant.h"
+#include "engine/actions/CCActionInterval.h"
+#include "engine/core/CCArray.h"
+#include "engine/core/CCDirector.h"
+#include "engine/labels/CCLabelTTF.h"
 
 bool BsActionSheet::initWithTitle(const std::string& title, BsActionSheetDelegate* delegate,
                                   const std::vector<std::string>& otherButtonTitles) {

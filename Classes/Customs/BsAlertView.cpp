@@ -2,10 +2,10 @@
 
 #include "Classes/Customs/BsActionSheet.h"
 #include "Classes/Customs/BsButton.h"
-#include "engine/CCActionInstant.h"
-#include "engine/CCActionInterval.h"
-#include "engine/CCDirector.h"
-#include "engine/CCLabelTTF.h"
+#include "engine/actions/CCActionInstant.h"
+#include "engine/actions/CCActionInterval.h"
+#include "engine/core/CCDirector.h"
+#include "engine/labels/CCLabelTTF.h"
 
 bool BsAlertView::initWithTitle(const std::string& title, const std::string& message, BsAlertViewDelegate* delegate,
                                 const std::vector<std::string>& otherButtonTitles) {

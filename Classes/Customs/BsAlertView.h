@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/CCLayer.h"
-#include "engine/CCSprite.h"
+#include "engine/core/CCLayer.h"
+#include "engine/sprites/CCSprite.h"
 
 class BsAlertView;
 

@@ -1,7 +1,7 @@
 #include "Classes/Customs/BsButton.h"
 
-#include "engine/CCLabelTTF.h"
-#include "engine/CCSprite.h"
+#include "engine/labels/CCLabelTTF.h"
+#include "engine/sprites/CCSprite.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/CCMenu.h"
+#include "engine/menus/CCMenu.h"
 #include "host/foundation/SEL.h"
 
 class BsButton : public CCMenu {

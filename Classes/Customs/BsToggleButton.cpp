@@ -1,7 +1,7 @@
 #include "Classes/Customs/BsToggleButton.h"
 
-#include "engine/CCArray.h"
-#include "engine/CCSprite.h"
+#include "engine/core/CCArray.h"
+#include "engine/sprites/CCSprite.h"
 
 namespace {
 

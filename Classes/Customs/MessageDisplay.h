@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/CCLabelTTF.h"
+#include "engine/labels/CCLabelTTF.h"
 #include "host/foundation/NSObject.h"
 #include "host/quartz/CGGeometry.h"
 

@@ -2,7 +2,7 @@
 #include "Classes/Views/ViewSupport.h"
 
 #include "Classes/Views/MainView.h"
-#include "engine/CCScene.h"
+#include "engine/core/CCScene.h"
 
 namespace {
 GameSceneCalls& calls() {

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "Classes/Customs/BsButton.h"
-#include "engine/CCSprite.h"
+#include "engine/sprites/CCSprite.h"
 #include "host/services/LQFullScreenAds.h"
 #include "host/services/LQInterstitialAds.h"
 

@@ -8,7 +8,7 @@
 
 #include "Classes/Customs/BsButton.h"
 #include "Classes/Customs/MessageDisplay.h"
-#include "engine/CCLayer.h"
+#include "engine/core/CCLayer.h"
 #include "host/foundation/SEL.h"
 #include "host/quartz/CGGeometry.h"
 

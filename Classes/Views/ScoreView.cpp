@@ -6,9 +6,9 @@
 #include "Classes/Common/GameUtils.h"
 #include "Classes/Views/MainView.h"
 #include "Classes/Views/MenuSceneCalls.h"
-#include "engine/CCDirector.h"
-#include "engine/CCLabelTTF.h"
-#include "engine/CCTransition.h"
+#include "engine/core/CCDirector.h"
+#include "engine/labels/CCLabelTTF.h"
+#include "engine/transitions/CCTransition.h"
 
 CCScene* ScoreView::scene() { return sceneWithLayer<ScoreView>(); }
 

@@ -2,9 +2,9 @@
 #pragma once
 
 #include "Classes/Customs/BsButton.h"
-#include "engine/CCLayer.h"
-#include "engine/CCScene.h"
-#include "engine/CCSprite.h"
+#include "engine/core/CCLayer.h"
+#include "engine/core/CCScene.h"
+#include "engine/sprites/CCSprite.h"
 
 class ScoreView : public CCLayer {
 public:

@@ -4,8 +4,8 @@
 #include "Classes/Common/GameUtils.h"
 #include "Classes/Views/MainView.h"
 #include "Classes/Views/MenuSceneCalls.h"
-#include "engine/CCDirector.h"
-#include "engine/CCTransition.h"
+#include "engine/core/CCDirector.h"
+#include "engine/transitions/CCTransition.h"
 
 CCScene* SettingView::scene() { return sceneWithLayer<SettingView>(); }
 

@@ -4,9 +4,9 @@
 
 #include "Classes/Customs/BsButton.h"
 #include "Classes/Customs/BsToggleButton.h"
-#include "engine/CCLayer.h"
-#include "engine/CCScene.h"
-#include "engine/CCSprite.h"
+#include "engine/core/CCLayer.h"
+#include "engine/core/CCScene.h"
+#include "engine/sprites/CCSprite.h"
 
 class SettingView : public CCLayer {
 public:

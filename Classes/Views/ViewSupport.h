@@ -1,7 +1,7 @@
 // What every screen of the game does the same way.
 #pragma once
 
-#include "engine/CCScene.h"
+#include "engine/core/CCScene.h"
 
 // A new scene holding one new layer of class L at z 0, as every screen is made.
 template <class L>

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/CCDirector.h"
+#include "engine/core/CCDirector.h"
 #include "engine/platform/CCConfiguration.h"
 #include "host/foundation/NSLog.h"
 #include "host/foundation/NSRunLoop.h"

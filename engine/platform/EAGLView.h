@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/CCTouchDelegateProtocol.h"
+#include "engine/core/CCTouchDelegateProtocol.h"
 #include "engine/platform/ES1Renderer.h"
 #include "host/eagl/EAGLContext.h"
 #include "host/uikit/UIView.h"

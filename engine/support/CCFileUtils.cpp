@@ -4,7 +4,7 @@
 
 #include <atomic>
 
-#include "engine/ccMacros.h"
+#include "engine/core/ccMacros.h"
 #include "host/uikit/lqResources.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <functional>
 
 #include "action_probe.h"
-#include "engine/CCActionEase.h"
-#include "engine/CCActionInterval.h"
+#include "engine/actions/CCActionEase.h"
+#include "engine/actions/CCActionInterval.h"
 #include "engine/support/CGPointExtension.h"
 #include "host/foundation/NSAutoreleasePool.h"
 

@@ -6,11 +6,11 @@
 
 #include "action_probe.h"
 #include "director_fixture.h"
-#include "engine/CCActionInstant.h"
-#include "engine/CCActionInterval.h"
-#include "engine/CCActionManager.h"
-#include "engine/CCScene.h"
-#include "engine/CCScheduler.h"
+#include "engine/actions/CCActionInstant.h"
+#include "engine/actions/CCActionInterval.h"
+#include "engine/actions/CCActionManager.h"
+#include "engine/core/CCScene.h"
+#include "engine/core/CCScheduler.h"
 #include "host/foundation/NSAutoreleasePool.h"
 
 namespace {

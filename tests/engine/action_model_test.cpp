@@ -6,10 +6,10 @@
 #include <functional>
 
 #include "action_probe.h"
-#include "engine/CCActionInstant.h"
-#include "engine/CCActionInterval.h"
-#include "engine/CCArray.h"
-#include "engine/CCSprite.h"
+#include "engine/actions/CCActionInstant.h"
+#include "engine/actions/CCActionInterval.h"
+#include "engine/core/CCArray.h"
+#include "engine/sprites/CCSprite.h"
 #include "engine/support/CGPointExtension.h"
 #include "host/foundation/NSAutoreleasePool.h"
 #include "host/foundation/NSLog.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/CCActionInterval.h"
-#include "engine/CCNode.h"
+#include "engine/actions/CCActionInterval.h"
+#include "engine/core/CCNode.h"
 
 // Named apart: test programs link every test file of a directory together.
 namespace acttest {

@@ -4,7 +4,7 @@
 #include <functional>
 #include <vector>
 
-#include "engine/CCArray.h"
+#include "engine/core/CCArray.h"
 #include "host/foundation/LQRandom.h"
 #include "host/foundation/NSArray.h"
 #include "host/foundation/NSAutoreleasePool.h"

@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "director_fixture.h"
-#include "engine/CCAtlasNode.h"
-#include "engine/CCScene.h"
-#include "engine/CCTexture2D.h"
-#include "engine/CCTextureAtlas.h"
-#include "engine/CCTextureCache.h"
+#include "engine/textures/CCAtlasNode.h"
+#include "engine/core/CCScene.h"
+#include "engine/textures/CCTexture2D.h"
+#include "engine/textures/CCTextureAtlas.h"
+#include "engine/textures/CCTextureCache.h"
 #include "host/foundation/NSAutoreleasePool.h"
 #include "host/foundation/NSException.h"
 #include "resource_fixture.h"

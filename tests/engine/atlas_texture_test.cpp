@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/CCTexture2D.h"
-#include "engine/CCTextureAtlas.h"
-#include "engine/CCTextureCache.h"
+#include "engine/textures/CCTexture2D.h"
+#include "engine/textures/CCTextureAtlas.h"
+#include "engine/textures/CCTextureCache.h"
 #include "host/foundation/NSAutoreleasePool.h"
 #include "resource_fixture.h"
 #include "texture_fixture.h"

@@ -6,9 +6,9 @@
 #include <functional>
 
 #include "director_fixture.h"
-#include "engine/CCScene.h"
-#include "engine/CCSprite.h"
-#include "engine/CCSpriteBatchNode.h"
+#include "engine/core/CCScene.h"
+#include "engine/sprites/CCSprite.h"
+#include "engine/sprites/CCSpriteBatchNode.h"
 #include "engine/support/CGPointExtension.h"
 #include "sprite_fixture.h"
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/CCSprite.h"
-#include "engine/CCSpriteBatchNode.h"
-#include "engine/CCTextureAtlas.h"
+#include "engine/sprites/CCSprite.h"
+#include "engine/sprites/CCSpriteBatchNode.h"
+#include "engine/textures/CCTextureAtlas.h"
 #include "engine/support/CGPointExtension.h"
 #include "gl_fixture.h"
 #include "host/foundation/NSAutoreleasePool.h"

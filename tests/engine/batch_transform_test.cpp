@@ -9,10 +9,10 @@
 #include <ostream>
 #include <string>
 
-#include "engine/CCSprite.h"
-#include "engine/CCSpriteBatchNode.h"
-#include "engine/CCTextureAtlas.h"
-#include "engine/ccMacros.h"
+#include "engine/sprites/CCSprite.h"
+#include "engine/sprites/CCSpriteBatchNode.h"
+#include "engine/textures/CCTextureAtlas.h"
+#include "engine/core/ccMacros.h"
 #include "engine/support/CGPointExtension.h"
 #include "gl_fixture.h"
 #include "host/foundation/NSAutoreleasePool.h"

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/CCDirector.h"
-#include "engine/CCScheduler.h"
+#include "engine/core/CCDirector.h"
+#include "engine/core/CCScheduler.h"
 #include "engine/platform/EAGLView.h"
 #include "host/foundation/NSAutoreleasePool.h"
 #include "host/foundation/NSDate.h"

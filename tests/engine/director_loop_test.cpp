@@ -4,8 +4,8 @@
 
 #include <thread>
 
-#include "engine/CCDirector.h"
-#include "engine/CCScheduler.h"
+#include "engine/core/CCDirector.h"
+#include "engine/core/CCScheduler.h"
 #include "host/foundation/NSAutoreleasePool.h"
 #include "host/foundation/NSDate.h"
 #include "host/foundation/NSRunLoop.h"

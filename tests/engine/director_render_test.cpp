@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "director_fixture.h"
-#include "engine/CCLayer.h"
-#include "engine/CCScene.h"
+#include "engine/core/CCLayer.h"
+#include "engine/core/CCScene.h"
 #include "host/foundation/NSLog.h"
 
 namespace {

@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "director_fixture.h"
-#include "engine/CCLayer.h"
-#include "engine/CCNode.h"
-#include "engine/CCScene.h"
-#include "engine/CCScheduler.h"
+#include "engine/core/CCLayer.h"
+#include "engine/core/CCNode.h"
+#include "engine/core/CCScene.h"
+#include "engine/core/CCScheduler.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <string>
 
 #include "director_fixture.h"
-#include "engine/CCAnimation.h"
-#include "engine/CCSprite.h"
-#include "engine/CCSpriteFrame.h"
-#include "engine/CCSpriteFrameCache.h"
-#include "engine/CCTextureCache.h"
+#include "engine/sprites/CCAnimation.h"
+#include "engine/sprites/CCSprite.h"
+#include "engine/sprites/CCSpriteFrame.h"
+#include "engine/sprites/CCSpriteFrameCache.h"
+#include "engine/textures/CCTextureCache.h"
 #include "gl_fixture.h"
 #include "host/foundation/NSAutoreleasePool.h"
 #include "host/foundation/NSLog.h"

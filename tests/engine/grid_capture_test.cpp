@@ -5,8 +5,8 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/CCActionGrid.h"
-#include "engine/CCGrid.h"
+#include "engine/effects/CCActionGrid.h"
+#include "engine/effects/CCGrid.h"
 #include "grid_fixture.h"
 #include "host/foundation/NSException.h"
 

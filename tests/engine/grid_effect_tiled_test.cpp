@@ -7,7 +7,7 @@
 #include <set>
 #include <vector>
 
-#include "engine/CCActionTiledGrid.h"
+#include "engine/effects/CCActionTiledGrid.h"
 #include "grid_fixture.h"
 #include "host/foundation/LQRandom.h"
 

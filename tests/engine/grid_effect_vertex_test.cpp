@@ -5,8 +5,8 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/CCActionGrid3D.h"
-#include "engine/CCActionPageTurn3D.h"
+#include "engine/effects/CCActionGrid3D.h"
+#include "engine/effects/CCActionPageTurn3D.h"
 #include "grid_fixture.h"
 #include "host/foundation/LQRandom.h"
 #include "host/foundation/NSException.h"

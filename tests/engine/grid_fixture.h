@@ -7,10 +7,10 @@
 #include <string>
 
 #include "director_fixture.h"
-#include "engine/CCActionGrid.h"
-#include "engine/CCActionManager.h"
-#include "engine/CCLayer.h"
-#include "engine/CCScene.h"
+#include "engine/effects/CCActionGrid.h"
+#include "engine/actions/CCActionManager.h"
+#include "engine/core/CCLayer.h"
+#include "engine/core/CCScene.h"
 #include "engine/support/CGPointExtension.h"
 #include "host/uikit/lqImageBuffer.h"
 

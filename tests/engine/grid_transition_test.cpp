@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/CCTransitionGrid.h"
-#include "engine/CCTransitionPageTurn.h"
-#include "engine/CCTransitionRadial.h"
+#include "engine/transitions/CCTransitionGrid.h"
+#include "engine/transitions/CCTransitionPageTurn.h"
+#include "engine/transitions/CCTransitionRadial.h"
 #include "grid_fixture.h"
-#include "engine/CCProgressTimer.h"
+#include "engine/render/CCProgressTimer.h"
 #include "host/foundation/LQRandom.h"
 
 namespace {

@@ -3,11 +3,11 @@
 #include <string>
 
 #include "director_fixture.h"
-#include "engine/CCLabelAtlas.h"
-#include "engine/CCScene.h"
-#include "engine/CCTexture2D.h"
-#include "engine/CCTextureAtlas.h"
-#include "engine/CCTextureCache.h"
+#include "engine/labels/CCLabelAtlas.h"
+#include "engine/core/CCScene.h"
+#include "engine/textures/CCTexture2D.h"
+#include "engine/textures/CCTextureAtlas.h"
+#include "engine/textures/CCTextureCache.h"
 #include "host/foundation/NSAutoreleasePool.h"
 #include "host/foundation/NSLog.h"
 #include "resource_fixture.h"

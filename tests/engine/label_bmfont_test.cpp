@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "director_fixture.h"
-#include "engine/CCLabelBMFont.h"
-#include "engine/CCScene.h"
-#include "engine/CCSprite.h"
-#include "engine/CCTextureCache.h"
+#include "engine/labels/CCLabelBMFont.h"
+#include "engine/core/CCScene.h"
+#include "engine/sprites/CCSprite.h"
+#include "engine/textures/CCTextureCache.h"
 #include "host/foundation/NSAutoreleasePool.h"
 #include "resource_fixture.h"
 #include "sprite_fixture.h"

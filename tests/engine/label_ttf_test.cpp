@@ -3,9 +3,9 @@
 #include <string>
 
 #include "director_fixture.h"
-#include "engine/CCLabelTTF.h"
-#include "engine/CCScene.h"
-#include "engine/CCTexture2D.h"
+#include "engine/labels/CCLabelTTF.h"
+#include "engine/core/CCScene.h"
+#include "engine/textures/CCTexture2D.h"
 #include "engine/support/CGPointExtension.h"
 #include "host/foundation/NSAutoreleasePool.h"
 #include "host/uikit/UIFont.h"

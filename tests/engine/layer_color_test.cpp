@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "engine/CCDirector.h"
-#include "engine/CCLayer.h"
-#include "engine/ccMacros.h"
+#include "engine/core/CCDirector.h"
+#include "engine/core/CCLayer.h"
+#include "engine/core/ccMacros.h"
 #include "gl_fixture.h"
 #include "host/foundation/NSAutoreleasePool.h"
 

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/CCDirector.h"
-#include "engine/CCLayer.h"
-#include "engine/CCScene.h"
-#include "engine/CCTouchDispatcher.h"
+#include "engine/core/CCDirector.h"
+#include "engine/core/CCLayer.h"
+#include "engine/core/CCScene.h"
+#include "engine/core/CCTouchDispatcher.h"
 #include "director_fixture.h"
 #include "host/foundation/NSAutoreleasePool.h"
 #include "host/foundation/NSSet.h"

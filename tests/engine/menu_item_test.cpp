@@ -3,13 +3,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/CCActionManager.h"
-#include "engine/CCLabelAtlas.h"
-#include "engine/CCLabelTTF.h"
-#include "engine/CCMenuItem.h"
-#include "engine/CCScheduler.h"
-#include "engine/CCSprite.h"
-#include "engine/CCTextureCache.h"
+#include "engine/actions/CCActionManager.h"
+#include "engine/labels/CCLabelAtlas.h"
+#include "engine/labels/CCLabelTTF.h"
+#include "engine/menus/CCMenuItem.h"
+#include "engine/core/CCScheduler.h"
+#include "engine/sprites/CCSprite.h"
+#include "engine/textures/CCTextureCache.h"
 #include "host/foundation/NSAutoreleasePool.h"
 #include "host/foundation/NSException.h"
 #include "resource_fixture.h"

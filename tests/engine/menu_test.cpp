@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "director_fixture.h"
-#include "engine/CCMenu.h"
-#include "engine/CCScene.h"
-#include "engine/CCSprite.h"
-#include "engine/CCTextureCache.h"
-#include "engine/CCTouchDispatcher.h"
+#include "engine/menus/CCMenu.h"
+#include "engine/core/CCScene.h"
+#include "engine/sprites/CCSprite.h"
+#include "engine/textures/CCTextureCache.h"
+#include "engine/core/CCTouchDispatcher.h"
 #include "host/foundation/NSException.h"
 #include "host/foundation/NSSet.h"
 #include "host/uikit/UIEvent.h"

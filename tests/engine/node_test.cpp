@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/CCActionManager.h"
-#include "engine/CCCamera.h"
-#include "engine/CCGrid.h"
-#include "engine/CCNode.h"
-#include "engine/CCScheduler.h"
-#include "engine/ccMacros.h"
+#include "engine/actions/CCActionManager.h"
+#include "engine/core/CCCamera.h"
+#include "engine/effects/CCGrid.h"
+#include "engine/core/CCNode.h"
+#include "engine/core/CCScheduler.h"
+#include "engine/core/ccMacros.h"
 #include "engine/platform/glu.h"
 #include "engine/support/CGPointExtension.h"
 #include "engine/gl_fixture.h"

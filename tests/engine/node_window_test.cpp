@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/CCNode.h"
+#include "engine/core/CCNode.h"
 #include "engine/director_fixture.h"
 #include "engine/support/CGPointExtension.h"
 #include "host/uikit/UITouch.h"

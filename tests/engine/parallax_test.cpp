@@ -2,7 +2,7 @@
 // node's absolute position at each visit in which it changed.
 #include <gtest/gtest.h>
 
-#include "engine/CCParallaxNode.h"
+#include "engine/particles/CCParallaxNode.h"
 #include "engine/support/CGPointExtension.h"
 #include "gl_fixture.h"
 #include "host/foundation/NSAutoreleasePool.h"

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "engine/CCScheduler.h"
+#include "engine/core/CCScheduler.h"
 #include "particle_fixture.h"
 #include "resource_fixture.h"
 #include "sprite_fixture.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/CCParticleSystemQuad.h"
-#include "engine/CCTextureCache.h"
+#include "engine/particles/CCParticleSystemQuad.h"
+#include "engine/textures/CCTextureCache.h"
 #include "host/foundation/NSDictionary.h"
 #include "host/foundation/NSLog.h"
 #include "host/foundation/NSNumber.h"

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "engine/CCParticleSystem.h"
+#include "engine/particles/CCParticleSystem.h"
 #include "engine/support/CGPointExtension.h"
 #include "host/foundation/LQRandom.h"
 #include "host/foundation/NSAutoreleasePool.h"

@@ -5,9 +5,9 @@
 #include <algorithm>
 
 #include "director_fixture.h"
-#include "engine/CCParticleExamples.h"
-#include "engine/CCScene.h"
-#include "engine/CCTextureCache.h"
+#include "engine/particles/CCParticleExamples.h"
+#include "engine/core/CCScene.h"
+#include "engine/textures/CCTextureCache.h"
 #include "engine/support/CGPointExtension.h"
 #include "host/foundation/LQRandom.h"
 #include "resource_fixture.h"

@@ -4,9 +4,9 @@
 
 #include <cmath>
 
-#include "engine/CCParticleSystemPoint.h"
-#include "engine/CCParticleSystemQuad.h"
-#include "engine/CCSpriteFrame.h"
+#include "engine/particles/CCParticleSystemPoint.h"
+#include "engine/particles/CCParticleSystemQuad.h"
+#include "engine/sprites/CCSpriteFrame.h"
 #include "particle_fixture.h"
 #include "resource_fixture.h"
 #include "sprite_fixture.h"

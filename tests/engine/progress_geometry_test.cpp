@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/CCActionProgressTimer.h"
-#include "engine/CCProgressTimer.h"
-#include "engine/CCSprite.h"
+#include "engine/actions/CCActionProgressTimer.h"
+#include "engine/render/CCProgressTimer.h"
+#include "engine/sprites/CCSprite.h"
 #include "engine/support/CGPointExtension.h"
 #include "gl_fixture.h"
 #include "host/foundation/NSAutoreleasePool.h"

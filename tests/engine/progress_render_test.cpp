@@ -5,9 +5,9 @@
 #include <cmath>
 
 #include "director_fixture.h"
-#include "engine/CCProgressTimer.h"
-#include "engine/CCScene.h"
-#include "engine/CCSprite.h"
+#include "engine/render/CCProgressTimer.h"
+#include "engine/core/CCScene.h"
+#include "engine/sprites/CCSprite.h"
 #include "engine/support/CGPointExtension.h"
 #include "sprite_fixture.h"
 

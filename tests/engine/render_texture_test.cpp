@@ -11,10 +11,10 @@
 #include <string>
 
 #include "director_fixture.h"
-#include "engine/CCLayer.h"
-#include "engine/CCRenderTexture.h"
-#include "engine/CCScene.h"
-#include "engine/CCSprite.h"
+#include "engine/core/CCLayer.h"
+#include "engine/render/CCRenderTexture.h"
+#include "engine/core/CCScene.h"
+#include "engine/sprites/CCSprite.h"
 #include "engine/support/CGPointExtension.h"
 #include "host/eagl/glext.h"
 #include "host/foundation/NSData.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/ccMacros.h"
+#include "engine/core/ccMacros.h"
 #include "host/foundation/NSLog.h"
 #include "host/uikit/lqResources.h"
 

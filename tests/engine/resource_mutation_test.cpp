@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/CCTexturePVR.h"
+#include "engine/textures/CCTexturePVR.h"
 #include "engine/support/TGAlib.h"
 #include "engine/support/ZipUtils.h"
 #include "host/foundation/NSAutoreleasePool.h"

@@ -6,11 +6,11 @@
 #include <cmath>
 
 #include "director_fixture.h"
-#include "engine/CCActionInterval.h"
-#include "engine/CCMotionStreak.h"
-#include "engine/CCRibbon.h"
-#include "engine/CCScene.h"
-#include "engine/CCTextureCache.h"
+#include "engine/actions/CCActionInterval.h"
+#include "engine/particles/CCMotionStreak.h"
+#include "engine/particles/CCRibbon.h"
+#include "engine/core/CCScene.h"
+#include "engine/textures/CCTextureCache.h"
 #include "engine/support/CGPointExtension.h"
 #include "resource_fixture.h"
 #include "sprite_fixture.h"

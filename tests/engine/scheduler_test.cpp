@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/CCScheduler.h"
+#include "engine/core/CCScheduler.h"
 #include "host/foundation/NSAutoreleasePool.h"
 
 namespace {

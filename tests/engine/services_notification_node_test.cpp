@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "director_fixture.h"
-#include "engine/CCLayer.h"
-#include "engine/CCScene.h"
-#include "engine/CCSprite.h"
-#include "engine/CCTexture2D.h"
+#include "engine/core/CCLayer.h"
+#include "engine/core/CCScene.h"
+#include "engine/sprites/CCSprite.h"
+#include "engine/textures/CCTexture2D.h"
 #include "host/foundation/NSDictionary.h"
 #include "host/foundation/NSString.h"
 #include "host/services/LQServiceSettings.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <utility>
 
-#include "engine/CCTexture2D.h"
+#include "engine/textures/CCTexture2D.h"
 #include "host/uikit/UIImage.h"
 #include "host/uikit/lqImageBuffer.h"
 

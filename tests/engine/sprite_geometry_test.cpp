@@ -6,13 +6,13 @@
 #include <ostream>
 #include <string>
 
-#include "engine/CCAnimation.h"
-#include "engine/CCAnimationCache.h"
-#include "engine/CCSprite.h"
-#include "engine/CCSpriteFrame.h"
-#include "engine/CCSpriteFrameCache.h"
-#include "engine/CCTextureCache.h"
-#include "engine/ccMacros.h"
+#include "engine/sprites/CCAnimation.h"
+#include "engine/sprites/CCAnimationCache.h"
+#include "engine/sprites/CCSprite.h"
+#include "engine/sprites/CCSpriteFrame.h"
+#include "engine/sprites/CCSpriteFrameCache.h"
+#include "engine/textures/CCTextureCache.h"
+#include "engine/core/ccMacros.h"
 #include "gl_fixture.h"
 #include "host/foundation/NSAutoreleasePool.h"
 #include "host/foundation/NSLog.h"

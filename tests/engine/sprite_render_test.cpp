@@ -5,10 +5,10 @@
 #include <string>
 
 #include "director_fixture.h"
-#include "engine/CCScene.h"
-#include "engine/CCSprite.h"
-#include "engine/CCSpriteFrameCache.h"
-#include "engine/CCTextureCache.h"
+#include "engine/core/CCScene.h"
+#include "engine/sprites/CCSprite.h"
+#include "engine/sprites/CCSpriteFrameCache.h"
+#include "engine/textures/CCTextureCache.h"
 #include "engine/support/CGPointExtension.h"
 #include "sprite_fixture.h"
 

@@ -5,9 +5,9 @@
 #include <thread>
 
 #include "director_fixture.h"
-#include "engine/CCDirector.h"
-#include "engine/CCTexture2D.h"
-#include "engine/CCTextureCache.h"
+#include "engine/core/CCDirector.h"
+#include "engine/textures/CCTexture2D.h"
+#include "engine/textures/CCTextureCache.h"
 #include "engine/platform/CCConfiguration.h"
 #include "host/foundation/NSAutoreleasePool.h"
 #include "host/foundation/NSRunLoop.h"

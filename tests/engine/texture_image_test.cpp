@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "engine/CCTexture2D.h"
-#include "engine/CCTexturePVR.h"
+#include "engine/textures/CCTexture2D.h"
+#include "engine/textures/CCTexturePVR.h"
 #include "engine/platform/CCConfiguration.h"
 #include "host/foundation/NSAutoreleasePool.h"
 #include "host/foundation/NSException.h"

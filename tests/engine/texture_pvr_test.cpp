@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/CCTexturePVR.h"
+#include "engine/textures/CCTexturePVR.h"
 #include "engine/platform/CCConfiguration.h"
 #include "host/foundation/NSAutoreleasePool.h"
 #include "resource_fixture.h"

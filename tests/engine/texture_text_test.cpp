@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/CCTexture2D.h"
+#include "engine/textures/CCTexture2D.h"
 #include "engine/platform/CCConfiguration.h"
 #include "engine/support/CGPointExtension.h"
 #include "host/foundation/NSAutoreleasePool.h"

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "director_fixture.h"
-#include "engine/CCScene.h"
-#include "engine/CCTextureAtlas.h"
-#include "engine/CCTextureCache.h"
-#include "engine/CCTileMapAtlas.h"
+#include "engine/core/CCScene.h"
+#include "engine/textures/CCTextureAtlas.h"
+#include "engine/textures/CCTextureCache.h"
+#include "engine/tilemaps/CCTileMapAtlas.h"
 #include "gl_fixture.h"
 #include "host/foundation/NSAutoreleasePool.h"
 #include "host/foundation/NSException.h"

@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/CCSprite.h"
-#include "engine/CCTMXLayer.h"
-#include "engine/CCTMXTiledMap.h"
-#include "engine/CCTexture2D.h"
-#include "engine/CCTextureAtlas.h"
-#include "engine/CCTextureCache.h"
+#include "engine/sprites/CCSprite.h"
+#include "engine/tilemaps/CCTMXLayer.h"
+#include "engine/tilemaps/CCTMXTiledMap.h"
+#include "engine/textures/CCTexture2D.h"
+#include "engine/textures/CCTextureAtlas.h"
+#include "engine/textures/CCTextureCache.h"
 #include "gl_fixture.h"
 #include "host/foundation/NSAutoreleasePool.h"
 #include "host/foundation/NSString.h"

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/CCTMXObjectGroup.h"
-#include "engine/CCTMXXMLParser.h"
+#include "engine/tilemaps/CCTMXObjectGroup.h"
+#include "engine/tilemaps/CCTMXXMLParser.h"
 #include "host/foundation/NSAutoreleasePool.h"
 #include "host/foundation/NSNumber.h"
 #include "host/foundation/NSString.h"

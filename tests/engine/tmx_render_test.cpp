@@ -5,10 +5,10 @@
 #include <string>
 
 #include "director_fixture.h"
-#include "engine/CCScene.h"
-#include "engine/CCTMXLayer.h"
-#include "engine/CCTMXTiledMap.h"
-#include "engine/CCTextureCache.h"
+#include "engine/core/CCScene.h"
+#include "engine/tilemaps/CCTMXLayer.h"
+#include "engine/tilemaps/CCTMXTiledMap.h"
+#include "engine/textures/CCTextureCache.h"
 #include "sprite_fixture.h"
 #include "tmx_fixture.h"
 

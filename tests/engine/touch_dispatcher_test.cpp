@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/CCTouchDispatcher.h"
+#include "engine/core/CCTouchDispatcher.h"
 #include "host/foundation/NSAutoreleasePool.h"
 #include "host/foundation/NSSet.h"
 #include "host/uikit/UIEvent.h"

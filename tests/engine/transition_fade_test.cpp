@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/CCLayer.h"
+#include "engine/core/CCLayer.h"
 #include "sprite_fixture.h"
 #include "transition_fixture.h"
 

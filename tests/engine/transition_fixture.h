@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "director_fixture.h"
-#include "engine/CCScene.h"
-#include "engine/CCTouchDispatcher.h"
-#include "engine/CCTransition.h"
+#include "engine/core/CCScene.h"
+#include "engine/core/CCTouchDispatcher.h"
+#include "engine/transitions/CCTransition.h"
 
 namespace transtest {
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "engine/CCLayer.h"
+#include "engine/core/CCLayer.h"
 #include "engine/support/CGPointExtension.h"
 #include "transition_fixture.h"
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "engine/CCCamera.h"
+#include "engine/core/CCCamera.h"
 #include "engine/support/CGPointExtension.h"
 #include "transition_fixture.h"
 

@@ -9,8 +9,8 @@
 
 #include "Classes/Common/GameUtils.h"
 #include "Classes/Views/GameSceneCalls.h"
-#include "engine/CCScene.h"
-#include "engine/CCTouchDispatcher.h"
+#include "engine/core/CCScene.h"
+#include "engine/core/CCTouchDispatcher.h"
 #include "engine/director_fixture.h"
 #include "host/foundation/NSSet.h"
 #include "host/foundation/NSUserDefaults.h"

@@ -2,8 +2,8 @@
 
 #include "Classes/Views/PlayView.h"
 #include "Classes/Views/SmokingView.h"
-#include "engine/CCLabelTTF.h"
-#include "engine/CCTransition.h"
+#include "engine/labels/CCLabelTTF.h"
+#include "engine/transitions/CCTransition.h"
 #include "game/play_scene_fixture.h"
 #include "host/uikit/UIAlertView.h"
 #include "host/uikit/UIImageView.h"

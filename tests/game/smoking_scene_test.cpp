@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "Classes/Views/SmokingView.h"
-#include "engine/CCLabelTTF.h"
-#include "engine/CCSprite.h"
+#include "engine/labels/CCLabelTTF.h"
+#include "engine/sprites/CCSprite.h"
 #include "game/play_scene_fixture.h"
 
 namespace {

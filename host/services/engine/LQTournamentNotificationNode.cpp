@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/CCDirector.h"
-#include "engine/CCSprite.h"
-#include "engine/CCTexture2D.h"
-#include "engine/ccMacros.h"
+#include "engine/core/CCDirector.h"
+#include "engine/sprites/CCSprite.h"
+#include "engine/textures/CCTexture2D.h"
+#include "engine/core/ccMacros.h"
 #include "host/foundation/NSDate.h"
 #include "host/uikit/UIImage.h"
 #include "host/uikit/lqOverlayPainter.h"

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/CCNode.h"
+#include "engine/core/CCNode.h"
 #include "host/foundation/NSFoundationTypes.h"
 #include "host/services/LQTournamentClient.h"
 

@@ -1,0 +1,510 @@
+#include "engine/core/CCNode.h"
+
+#include <GLES/gl.h>
+
+#include <cmath>
+#include <cstdio>
+
+#include "engine/actions/CCActionManager.h"
+#include "engine/core/CCDirector.h"
+#include "engine/core/CCScheduler.h"
+#include "engine/core/ccMacros.h"
+#include "engine/support/CGPointExtension.h"
+#include "host/uikit/UITouch.h"
+
+namespace {
+
+// Points are mapped in double precision and rounded once to single.
+CGPoint applyTransform(CGPoint p, const CGAffineTransform& t) {
+    double x = static_cast<double>(t.a) * p.x + static_cast<double>(t.c) * p.y + t.tx;
+    double y = static_cast<double>(t.b) * p.x + static_cast<double>(t.d) * p.y + t.ty;
+    return {static_cast<float>(x), static_cast<float>(y)};
+}
+
+bool isZero(CGPoint p) { return p.x == 0.0f && p.y == 0.0f; }
+
+// Walks the children by index, re-reading the count and keeping each child
+// alive for its own call, so a callback that changes the array cannot make the
+// walk read freed memory.
+template <class F>
+void forEachChild(CCArray* children, F&& f) {
+    if (!children) return;
+    for (uint32_t i = 0; i < children->data->count; ++i) {
+        CCNode* child = children->objectAtIndexAs<CCNode>(i);
+        child->retain();
+        f(child);
+        child->release();
+    }
+}
+
+}  // namespace
+
+bool CCNode::init() {
+    isRunning_ = false;
+    skewX_ = skewY_ = 0.0f;
+    rotation_ = 0.0f;
+    scaleX_ = scaleY_ = 1.0f;
+    positionInPixels_ = position_ = CGPointZero;
+    anchorPointInPixels_ = anchorPoint_ = CGPointZero;
+    contentSizeInPixels_ = contentSize_ = CGSizeZero;
+    isRelativeAnchorPoint_ = true;
+    setDirtyBits();
+    vertexZ_ = 0;
+    grid_ = nullptr;
+    visible_ = true;
+    tag_ = kCCNodeTagInvalid;
+    zOrder_ = 0;
+    camera_ = nullptr;
+    children_ = nullptr;
+    parent_ = nullptr;
+    userData_ = nullptr;
+    return true;
+}
+
+std::string CCNode::description() const {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%p | Tag = %d", static_cast<const void*>(this), tag_);
+    return "<" + className() + " = " + buf + ">";
+}
+
+CCNode::~CCNode() {
+    camera_ = nullptr;
+    grid_ = nullptr;
+    // Children outlive us only through other owners; they get no onExit or cleanup.
+    if (children_) {
+        for (CCNode* child : children_->as<CCNode>()) child->parent_ = nullptr;
+    }
+    children_ = nullptr;
+}
+
+// --- Properties -------------------------------------------------------------
+
+float CCNode::vertexZ() const { return vertexZ_ / CC_CONTENT_SCALE_FACTOR(); }
+
+void CCNode::setVertexZ(float z) { vertexZ_ = z * CC_CONTENT_SCALE_FACTOR(); }
+
+void CCNode::setSkewX(float x) {
+    skewX_ = x;
+    setDirtyBits();
+}
+
+void CCNode::setSkewY(float y) {
+    skewY_ = y;
+    setDirtyBits();
+}
+
+void CCNode::setRotation(float degrees) {
+    rotation_ = degrees;
+    setDirtyBits();
+}
+
+void CCNode::setScale(float s) {
+    scaleX_ = scaleY_ = s;
+    setDirtyBits();
+}
+
+void CCNode::setScaleX(float s) {
+    scaleX_ = s;
+    setDirtyBits();
+}
+
+void CCNode::setScaleY(float s) {
+    scaleY_ = s;
+    setDirtyBits();
+}
+
+void CCNode::setPosition(CGPoint p) {
+    position_ = p;
+    if (CC_CONTENT_SCALE_FACTOR() == 1)
+        positionInPixels_ = position_;
+    else
+        positionInPixels_ = ccpMult(p, CC_CONTENT_SCALE_FACTOR());
+    setDirtyBits();
+}
+
+void CCNode::setPositionInPixels(CGPoint p) {
+    positionInPixels_ = p;
+    if (CC_CONTENT_SCALE_FACTOR() == 1)
+        position_ = p;
+    else
+        position_ = CC_POINT_PIXELS_TO_POINTS(p);
+    setDirtyBits();
+}
+
+CCCamera* CCNode::camera() {
+    if (!camera_) camera_ = Ref<CCCamera>::adopt(lqAllocInit<CCCamera>([](CCCamera* c) { return c->init(); }));
+    return camera_;
+}
+
+void CCNode::setGrid(CCGridBase* grid) { grid_ = grid; }
+
+void CCNode::setVisible(bool visible) { visible_ = visible; }
+
+void CCNode::setAnchorPoint(CGPoint p) {
+    if (p == anchorPoint_) return;
+    anchorPoint_ = p;
+    anchorPointInPixels_ = ccp(contentSizeInPixels_.width * anchorPoint_.x, contentSizeInPixels_.height * anchorPoint_.y);
+    setDirtyBits();
+}
+
+void CCNode::setContentSize(CGSize size) {
+    if (size == contentSize_) return;
+    contentSize_ = size;
+    if (CC_CONTENT_SCALE_FACTOR() == 1)
+        contentSizeInPixels_ = contentSize_;
+    else
+        contentSizeInPixels_ = CC_SIZE_POINTS_TO_PIXELS(size);
+    anchorPointInPixels_ = ccp(contentSizeInPixels_.width * anchorPoint_.x, contentSizeInPixels_.height * anchorPoint_.y);
+    setDirtyBits();
+}
+
+void CCNode::setContentSizeInPixels(CGSize size) {
+    if (size == contentSizeInPixels_) return;
+    contentSizeInPixels_ = size;
+    if (CC_CONTENT_SCALE_FACTOR() == 1)
+        contentSize_ = contentSizeInPixels_;
+    else
+        contentSize_ = CC_SIZE_PIXELS_TO_POINTS(size);
+    anchorPointInPixels_ = ccp(contentSizeInPixels_.width * anchorPoint_.x, contentSizeInPixels_.height * anchorPoint_.y);
+    setDirtyBits();
+}
+
+void CCNode::setIsRelativeAnchorPoint(bool relative) {
+    isRelativeAnchorPoint_ = relative;
+    setDirtyBits();
+}
+
+CGRect CCNode::boundingBox() {
+    CGRect r = boundingBoxInPixels();
+    return CC_RECT_PIXELS_TO_POINTS(r);
+}
+
+CGRect CCNode::boundingBoxInPixels() {
+    CGRect rect = CGRectMake(0, 0, contentSizeInPixels_.width, contentSizeInPixels_.height);
+    return CGRectApplyAffineTransform(rect, nodeToParentTransform());
+}
+
+// --- Children ---------------------------------------------------------------
+
+void CCNode::childrenAlloc() {
+    children_ = Ref<CCArray>::adopt(CCArray::alloc_initWithCapacity(4));
+}
+
+CCNode* CCNode::getChildByTag(int tag) const {
+    if (!children_) return nullptr;
+    for (CCNode* child : children_->as<CCNode>())
+        if (child->tag_ == tag) return child;
+    return nullptr;
+}
+
+void CCNode::addChild(CCNode* child) {
+    if (!child) return;
+    addChild(child, child->zOrder_, child->tag_);
+}
+
+void CCNode::addChild(CCNode* child, int z) {
+    if (!child) return;
+    addChild(child, z, child->tag_);
+}
+
+// A null child is ignored (it would otherwise be stored and crash every walk).
+void CCNode::addChild(CCNode* child, int z, int tag) {
+    if (!child) return;
+    if (!children_) childrenAlloc();
+    insertChild(child, z);
+    child->tag_ = tag;
+    child->setParent(this);
+    if (isRunning_) {
+        child->onEnter();
+        child->onEnterTransitionDidFinish();
+    }
+}
+
+void CCNode::removeFromParentAndCleanup(bool cleanup) {
+    if (parent_) parent_->removeChild(this, cleanup);
+}
+
+void CCNode::removeChild(CCNode* child, bool cleanup) {
+    if (!child || !children_) return;
+    if (children_->containsObject(child)) detachChild(child, cleanup);
+}
+
+void CCNode::removeChildByTag(int tag, bool cleanup) {
+    CCNode* child = getChildByTag(tag);
+    if (child) removeChild(child, cleanup);
+}
+
+void CCNode::removeAllChildrenWithCleanup(bool cleanup) {
+    if (!children_) return;
+    forEachChild(children_, [this, cleanup](CCNode* child) {
+        if (isRunning_) child->onExit();
+        if (cleanup) child->cleanup();
+        child->setParent(nullptr);
+    });
+    children_->removeAllObjects();
+}
+
+void CCNode::detachChild(CCNode* child, bool cleanup) {
+    // Kept alive through its own callbacks even if one of them removes it.
+    child->retain();
+    if (isRunning_) child->onExit();
+    if (cleanup) child->cleanup();
+    child->setParent(nullptr);
+    children_->removeObject(child);
+    child->release();
+}
+
+void CCNode::insertChild(CCNode* child, int z) {
+    ccArray* a = children_->data;
+    if (a->count == 0 || static_cast<CCNode*>(a->items[a->count - 1])->zOrder_ <= z) {
+        children_->addObject(child);
+    } else {
+        uint32_t index = 0;
+        while (static_cast<CCNode*>(a->items[index])->zOrder_ <= z) ++index;
+        children_->insertObject(child, index);
+    }
+    child->_setZOrder(z);
+}
+
+// Only a current child is moved: anything else would end up in two arrays.
+void CCNode::reorderChild(CCNode* child, int z) {
+    if (!child || !children_ || !children_->containsObject(child)) return;
+    child->retain();
+    children_->removeObject(child);
+    insertChild(child, z);
+    child->release();
+}
+
+// --- Drawing ----------------------------------------------------------------
+
+void CCNode::visit() {
+    if (!visible_) return;
+
+    glPushMatrix();
+
+    if (grid_ && grid_->active()) {
+        grid_->beforeDraw();
+        transformAncestors();
+    }
+
+    transform();
+
+    if (children_) {
+        ccArray* arr = children_->data;
+        uint32_t i = 0;
+        // Children behind the node (negative z) first, then the node, then the rest.
+        for (; i < arr->count; ++i) {
+            CCNode* child = static_cast<CCNode*>(arr->items[i]);
+            if (child->zOrder_ >= 0) break;
+            child->retain();
+            child->visit();
+            child->release();
+        }
+        draw();
+        for (; i < arr->count; ++i) {
+            CCNode* child = static_cast<CCNode*>(arr->items[i]);
+            child->retain();
+            child->visit();
+            child->release();
+        }
+    } else {
+        draw();
+    }
+
+    if (grid_ && grid_->active()) grid_->afterDraw(this);
+
+    glPopMatrix();
+}
+
+void CCNode::transformAncestors() {
+    if (parent_) {
+        parent_->transformAncestors();
+        parent_->transform();
+    }
+}
+
+void CCNode::transform() {
+    if (isTransformGLDirty_) {
+        CGAffineTransform t = nodeToParentTransform();
+        CGAffineToGL(&t, transformGL_);
+        isTransformGLDirty_ = false;
+    }
+    glMultMatrixf(transformGL_);
+
+    if (vertexZ_ != 0) glTranslatef(0, 0, vertexZ_);
+
+    // A camera is applied about the anchor, and not while a grid draws the node.
+    if (camera_ && !(grid_ && grid_->active())) {
+        bool translate = !isZero(anchorPointInPixels_);
+        if (translate) glTranslatef(anchorPointInPixels_.x, anchorPointInPixels_.y, 0);
+        camera_->locate();
+        if (translate) glTranslatef(-anchorPointInPixels_.x, -anchorPointInPixels_.y, 0);
+    }
+}
+
+// --- Running state ----------------------------------------------------------
+
+void CCNode::onEnter() {
+    forEachChild(children_, [](CCNode* child) { child->onEnter(); });
+    resumeSchedulerAndActions();
+    isRunning_ = true;
+}
+
+void CCNode::onEnterTransitionDidFinish() {
+    forEachChild(children_, [](CCNode* child) { child->onEnterTransitionDidFinish(); });
+}
+
+void CCNode::onExit() {
+    pauseSchedulerAndActions();
+    isRunning_ = false;
+    forEachChild(children_, [](CCNode* child) { child->onExit(); });
+}
+
+void CCNode::cleanup() {
+    stopAllActions();
+    unscheduleAllSelectors();
+    forEachChild(children_, [](CCNode* child) { child->cleanup(); });
+}
+
+// --- Actions ----------------------------------------------------------------
+
+CCAction* CCNode::runAction(CCAction* action) {
+    CCActionManager::sharedManager()->addAction(action, this, !isRunning_);
+    return action;
+}
+
+void CCNode::stopAllActions() { CCActionManager::sharedManager()->removeAllActionsFromTarget(this); }
+
+void CCNode::stopAction(CCAction* action) { CCActionManager::sharedManager()->removeAction(action); }
+
+void CCNode::stopActionByTag(int tag) { CCActionManager::sharedManager()->removeActionByTag(tag, this); }
+
+CCAction* CCNode::getActionByTag(int tag) { return CCActionManager::sharedManager()->getActionByTag(tag, this); }
+
+uint32_t CCNode::numberOfRunningActions() {
+    return CCActionManager::sharedManager()->numberOfRunningActionsInTarget(this);
+}
+
+// --- Scheduling -------------------------------------------------------------
+
+void CCNode::scheduleUpdate() { scheduleUpdateWithPriority(0); }
+
+void CCNode::scheduleUpdateWithPriority(int priority) {
+    CCScheduler::sharedScheduler()->scheduleUpdateForTarget(this, priority, !isRunning_);
+}
+
+void CCNode::unscheduleUpdate() { CCScheduler::sharedScheduler()->unscheduleUpdateForTarget(this); }
+
+void CCNode::schedule(const SEL& selector) { schedule(selector, 0); }
+
+void CCNode::schedule(const SEL& selector, ccTime interval) {
+    CCScheduler::sharedScheduler()->scheduleSelector(selector, this, interval, !isRunning_);
+}
+
+void CCNode::unschedule(const SEL& selector) {
+    if (!selector) return;
+    CCScheduler::sharedScheduler()->unscheduleSelector(selector, this);
+}
+
+void CCNode::unscheduleAllSelectors() { CCScheduler::sharedScheduler()->unscheduleAllSelectorsForTarget(this); }
+
+void CCNode::resumeSchedulerAndActions() {
+    CCScheduler::sharedScheduler()->resumeTarget(this);
+    CCActionManager::sharedManager()->resumeTarget(this);
+}
+
+void CCNode::pauseSchedulerAndActions() {
+    CCScheduler::sharedScheduler()->pauseTarget(this);
+    CCActionManager::sharedManager()->pauseTarget(this);
+}
+
+// --- Transforms -------------------------------------------------------------
+
+// Built on the identity, each step skipped when it would change nothing; every
+// step applies before what is already there, so a point goes: minus the
+// anchor, scaled, skewed, rotated, moved to the position (plus the anchor for
+// a node whose anchor is not relative).
+CGAffineTransform CCNode::nodeToParentTransform() {
+    if (isTransformDirty_) {
+        transform_ = CGAffineTransformIdentity;
+
+        if (!isRelativeAnchorPoint_ && !isZero(anchorPointInPixels_))
+            transform_ = CGAffineTransformTranslate(transform_, anchorPointInPixels_.x, anchorPointInPixels_.y);
+
+        if (!isZero(positionInPixels_))
+            transform_ = CGAffineTransformTranslate(transform_, positionInPixels_.x, positionInPixels_.y);
+
+        if (rotation_ != 0) transform_ = CGAffineTransformRotate(transform_, -rotation_ * 0.017453292f);
+
+        if (skewX_ != 0 || skewY_ != 0) {
+            CGAffineTransform skew = CGAffineTransformMake(1.0f, tanf(CC_DEGREES_TO_RADIANS(skewY_)),
+                                                           tanf(CC_DEGREES_TO_RADIANS(skewX_)), 1.0f, 0.0f, 0.0f);
+            transform_ = CGAffineTransformConcat(skew, transform_);
+        }
+
+        if (scaleX_ != 1 || scaleY_ != 1) transform_ = CGAffineTransformScale(transform_, scaleX_, scaleY_);
+
+        if (!isZero(anchorPointInPixels_))
+            transform_ = CGAffineTransformTranslate(transform_, -anchorPointInPixels_.x, -anchorPointInPixels_.y);
+
+        isTransformDirty_ = false;
+    }
+    return transform_;
+}
+
+CGAffineTransform CCNode::parentToNodeTransform() {
+    if (isInverseDirty_) {
+        inverse_ = CGAffineTransformInvert(nodeToParentTransform());
+        isInverseDirty_ = false;
+    }
+    return inverse_;
+}
+
+CGAffineTransform CCNode::nodeToWorldTransform() {
+    CGAffineTransform t = nodeToParentTransform();
+    for (CCNode* p = parent_; p; p = p->parent_) t = CGAffineTransformConcat(t, p->nodeToParentTransform());
+    return t;
+}
+
+CGAffineTransform CCNode::worldToNodeTransform() { return CGAffineTransformInvert(nodeToWorldTransform()); }
+
+CGPoint CCNode::convertToNodeSpace(CGPoint worldPoint) {
+    float factor = CC_CONTENT_SCALE_FACTOR();
+    if (factor == 1) return applyTransform(worldPoint, worldToNodeTransform());
+    CGPoint p = applyTransform(ccpMult(worldPoint, factor), worldToNodeTransform());
+    return ccpMult(p, 1.0f / factor);
+}
+
+CGPoint CCNode::convertToWorldSpace(CGPoint nodePoint) {
+    float factor = CC_CONTENT_SCALE_FACTOR();
+    if (factor == 1) return applyTransform(nodePoint, nodeToWorldTransform());
+    CGPoint p = applyTransform(ccpMult(nodePoint, factor), nodeToWorldTransform());
+    return ccpMult(p, 1.0f / factor);
+}
+
+CGPoint CCNode::convertToNodeSpaceAR(CGPoint worldPoint) {
+    CGPoint nodePoint = convertToNodeSpace(worldPoint);
+    return ccpSub(nodePoint, CC_POINT_PIXELS_TO_POINTS(anchorPointInPixels_));
+}
+
+CGPoint CCNode::convertToWorldSpaceAR(CGPoint nodePoint) {
+    nodePoint = ccpAdd(nodePoint, CC_POINT_PIXELS_TO_POINTS(anchorPointInPixels_));
+    return convertToWorldSpace(nodePoint);
+}
+
+CGPoint CCNode::convertToWindowSpace(CGPoint nodePoint) {
+    CGPoint worldPoint = convertToWorldSpace(nodePoint);
+    return CCDirector::sharedDirector()->convertToUI(worldPoint);
+}
+
+CGPoint CCNode::convertTouchToNodeSpace(UITouch* touch) {
+    CGPoint point = touch ? touch->locationInView(touch->view()) : CGPointZero;
+    point = CCDirector::sharedDirector()->convertToGL(point);
+    return convertToNodeSpace(point);
+}
+
+CGPoint CCNode::convertTouchToNodeSpaceAR(UITouch* touch) {
+    CGPoint point = touch ? touch->locationInView(touch->view()) : CGPointZero;
+    point = CCDirector::sharedDirector()->convertToGL(point);
+    return convertToNodeSpaceAR(point);
+}

@@ -1,0 +1,179 @@
+// The base of everything the engine draws. A node has a 2D transform relative
+// to its parent, a content size, children ordered by z order, a tag and a
+// running state. Geometry is kept in points (what callers use) and in pixels
+// (what GL uses); the content scale factor converts.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/core/CCArray.h"
+#include "engine/core/CCCamera.h"
+#include "engine/effects/CCGrid.h"
+#include "engine/core/ccTypes.h"
+#include "host/foundation/NSObject.h"
+#include "host/foundation/SEL.h"
+#include "host/quartz/CGGeometry.h"
+
+class CCAction;
+class UITouch;
+
+inline constexpr int kCCNodeTagInvalid = -1;
+
+class CCNode : public NSObject {
+public:
+    // A new autoreleased node of the caller's class: `CCNode::node<MyNode>()`.
+    template <class T = CCNode>
+    static T* node() {
+        return lqCreate<T>([](T* n) { return n->init(); });
+    }
+
+    virtual bool init();
+    // Class name, address and tag.
+    std::string description() const override;
+
+    // --- Properties ---------------------------------------------------------
+    int zOrder() const { return zOrder_; }
+    // Reads back what setVertexZ was given, whatever the scale factor.
+    float vertexZ() const;
+    virtual void setVertexZ(float z);
+    float skewX() const { return skewX_; }
+    virtual void setSkewX(float x);
+    float skewY() const { return skewY_; }
+    virtual void setSkewY(float y);
+    float rotation() const { return rotation_; }
+    virtual void setRotation(float degrees);
+    float scale() const { return scaleX_; }
+    virtual void setScale(float s);
+    float scaleX() const { return scaleX_; }
+    virtual void setScaleX(float s);
+    float scaleY() const { return scaleY_; }
+    virtual void setScaleY(float s);
+    CGPoint position() const { return position_; }
+    virtual void setPosition(CGPoint p);
+    CGPoint positionInPixels() const { return positionInPixels_; }
+    virtual void setPositionInPixels(CGPoint p);
+    // Made on the first request.
+    CCCamera* camera();
+    CCArray* children() const { return children_; }
+    CCGridBase* grid() const { return grid_; }
+    void setGrid(CCGridBase* grid);
+    bool visible() const { return visible_; }
+    virtual void setVisible(bool visible);
+    CGPoint anchorPoint() const { return anchorPoint_; }
+    virtual void setAnchorPoint(CGPoint p);
+    CGPoint anchorPointInPixels() const { return anchorPointInPixels_; }
+    CGSize contentSize() const { return contentSize_; }
+    virtual void setContentSize(CGSize size);
+    CGSize contentSizeInPixels() const { return contentSizeInPixels_; }
+    virtual void setContentSizeInPixels(CGSize size);
+    bool isRunning() const { return isRunning_; }
+    CCNode* parent() const { return parent_; }
+    void setParent(CCNode* parent) { parent_ = parent; }
+    bool isRelativeAnchorPoint() const { return isRelativeAnchorPoint_; }
+    virtual void setIsRelativeAnchorPoint(bool relative);
+    int tag() const { return tag_; }
+    void setTag(int tag) { tag_ = tag; }
+    void* userData() const { return userData_; }
+    void setUserData(void* data) { userData_ = data; }
+
+    CGRect boundingBox();
+    CGRect boundingBoxInPixels();
+
+    // --- Children -----------------------------------------------------------
+    void childrenAlloc();
+    // The first child in drawing order with the tag.
+    CCNode* getChildByTag(int tag) const;
+    // Subclasses overriding the three-argument form add `using CCNode::addChild;`.
+    void addChild(CCNode* child);
+    void addChild(CCNode* child, int z);
+    virtual void addChild(CCNode* child, int z, int tag);
+    void removeFromParentAndCleanup(bool cleanup);
+    virtual void removeChild(CCNode* child, bool cleanup);
+    void removeChildByTag(int tag, bool cleanup);
+    virtual void removeAllChildrenWithCleanup(bool cleanup);
+    virtual void reorderChild(CCNode* child, int z);
+    // Stores the z order only; does not re-sort.
+    void _setZOrder(int z) { zOrder_ = z; }
+
+    // --- Drawing ------------------------------------------------------------
+    // Draws in the node's own space; empty here.
+    virtual void draw() {}
+    virtual void visit();
+    void transformAncestors();
+    virtual void transform();
+
+    // --- Running state ------------------------------------------------------
+    virtual void onEnter();
+    virtual void onEnterTransitionDidFinish();
+    virtual void onExit();
+    // Drops actions and scheduled callbacks of the whole subtree.
+    virtual void cleanup();
+
+    // --- Actions ------------------------------------------------------------
+    CCAction* runAction(CCAction* action);
+    void stopAllActions();
+    void stopAction(CCAction* action);
+    void stopActionByTag(int tag);
+    CCAction* getActionByTag(int tag);
+    uint32_t numberOfRunningActions();
+
+    // --- Scheduling (registered paused while the node is not running) -------
+    void scheduleUpdate();
+    void scheduleUpdateWithPriority(int priority);
+    void unscheduleUpdate();
+    void schedule(const SEL& selector);
+    void schedule(const SEL& selector, ccTime interval);
+    void unschedule(const SEL& selector);
+    void unscheduleAllSelectors();
+    void resumeSchedulerAndActions();
+    void pauseSchedulerAndActions();
+    virtual void update(ccTime dt) { (void)dt; }
+
+    // --- Transforms and conversions (transforms in pixels, points in points) --
+    CGAffineTransform nodeToParentTransform();
+    CGAffineTransform parentToNodeTransform();
+    CGAffineTransform nodeToWorldTransform();
+    CGAffineTransform worldToNodeTransform();
+    CGPoint convertToNodeSpace(CGPoint worldPoint);
+    CGPoint convertToWorldSpace(CGPoint nodePoint);
+    CGPoint convertToNodeSpaceAR(CGPoint worldPoint);
+    CGPoint convertToWorldSpaceAR(CGPoint nodePoint);
+    CGPoint convertToWindowSpace(CGPoint nodePoint);
+    CGPoint convertTouchToNodeSpace(UITouch* touch);
+    CGPoint convertTouchToNodeSpaceAR(UITouch* touch);
+
+protected:
+    ~CCNode() override;
+
+    void detachChild(CCNode* child, bool cleanup);
+    void insertChild(CCNode* child, int z);
+    void setDirtyBits() { isTransformDirty_ = isInverseDirty_ = isTransformGLDirty_ = true; }
+
+    float rotation_ = 0;
+    float scaleX_ = 0, scaleY_ = 0;
+    CGPoint position_;
+    CGPoint positionInPixels_;
+    float skewX_ = 0, skewY_ = 0;
+    bool visible_ = false;
+    CGPoint anchorPointInPixels_;
+    CGPoint anchorPoint_;
+    bool isRelativeAnchorPoint_ = false;
+    CGSize contentSize_;
+    CGSize contentSizeInPixels_;
+    CGAffineTransform transform_{0, 0, 0, 0, 0, 0};
+    CGAffineTransform inverse_{0, 0, 0, 0, 0, 0};
+    float transformGL_[16] = {};
+    float vertexZ_ = 0;
+    Ref<CCCamera> camera_;
+    Ref<CCGridBase> grid_;
+    int zOrder_ = 0;
+    Ref<CCArray> children_;
+    CCNode* parent_ = nullptr;  // not owned
+    int tag_ = 0;
+    void* userData_ = nullptr;  // not owned
+    bool isRunning_ = false;
+    bool isTransformDirty_ : 1 = false;
+    bool isInverseDirty_ : 1 = false;
+    bool isTransformGLDirty_ : 1 = false;
+};

@@ -1,0 +1,228 @@
+// The textured rectangle: a node showing one region of a texture as one quad.
+// It draws itself (self-render), or, under a sprite batch node, keeps its quad
+// in the batch's atlas in the batch node's space and rewrites it only when
+// something that moves it changed (batch render).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/core/CCNode.h"
+#include "engine/core/CCProtocols.h"
+#include "engine/textures/CCTexture2D.h"
+#include "engine/core/ccTypes.h"
+#include "host/foundation/NSDictionary.h"
+#include "host/quartz/CGGeometry.h"
+
+class CCTextureAtlas;
+class CCSpriteBatchNode;
+class CCSpriteFrame;
+class CCAnimation;
+struct lqImageBuffer;
+
+// Atlas index of a sprite without a slot.
+inline constexpr uint32_t kCCSpriteNotInAtlas = 0xFFFFFFFFu;
+
+// Which components of its parent's transform a batched sprite takes on.
+inline constexpr int32_t kCCHonorTranslate = 1;
+inline constexpr int32_t kCCHonorRotate = 2;
+inline constexpr int32_t kCCHonorScale = 4;
+inline constexpr int32_t kCCHonorSkew = 8;
+inline constexpr int32_t kCCHonorAll = 15;
+
+// What the batch-mode walk reads of each node on the way up.
+struct transformValues_ {
+    CGPoint positionInPixels;
+    CGPoint scale;
+    float rotation = 0;
+    CGPoint skew;
+    CGPoint anchorPointInPixels;
+    bool visible = false;
+};
+
+class CCSprite : public CCNode, public CCRGBAProtocol, public CCTextureProtocol {
+public:
+    // --- Factories (autoreleased; null when the initialiser refuses) --------
+    template <class T = CCSprite>
+    static T* node() { return CCNode::node<T>(); }
+    template <class T = CCSprite>
+    static T* spriteWithTexture(CCTexture2D* texture) {
+        return lqCreate<T>([&](T* s) { return s->initWithTexture(texture); });
+    }
+    // Rect in points.
+    template <class T = CCSprite>
+    static T* spriteWithTexture(CCTexture2D* texture, CGRect rect) {
+        return lqCreate<T>([&](T* s) { return s->initWithTexture(texture, rect); });
+    }
+    template <class T = CCSprite>
+    static T* spriteWithFile(const std::string& file) {
+        return lqCreate<T>([&](T* s) { return s->initWithFile(file); });
+    }
+    template <class T = CCSprite>
+    static T* spriteWithFile(const std::string& file, CGRect rect) {
+        return lqCreate<T>([&](T* s) { return s->initWithFile(file, rect); });
+    }
+    template <class T = CCSprite>
+    static T* spriteWithSpriteFrame(CCSpriteFrame* frame) {
+        return lqCreate<T>([&](T* s) { return s->initWithSpriteFrame(frame); });
+    }
+    // The frame from the shared frame cache.
+    template <class T = CCSprite>
+    static T* spriteWithSpriteFrameName(const std::string& name) {
+        return spriteWithSpriteFrame<T>(frameFromSharedCache(name));
+    }
+    // Image pixels as the texture cache takes them (straight alpha, top row first).
+    template <class T = CCSprite>
+    static T* spriteWithCGImage(const lqImageBuffer& image, const std::string& key) {
+        return lqCreate<T>([&](T* s) { return s->initWithCGImage(image, key); });
+    }
+    template <class T = CCSprite>
+    static T* spriteWithBatchNode(CCSpriteBatchNode* batchNode, CGRect rect) {
+        return lqCreate<T>([&](T* s) { return s->initWithBatchNode(batchNode, rect); });
+    }
+
+    // --- Initialisers -------------------------------------------------------
+    bool init() override;
+    virtual bool initWithTexture(CCTexture2D* texture, CGRect rect);
+    virtual bool initWithTexture(CCTexture2D* texture);
+    // False when the texture cache gives no texture.
+    virtual bool initWithFile(const std::string& file);
+    virtual bool initWithFile(const std::string& file, CGRect rect);
+    virtual bool initWithSpriteFrame(CCSpriteFrame* frame);
+    virtual bool initWithSpriteFrameName(const std::string& name);
+    // Not cached (an image has no lasting name of its own).
+    virtual bool initWithCGImage(const lqImageBuffer& image);
+    // Cached under the key.
+    virtual bool initWithCGImage(const lqImageBuffer& image, const std::string& key);
+    virtual bool initWithBatchNode(CCSpriteBatchNode* batchNode, CGRect rect);
+    virtual bool initWithBatchNodeRectInPixels(CCSpriteBatchNode* batchNode, CGRect rect);
+
+    std::string description() const override;
+
+    // --- Render mode --------------------------------------------------------
+    void useSelfRender();
+    void useBatchNode(CCSpriteBatchNode* batchNode);
+    void initAnimationDictionary();
+
+    // --- Geometry -----------------------------------------------------------
+    // Rect in points; not rotated, untrimmed size = the rect's size.
+    void setTextureRect(CGRect rect);
+    void setTextureRectInPixels(CGRect rect, bool rotated, CGSize untrimmedSize);
+    void updateTextureCoords(CGRect rectInPixels);
+    // Batch mode: recomputes the quad and writes it to the atlas when dirty.
+    virtual void updateTransform();
+    void getTransformValues(transformValues_* tv) const;
+
+    void draw() override;
+
+    // --- Children -----------------------------------------------------------
+    using CCNode::addChild;
+    void addChild(CCNode* child, int z, int tag) override;
+    void reorderChild(CCNode* child, int z) override;
+    void removeChild(CCNode* child, bool cleanup) override;
+    void removeAllChildrenWithCleanup(bool cleanup) override;
+    void setDirtyRecursively(bool dirty);
+
+    // --- Node setters that move the batched quad ----------------------------
+    void setPosition(CGPoint p) override;
+    void setPositionInPixels(CGPoint p) override;
+    void setRotation(float degrees) override;
+    void setSkewX(float x) override;
+    void setSkewY(float y) override;
+    void setScaleX(float s) override;
+    void setScaleY(float s) override;
+    void setScale(float s) override;
+    void setVertexZ(float z) override;
+    void setAnchorPoint(CGPoint p) override;
+    void setVisible(bool visible) override;
+    void setIsRelativeAnchorPoint(bool relative) override;
+
+    // --- Mirroring ----------------------------------------------------------
+    void setFlipX(bool flip);
+    bool flipX() const { return flipX_; }
+    void setFlipY(bool flip);
+    bool flipY() const { return flipY_; }
+
+    // --- Colour and opacity (CCRGBAProtocol) --------------------------------
+    void updateColor();
+    GLubyte opacity() const override { return opacity_; }
+    void setOpacity(GLubyte opacity) override;
+    _ccColor3B color() const override;
+    void setColor(_ccColor3B color) override;
+    void setOpacityModifyRGB(bool modify) override;
+    bool doesOpacityModifyRGB() const override { return opacityModifyRGB_; }
+
+    // --- Display frames -----------------------------------------------------
+    // A null frame changes nothing.
+    void setDisplayFrame(CCSpriteFrame* frame);
+    // The frame at the index of an animation the sprite holds by name.
+    void setDisplayFrame(const std::string& animationName, uint32_t frameIndex);
+    // The same with an animation from the shared animation cache.
+    void setDisplayFrameWithAnimationName(const std::string& animationName, uint32_t frameIndex);
+    bool isFrameDisplayed(CCSpriteFrame* frame) const;
+    // A new autoreleased frame describing what the sprite shows.
+    CCSpriteFrame* displayedFrame() const;
+    void addAnimation(CCAnimation* animation);
+    CCAnimation* animationByName(const std::string& name) const;
+
+    // --- Texture and blending (CCTextureProtocol) ---------------------------
+    void updateBlendFunc();
+    void setTexture(CCTexture2D* texture) override;
+    CCTexture2D* texture() const override { return texture_; }
+    _ccBlendFunc blendFunc() const override { return blendFunc_; }
+    void setBlendFunc(_ccBlendFunc blendFunc) override { blendFunc_ = blendFunc; }
+
+    // --- Plain accessors ----------------------------------------------------
+    bool dirty() const { return dirty_; }
+    void setDirty(bool dirty) { dirty_ = dirty; }
+    _ccV3F_C4B_T2F_Quad quad() const { return quad_; }
+    uint32_t atlasIndex() const { return atlasIndex_; }
+    void setAtlasIndex(uint32_t index) { atlasIndex_ = index; }
+    CGRect textureRect() const { return rect_; }
+    CGRect textureRectInPixels() const { return rectInPixels_; }
+    bool textureRectRotated() const { return rectRotated_; }
+    bool usesBatchNode() const { return usesBatchNode_; }
+    void setUsesBatchNode(bool uses) { usesBatchNode_ = uses; }
+    CCTextureAtlas* textureAtlas() const { return textureAtlas_; }
+    void setTextureAtlas(CCTextureAtlas* atlas) { textureAtlas_ = atlas; }
+    CCSpriteBatchNode* batchNode() const { return batchNode_; }
+    void setBatchNode(CCSpriteBatchNode* batchNode) { batchNode_ = batchNode; }
+    int32_t honorParentTransform() const { return honorParentTransform_; }
+    void setHonorParentTransform(int32_t honor) { honorParentTransform_ = honor; }
+    CGPoint offsetPositionInPixels() const { return offsetPositionInPixels_; }
+
+protected:
+    ~CCSprite() override = default;
+
+    // Batch mode: marks this sprite and its subtree for a new quad, once.
+    void setDirtyIfBatched();
+    // Self-render corners from the offset and the rect, z 0.
+    void setSelfRenderCorners();
+    // Zero-size corners written to the slot, for an invisible sprite or ancestor.
+    void writeHiddenQuad();
+
+    static CCSpriteFrame* frameFromSharedCache(const std::string& name);
+
+    CCTextureAtlas* textureAtlas_ = nullptr;   // not owned: the batch node's
+    uint32_t atlasIndex_ = 0;
+    CCSpriteBatchNode* batchNode_ = nullptr;   // not owned
+    int32_t honorParentTransform_ = 0;
+    bool dirty_ = false;
+    bool recursiveDirty_ = false;
+    bool hasChildren_ = false;
+    _ccBlendFunc blendFunc_;
+    Ref<CCTexture2D> texture_;
+    bool usesBatchNode_ = false;
+    CGRect rect_;
+    CGRect rectInPixels_;
+    bool rectRotated_ = false;
+    CGPoint offsetPositionInPixels_;
+    CGPoint unflippedOffsetPositionFromCenter_;
+    _ccV3F_C4B_T2F_Quad quad_;
+    GLubyte opacity_ = 0;
+    _ccColor3B color_;
+    _ccColor3B colorUnmodified_;
+    bool opacityModifyRGB_ = false;
+    bool flipX_ = false, flipY_ = false;
+    Ref<NSMutableDictionary> animations_;
+};

@@ -1,0 +1,300 @@
+#include "engine/sprites/CCSpriteBatchNode.h"
+
+#include <GLES/gl.h>
+
+#include <algorithm>
+
+#include "engine/sprites/CCSprite.h"
+#include "engine/textures/CCTexture2D.h"
+#include "engine/textures/CCTextureAtlas.h"
+#include "engine/textures/CCTextureCache.h"
+#include "host/foundation/NSException.h"
+#include "host/foundation/NSLog.h"
+
+namespace {
+
+CCSprite* spriteAt(CCArray* array, uint32_t i) { return array->objectAtIndexAs<CCSprite>(i); }
+
+}  // namespace
+
+bool CCSpriteBatchNode::initWithTexture(CCTexture2D* texture, uint32_t capacity) {
+    if (!CCNode::init()) return false;
+    blendFunc_ = {CC_BLEND_SRC, CC_BLEND_DST};
+    textureAtlas_ = Ref<CCTextureAtlas>::adopt(
+        lqAllocInit<CCTextureAtlas>([&](CCTextureAtlas* a) { return a->initWithTexture(texture, capacity); }));
+    if (!textureAtlas_) return false;
+    updateBlendFunc();
+    // The children array exists from the start, sized like the atlas.
+    children_ = Ref<CCArray>::adopt(CCArray::alloc_initWithCapacity(capacity));
+    descendants_ = Ref<CCArray>::adopt(CCArray::alloc_initWithCapacity(capacity));
+    return true;
+}
+
+bool CCSpriteBatchNode::initWithFile(const std::string& file, uint32_t capacity) {
+    CCTexture2D* texture = CCTextureCache::sharedTextureCache()->addImage(file);
+    return initWithTexture(texture, capacity);
+}
+
+CCSpriteBatchNode::~CCSpriteBatchNode() {
+    // Sprites that outlive us must not keep writing into our atlas.
+    if (descendants_) {
+        for (CCSprite* sprite : descendants_->as<CCSprite>()) sprite->useSelfRender();
+    }
+}
+
+std::string CCSpriteBatchNode::description() const {
+    return lqFormat("<%s = %p | Tag = %i>", className().c_str(), static_cast<const void*>(this), tag_);
+}
+
+// --- Drawing ----------------------------------------------------------------------
+
+void CCSpriteBatchNode::visit() {
+    if (!visible_) return;
+
+    glPushMatrix();
+    bool gridActive = grid_ && grid_->active();
+    if (gridActive) {
+        grid_->beforeDraw();
+        transformAncestors();
+    }
+    transform();
+    draw();
+    if (gridActive) grid_->afterDraw(this);
+    glPopMatrix();
+}
+
+void CCSpriteBatchNode::draw() {
+    if (!textureAtlas_ || textureAtlas_->totalQuads() == 0) return;
+
+    // Clean sprites return at once; dirty ones rewrite their slot.
+    ccArray* arr = descendants_->data;
+    for (uint32_t i = 0; i < arr->count; ++i) static_cast<CCSprite*>(arr->items[i])->updateTransform();
+
+    bool newBlend = !(blendFunc_.src == CC_BLEND_SRC && blendFunc_.dst == CC_BLEND_DST);
+    if (newBlend) glBlendFunc(blendFunc_.src, blendFunc_.dst);
+    textureAtlas_->drawQuads();
+    if (newBlend) glBlendFunc(CC_BLEND_SRC, CC_BLEND_DST);
+}
+
+// --- Sprites made for this batch ----------------------------------------------------
+
+CCSprite* CCSpriteBatchNode::createSpriteWithRect(CGRect rect) {
+    CCSprite* sprite = CCSprite::spriteWithTexture(texture(), rect);
+    if (sprite) sprite->useBatchNode(this);
+    return sprite;
+}
+
+void CCSpriteBatchNode::initSprite(CCSprite* sprite, CGRect rect) {
+    if (!sprite) return;
+    sprite->initWithTexture(texture(), rect);
+    sprite->useBatchNode(this);
+}
+
+// --- Children -------------------------------------------------------------------------
+
+void CCSpriteBatchNode::addChild(CCNode* child, int z, int tag) {
+    if (!child) return;
+    // Only sprites have quads; anything else here would never be drawn.
+    CCSprite* sprite = dynamic_cast<CCSprite*>(child);
+    NSAssert(sprite, "a sprite batch node's children must be sprites");
+    if (!sprite) return;
+    CCNode::addChild(child, z, tag);
+    insertChildInAtlasAtIndex(sprite, atlasIndexForChild(sprite, z));
+}
+
+void CCSpriteBatchNode::reorderChild(CCNode* child, int z) {
+    if (!child || z == child->zOrder()) return;
+    if (!children_ || !children_->containsObject(child)) return;
+    child->retain();
+    removeChild(child, false);
+    addChild(child, z, child->tag());
+    child->release();
+}
+
+void CCSpriteBatchNode::removeChild(CCNode* child, bool cleanup) {
+    if (!child) return;
+    // Not ours: removing its quads would shift other sprites' slots.
+    if (!children_ || !children_->containsObject(child)) return;
+    if (CCSprite* sprite = dynamic_cast<CCSprite*>(child)) removeSpriteFromAtlas(sprite);
+    CCNode::removeChild(child, cleanup);
+}
+
+void CCSpriteBatchNode::removeChildAtIndex(uint32_t index, bool cleanup) {
+    NSAssert(children_ && index < children_->count(), "child index %u out of range", index);
+    if (!children_ || index >= children_->count()) return;
+    removeChild(children_->objectAtIndexAs<CCNode>(index), cleanup);
+}
+
+void CCSpriteBatchNode::removeAllChildrenWithCleanup(bool cleanup) {
+    for (CCSprite* sprite : descendants_->as<CCSprite>()) sprite->useSelfRender();
+    CCNode::removeAllChildrenWithCleanup(cleanup);
+    descendants_->removeAllObjects();
+    textureAtlas_->removeAllQuads();
+}
+
+// --- Slots ----------------------------------------------------------------------------
+
+void CCSpriteBatchNode::increaseAtlasCapacity() {
+    uint32_t capacity = textureAtlas_->capacity();
+    // Quads are indexed with 16 bits: growth stops at the largest atlas there can be.
+    uint32_t quantity = std::min((capacity + 1) * 4 / 3, kCCTextureAtlasMaxQuads);
+    if (quantity <= capacity || !textureAtlas_->resizeCapacity(quantity)) {
+        NSLog("CCSpriteBatchNode: the atlas cannot grow beyond %u quads", capacity);
+        // A resize that ran out of memory leaves an empty atlas: no slot is left.
+        if (textureAtlas_->capacity() < descendants_->count()) dropAllSlots();
+    }
+}
+
+void CCSpriteBatchNode::dropAllSlots() {
+    for (CCSprite* sprite : descendants_->as<CCSprite>()) sprite->useSelfRender();
+    descendants_->removeAllObjects();
+    textureAtlas_->removeAllQuads();
+}
+
+uint32_t CCSpriteBatchNode::rebuildIndexInOrder(CCNode* node, uint32_t index) {
+    if (!node) return index;
+    CCArray* children = node->children();
+    if (children) {
+        for (uint32_t i = 0; i < children->count(); ++i) {
+            CCNode* child = children->objectAtIndexAs<CCNode>(i);
+            if (child->zOrder() < 0) index = rebuildIndexInOrder(child, index);
+        }
+    }
+    if (node != this) {
+        if (CCSprite* sprite = dynamic_cast<CCSprite*>(node)) sprite->setAtlasIndex(index);
+        ++index;
+    }
+    if (children) {
+        for (uint32_t i = 0; i < children->count(); ++i) {
+            CCNode* child = children->objectAtIndexAs<CCNode>(i);
+            if (child->zOrder() >= 0) index = rebuildIndexInOrder(child, index);
+        }
+    }
+    return index;
+}
+
+// Drawing order: negative-z children, the sprite, the rest.
+uint32_t CCSpriteBatchNode::highestAtlasIndexInChild(CCSprite* sprite) {
+    CCArray* children = sprite->children();
+    if (!children || children->count() == 0) return sprite->atlasIndex();
+    CCSprite* last = children->lastObjectAs<CCSprite>();
+    if (last->zOrder() < 0) return sprite->atlasIndex();
+    return highestAtlasIndexInChild(last);
+}
+
+uint32_t CCSpriteBatchNode::lowestAtlasIndexInChild(CCSprite* sprite) {
+    CCArray* children = sprite->children();
+    if (!children || children->count() == 0) return sprite->atlasIndex();
+    CCSprite* first = spriteAt(children, 0);
+    if (first->zOrder() >= 0) return sprite->atlasIndex();
+    return lowestAtlasIndexInChild(first);
+}
+
+uint32_t CCSpriteBatchNode::atlasIndexForChild(CCSprite* sprite, int z) {
+    CCNode* parent = sprite->parent();
+    CCArray* brothers = parent ? parent->children() : nullptr;
+    uint32_t i = brothers ? brothers->indexOfObject(sprite) : CC_INVALID_INDEX;
+    NSAssert(i != CC_INVALID_INDEX, "the sprite must be among its parent's children");
+    if (i == CC_INVALID_INDEX) return descendants_->count();
+
+    if (parent == this) {
+        if (i == 0) return 0;
+        return highestAtlasIndexInChild(spriteAt(brothers, i - 1)) + 1;
+    }
+
+    CCSprite* p = static_cast<CCSprite*>(parent);
+    if (i == 0) {
+        if (z >= 0) return p->atlasIndex() + 1;
+        // Ahead of the negative-z siblings already placed, not just ahead of the parent.
+        if (i + 1 < brothers->count()) {
+            CCSprite* next = spriteAt(brothers, i + 1);
+            if (next->zOrder() < 0 && next->atlasIndex() != kCCSpriteNotInAtlas) return lowestAtlasIndexInChild(next);
+        }
+        return p->atlasIndex();
+    }
+
+    CCSprite* prev = spriteAt(brothers, i - 1);
+    // The first child of z >= 0 after negative ones comes right after the parent.
+    if (prev->zOrder() < 0 && z >= 0) return p->atlasIndex() + 1;
+    return highestAtlasIndexInChild(prev) + 1;
+}
+
+void CCSpriteBatchNode::insertChildInAtlasAtIndex(CCSprite* sprite, uint32_t index) {
+    sprite->useBatchNode(this);
+    sprite->setAtlasIndex(index);
+    sprite->setDirty(true);
+
+    if (textureAtlas_->totalQuads() == textureAtlas_->capacity()) increaseAtlasCapacity();
+    // The atlas could not grow: the sprite stays without a slot (never past the capacity).
+    if (textureAtlas_->totalQuads() >= textureAtlas_->capacity()) {
+        sprite->useSelfRender();
+        return;
+    }
+    // Slots stay consecutive whatever the caller computed.
+    NSAssert(index <= descendants_->count(), "atlas index %u beyond %u sprites", index, descendants_->count());
+    if (index > descendants_->count()) {
+        index = descendants_->count();
+        sprite->setAtlasIndex(index);
+    }
+
+    _ccV3F_C4B_T2F_Quad quad = sprite->quad();
+    textureAtlas_->insertQuad(&quad, index);
+    descendants_->insertObject(sprite, index);
+
+    ccArray* arr = descendants_->data;
+    for (uint32_t i = index + 1; i < arr->count; ++i) {
+        CCSprite* later = static_cast<CCSprite*>(arr->items[i]);
+        later->setAtlasIndex(later->atlasIndex() + 1);
+    }
+
+    CCArray* children = sprite->children();
+    if (children) {
+        for (uint32_t i = 0; i < children->count(); ++i) {
+            CCSprite* child = dynamic_cast<CCSprite*>(children->objectAtIndex(i));
+            if (child) insertChildInAtlasAtIndex(child, atlasIndexForChild(child, child->zOrder()));
+        }
+    }
+}
+
+void CCSpriteBatchNode::removeSpriteFromAtlas(CCSprite* sprite) {
+    // Kept alive while its slot and its children's are taken out.
+    Ref<CCSprite> keep(sprite);
+
+    uint32_t index = sprite->atlasIndex();
+    // A sprite without a slot (or one the atlas lost) has no quad to remove.
+    if (index != kCCSpriteNotInAtlas && index < textureAtlas_->totalQuads()) textureAtlas_->removeQuadAtIndex(index);
+    sprite->useSelfRender();
+
+    uint32_t position = descendants_->indexOfObject(sprite);
+    if (position != CC_INVALID_INDEX) {
+        descendants_->removeObjectAtIndex(position);
+        ccArray* arr = descendants_->data;
+        for (uint32_t i = position; i < arr->count; ++i) {
+            CCSprite* later = static_cast<CCSprite*>(arr->items[i]);
+            later->setAtlasIndex(later->atlasIndex() - 1);
+        }
+    }
+
+    CCArray* children = sprite->children();
+    if (children) {
+        for (uint32_t i = 0; i < children->count(); ++i) {
+            if (CCSprite* child = dynamic_cast<CCSprite*>(children->objectAtIndex(i))) removeSpriteFromAtlas(child);
+        }
+    }
+}
+
+// --- Texture and blending -------------------------------------------------------------
+
+void CCSpriteBatchNode::updateBlendFunc() {
+    CCTexture2D* t = texture();
+    if (!t || !t->hasPremultipliedAlpha()) blendFunc_ = {GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA};
+}
+
+CCTexture2D* CCSpriteBatchNode::texture() const { return textureAtlas_ ? textureAtlas_->texture() : nullptr; }
+
+void CCSpriteBatchNode::setTexture(CCTexture2D* texture) {
+    textureAtlas_->setTexture(texture);
+    updateBlendFunc();
+}
+
+void CCSpriteBatchNode::setTextureAtlas(CCTextureAtlas* atlas) { textureAtlas_ = atlas; }

@@ -1,0 +1,431 @@
+#include "engine/transitions/CCTransition.h"
+
+#include "engine/actions/CCActionCamera.h"
+#include "engine/actions/CCActionEase.h"
+#include "engine/actions/CCActionInstant.h"
+#include "engine/actions/CCActionInterval.h"
+#include "engine/core/CCDirector.h"
+#include "engine/core/CCLayer.h"
+#include "engine/core/CCTouchDispatcher.h"
+#include "engine/support/CGPointExtension.h"
+#include "host/foundation/NSLog.h"
+
+namespace {
+
+CCCallFunc* callFinish(CCTransitionScene* transition) {
+    return CCCallFunc::actionWithTarget(transition, lq_selector(CCTransitionScene, finish));
+}
+
+void resetScene(CCScene* scene, bool visible) {
+    if (!scene) return;
+    scene->setVisible(visible);
+    scene->setPosition(CGPointZero);
+    scene->setScale(1.0f);
+    scene->setRotation(0);
+    scene->camera()->restore();
+}
+
+// (starting angle Z, delta Z) of the incoming orbit.
+struct FlipAngles {
+    float z0, dz;
+};
+FlipAngles horizontalFlip(CCTransitionOrientation o) {
+    return o == kCCTransitionRightNearer ? FlipAngles{270, 90} : FlipAngles{90, -90};
+}
+FlipAngles verticalFlip(CCTransitionOrientation o) {
+    return o == kCCTransitionUpNearer ? FlipAngles{270, 90} : FlipAngles{90, -90};
+}
+
+// The plain flips: the outgoing camera turns away over the first half, the
+// incoming one turns in over the second.
+void runFlip(CCTransitionScene* t, CCScene* in, CCScene* out, FlipAngles a, float angleXIn, float angleXOut) {
+    ccTime half = t->duration() / 2;
+    in->setVisible(false);
+    CCFiniteTimeAction* inA = CCSequence::actions(
+        CCDelayTime::actionWithDuration(half), CCShow::action(),
+        CCOrbitCamera::actionWithDuration(half, 1, 0, a.z0, a.dz, angleXIn, 0), callFinish(t));
+    CCFiniteTimeAction* outA =
+        CCSequence::actions(CCOrbitCamera::actionWithDuration(half, 1, 0, 0, a.dz, angleXOut, 0), CCHide::action(),
+                            CCDelayTime::actionWithDuration(half));
+    in->runAction(inA);
+    if (out) out->runAction(outA);
+}
+
+// The zoom flips add a scale to each half; the angular one shows the incoming
+// scene once more before it finishes.
+void runZoomFlip(CCTransitionScene* t, CCScene* in, CCScene* out, FlipAngles a, float angleXIn, float angleXOut,
+                 bool showAgain) {
+    ccTime half = t->duration() / 2;
+    in->setVisible(false);
+    CCFiniteTimeAction* inSpawn =
+        CCSpawn::actions(CCOrbitCamera::actionWithDuration(half, 1, 0, a.z0, a.dz, angleXIn, 0),
+                         CCScaleTo::actionWithDuration(half, 1.0f), CCShow::action());
+    CCFiniteTimeAction* inA =
+        showAgain ? CCSequence::actions(CCDelayTime::actionWithDuration(half), inSpawn, CCShow::action(), callFinish(t))
+                  : CCSequence::actions(CCDelayTime::actionWithDuration(half), inSpawn, callFinish(t));
+    CCFiniteTimeAction* outA = CCSequence::actions(
+        CCSpawn::actions(CCOrbitCamera::actionWithDuration(half, 1, 0, 0, a.dz, angleXOut, 0),
+                         CCScaleTo::actionWithDuration(half, 0.5f)),
+        CCHide::action(), CCDelayTime::actionWithDuration(half));
+    in->setScale(0.5f);
+    in->runAction(inA);
+    if (out) out->runAction(outA);
+}
+
+CCTouchDispatcher* dispatcher() { return CCTouchDispatcher::sharedDispatcher(); }
+
+}  // namespace
+
+// --- CCTransitionScene -------------------------------------------------------
+
+bool CCTransitionScene::initWithDuration(ccTime duration, CCScene* scene) {
+    if (!CCScene::init()) return false;
+    CCDirector* director = CCDirector::sharedDirector();
+    if (!scene) {
+        NSLog("CCTransitionScene: no incoming scene");
+        return false;
+    }
+    // Drawing and entering the running scene twice would register its
+    // layers twice; such a transition is refused.
+    if (scene == director->runningScene()) {
+        NSLog("CCTransitionScene: the incoming scene is already running");
+        return false;
+    }
+    duration_ = duration;
+    inScene_ = scene;
+    outScene_ = director->runningScene();
+    dispatcher()->setDispatchEvents(false);
+    sceneOrder();
+    return true;
+}
+
+void CCTransitionScene::sceneOrder() { inSceneOnTop_ = true; }
+
+void CCTransitionScene::draw() {
+    CCScene::draw();
+    CCScene* lower = inSceneOnTop_ ? outScene_.get() : inScene_.get();
+    CCScene* upper = inSceneOnTop_ ? inScene_.get() : outScene_.get();
+    if (lower) lower->visit();
+    if (upper) upper->visit();
+}
+
+void CCTransitionScene::finish() {
+    // Reached by an action of a scene that outlived this transition (the
+    // director was switched elsewhere): the hand-over has nobody to go to.
+    if (!isRunning_) return;
+    resetScene(inScene_, true);
+    resetScene(outScene_, false);
+    schedule(lq_selector(CCTransitionScene, setNewScene), 0);
+}
+
+void CCTransitionScene::setNewScene(ccTime dt) {
+    (void)dt;
+    unschedule(lq_selector(CCTransitionScene, setNewScene));
+    CCDirector* director = CCDirector::sharedDirector();
+    // Superseded by another transition: that one now owns the director's scene.
+    if (director->runningScene() != this) return;
+    sendCleanupToScene_ = director->sendCleanupToScene();
+    director->replaceScene(inScene_);
+    handedOver_ = true;
+    dispatcher()->setDispatchEvents(true);
+    if (outScene_) outScene_->setVisible(true);
+}
+
+void CCTransitionScene::hideOutShowIn() {
+    inScene_->setVisible(true);
+    if (outScene_) outScene_->setVisible(false);
+}
+
+void CCTransitionScene::onEnter() {
+    CCScene::onEnter();
+    CCDirector* director = CCDirector::sharedDirector();
+    cleanupFlagAtEntry_ = director->sendCleanupToScene();
+    // Entered again after an exit (the transition was pushed over and popped
+    // back): the outgoing scene left with it and comes back with it.
+    if (hasExited_ && outScene_ && !outScene_->isRunning()) outScene_->onEnter();
+    incomingAbandoned_ = false;
+    handedOver_ = false;
+    dispatcher()->setDispatchEvents(false);
+    inScene_->onEnter();
+}
+
+void CCTransitionScene::onExit() {
+    CCScene::onExit();
+    hasExited_ = true;
+    CCDirector* director = CCDirector::existingDirector();
+    CCScene* next = director ? director->nextScene() : nullptr;
+    if (!handedOver_) {
+        // Switched away before the hand-over: decide the outgoing scene's
+        // cleanup by how this transition was put in.
+        sendCleanupToScene_ = cleanupFlagAtEntry_;
+    }
+    // Touches come back whatever ended the transition.
+    dispatcher()->setDispatchEvents(true);
+    if (outScene_) outScene_->onExit();
+    if (next == inScene_) {
+        inScene_->onEnterTransitionDidFinish();
+        return;
+    }
+    // The incoming scene will not run: it leaves with the transition. The
+    // director leaves the entry of the scene it switches to to a transition,
+    // so that scene is entered here.
+    inScene_->onExit();
+    incomingAbandoned_ = true;
+    if (director && director->runningScene() == this && next && !next->isTransitionScene() &&
+        !next->isRunning()) {
+        next->onEnter();
+        next->onEnterTransitionDidFinish();
+    }
+}
+
+void CCTransitionScene::cleanup() {
+    CCScene::cleanup();
+    if (sendCleanupToScene_ && outScene_) outScene_->cleanup();
+    // An abandoned incoming scene still holds the recipe's actions, which
+    // hold this transition.
+    if (incomingAbandoned_) inScene_->cleanup();
+}
+
+// --- CCTransitionSceneOriented ------------------------------------------------
+
+bool CCTransitionSceneOriented::initWithDuration(ccTime duration, CCScene* scene,
+                                                 CCTransitionOrientation orientation) {
+    if (!CCTransitionScene::initWithDuration(duration, scene)) return false;
+    orientation_ = orientation;
+    return true;
+}
+
+// --- Roto-zoom and jump-zoom -------------------------------------------------------
+
+void CCTransitionRotoZoom::onEnter() {
+    CCTransitionScene::onEnter();
+    inScene_->setScale(0.001f);
+    inScene_->setAnchorPoint(ccp(0.5f, 0.5f));
+    if (outScene_) {
+        outScene_->setScale(1.0f);
+        outScene_->setAnchorPoint(ccp(0.5f, 0.5f));
+    }
+    ccTime half = duration_ / 2;
+    CCFiniteTimeAction* rotozoom = CCSequence::actions(
+        CCSpawn::actions(CCScaleBy::actionWithDuration(half, 0.001f), CCRotateBy::actionWithDuration(half, 720)),
+        CCDelayTime::actionWithDuration(half));
+    if (outScene_) outScene_->runAction(rotozoom);
+    inScene_->runAction(CCSequence::actions(rotozoom->reverse(), callFinish(this)));
+}
+
+void CCTransitionJumpZoom::onEnter() {
+    CCTransitionScene::onEnter();
+    CGSize s = CCDirector::sharedDirector()->winSize();
+    inScene_->setScale(0.5f);
+    inScene_->setPosition(ccp(s.width, 0));
+    inScene_->setAnchorPoint(ccp(0.5f, 0.5f));
+    if (outScene_) outScene_->setAnchorPoint(ccp(0.5f, 0.5f));
+
+    ccTime quarter = duration_ / 4;
+    CCJumpBy* jump = CCJumpBy::actionWithDuration(quarter, ccp(-s.width, 0), s.width / 4, 2);
+    // Each scene jumps with an action of its own: one object shared by both
+    // sequences is started on the incoming scene in the very frame the
+    // outgoing sequence gives it its last update, which would then move the
+    // wrong scene and leave the incoming one without its jump.
+    CCJumpBy* jumpIn = lqAutorelease(jump->copy());
+    CCFiniteTimeAction* jumpZoomOut = CCSequence::actions(CCScaleTo::actionWithDuration(quarter, 0.5f), jump);
+    CCFiniteTimeAction* jumpZoomIn = CCSequence::actions(jumpIn, CCScaleTo::actionWithDuration(quarter, 1.0f));
+    inScene_->runAction(
+        CCSequence::actions(CCDelayTime::actionWithDuration(duration_ / 2), jumpZoomIn, callFinish(this)));
+    if (outScene_) outScene_->runAction(jumpZoomOut);
+}
+
+// --- Move-in ------------------------------------------------------------------------
+
+void CCTransitionMoveInL::onEnter() {
+    CCTransitionScene::onEnter();
+    initScenes();
+    CCActionInterval* a = action();
+    inScene_->runAction(CCSequence::actions(easeActionWithAction(a), callFinish(this)));
+}
+
+CCActionInterval* CCTransitionMoveInL::action() { return CCMoveTo::actionWithDuration(duration_, CGPointZero); }
+
+CCActionInterval* CCTransitionMoveInL::easeActionWithAction(CCActionInterval* action) {
+    return CCEaseOut::actionWithAction(action, 2.0f);
+}
+
+void CCTransitionMoveInL::initScenes() {
+    CGSize s = CCDirector::sharedDirector()->winSize();
+    inScene_->setPosition(ccp(-s.width, 0));
+}
+
+void CCTransitionMoveInR::initScenes() {
+    CGSize s = CCDirector::sharedDirector()->winSize();
+    inScene_->setPosition(ccp(s.width, 0));
+}
+
+void CCTransitionMoveInT::initScenes() {
+    CGSize s = CCDirector::sharedDirector()->winSize();
+    inScene_->setPosition(ccp(0, s.height));
+}
+
+void CCTransitionMoveInB::initScenes() {
+    CGSize s = CCDirector::sharedDirector()->winSize();
+    inScene_->setPosition(ccp(0, -s.height));
+}
+
+// --- Slide-in -----------------------------------------------------------------------
+
+// The half-pixel overlap keeps a seam from showing between the two scenes.
+static constexpr float kSlideInOverlap = 0.5f;
+
+void CCTransitionSlideInL::onEnter() {
+    CCTransitionScene::onEnter();
+    initScenes();
+    CCActionInterval* in = action();
+    CCActionInterval* out = action();
+    CCActionInterval* inAction = easeActionWithAction(in);
+    if (outScene_) {
+        inScene_->runAction(inAction);
+        outScene_->runAction(CCSequence::actions(easeActionWithAction(out), callFinish(this)));
+    } else {
+        // No outgoing scene to carry the finish: the incoming one does, or
+        // the transition would never hand over.
+        inScene_->runAction(CCSequence::actions(inAction, callFinish(this)));
+    }
+}
+
+void CCTransitionSlideInL::sceneOrder() { inSceneOnTop_ = false; }
+
+void CCTransitionSlideInL::initScenes() {
+    CGSize s = CCDirector::sharedDirector()->winSize();
+    inScene_->setPosition(ccp(-(s.width - kSlideInOverlap), 0));
+}
+
+CCActionInterval* CCTransitionSlideInL::action() {
+    CGSize s = CCDirector::sharedDirector()->winSize();
+    return CCMoveBy::actionWithDuration(duration_, ccp(s.width - kSlideInOverlap, 0));
+}
+
+CCActionInterval* CCTransitionSlideInL::easeActionWithAction(CCActionInterval* action) {
+    return CCEaseOut::actionWithAction(action, 2.0f);
+}
+
+void CCTransitionSlideInR::sceneOrder() { inSceneOnTop_ = true; }
+
+void CCTransitionSlideInR::initScenes() {
+    CGSize s = CCDirector::sharedDirector()->winSize();
+    inScene_->setPosition(ccp(s.width - kSlideInOverlap, 0));
+}
+
+CCActionInterval* CCTransitionSlideInR::action() {
+    CGSize s = CCDirector::sharedDirector()->winSize();
+    return CCMoveBy::actionWithDuration(duration_, ccp(-(s.width - kSlideInOverlap), 0));
+}
+
+void CCTransitionSlideInT::sceneOrder() { inSceneOnTop_ = false; }
+
+void CCTransitionSlideInT::initScenes() {
+    CGSize s = CCDirector::sharedDirector()->winSize();
+    inScene_->setPosition(ccp(0, s.height - kSlideInOverlap));
+}
+
+CCActionInterval* CCTransitionSlideInT::action() {
+    CGSize s = CCDirector::sharedDirector()->winSize();
+    return CCMoveBy::actionWithDuration(duration_, ccp(0, -(s.height - kSlideInOverlap)));
+}
+
+void CCTransitionSlideInB::sceneOrder() { inSceneOnTop_ = true; }
+
+void CCTransitionSlideInB::initScenes() {
+    CGSize s = CCDirector::sharedDirector()->winSize();
+    inScene_->setPosition(ccp(0, -(s.height - kSlideInOverlap)));
+}
+
+CCActionInterval* CCTransitionSlideInB::action() {
+    CGSize s = CCDirector::sharedDirector()->winSize();
+    return CCMoveBy::actionWithDuration(duration_, ccp(0, s.height - kSlideInOverlap));
+}
+
+// --- Shrink-grow --------------------------------------------------------------------
+
+void CCTransitionShrinkGrow::onEnter() {
+    CCTransitionScene::onEnter();
+    inScene_->setScale(0.001f);
+    inScene_->setAnchorPoint(ccp(2 / 3.0f, 0.5f));
+    CCActionInterval* grow = easeActionWithAction(CCScaleTo::actionWithDuration(duration_, 1.0f));
+    if (outScene_) {
+        outScene_->setScale(1.0f);
+        outScene_->setAnchorPoint(ccp(1 / 3.0f, 0.5f));
+        CCActionInterval* shrink = easeActionWithAction(CCScaleTo::actionWithDuration(duration_, 0.01f));
+        inScene_->runAction(grow);
+        outScene_->runAction(CCSequence::actions(shrink, callFinish(this)));
+    } else {
+        // As the slide-in: the incoming scene carries the finish.
+        inScene_->runAction(CCSequence::actions(grow, callFinish(this)));
+    }
+}
+
+CCActionInterval* CCTransitionShrinkGrow::easeActionWithAction(CCActionInterval* action) {
+    return CCEaseOut::actionWithAction(action, 2.0f);
+}
+
+// --- Flips --------------------------------------------------------------------------
+
+void CCTransitionFlipX::onEnter() {
+    CCTransitionScene::onEnter();
+    runFlip(this, inScene_, outScene_, horizontalFlip(orientation_), 0, 0);
+}
+
+void CCTransitionFlipY::onEnter() {
+    CCTransitionScene::onEnter();
+    runFlip(this, inScene_, outScene_, verticalFlip(orientation_), 90, 90);
+}
+
+void CCTransitionFlipAngular::onEnter() {
+    CCTransitionScene::onEnter();
+    runFlip(this, inScene_, outScene_, horizontalFlip(orientation_), -45, 45);
+}
+
+void CCTransitionZoomFlipX::onEnter() {
+    CCTransitionScene::onEnter();
+    runZoomFlip(this, inScene_, outScene_, horizontalFlip(orientation_), 0, 0, false);
+}
+
+void CCTransitionZoomFlipY::onEnter() {
+    CCTransitionScene::onEnter();
+    runZoomFlip(this, inScene_, outScene_, verticalFlip(orientation_), 90, 90, false);
+}
+
+void CCTransitionZoomFlipAngular::onEnter() {
+    CCTransitionScene::onEnter();
+    runZoomFlip(this, inScene_, outScene_, horizontalFlip(orientation_), -45, 45, true);
+}
+
+// --- Fade ---------------------------------------------------------------------------
+
+bool CCTransitionFade::initWithDuration(ccTime duration, CCScene* scene, _ccColor3B color) {
+    if (!CCTransitionScene::initWithDuration(duration, scene)) return false;
+    color_ = ccc4(color.r, color.g, color.b, 0);
+    return true;
+}
+
+bool CCTransitionFade::initWithDuration(ccTime duration, CCScene* scene) {
+    return initWithDuration(duration, scene, ccBLACK);
+}
+
+void CCTransitionFade::onEnter() {
+    CCTransitionScene::onEnter();
+    CCLayerColor* l = CCLayerColor::layerWithColor(color_);
+    inScene_->setVisible(false);
+    addChild(l, 2, kCCTransitionFadeTag);
+    CCNode* f = getChildByTag(kCCTransitionFadeTag);
+    ccTime half = duration_ / 2;
+    f->runAction(CCSequence::actions(CCFadeIn::actionWithDuration(half),
+                                     CCCallFunc::actionWithTarget(this, lq_selector(CCTransitionScene, hideOutShowIn)),
+                                     CCFadeOut::actionWithDuration(half), callFinish(this)));
+}
+
+void CCTransitionFade::onExit() {
+    CCTransitionScene::onExit();
+    // Stopped first: a fade cut short would otherwise leave its sequence,
+    // which holds this transition, in the action manager for good.
+    if (CCNode* layer = getChildByTag(kCCTransitionFadeTag)) layer->stopAllActions();
+    removeChildByTag(kCCTransitionFadeTag, false);
+}

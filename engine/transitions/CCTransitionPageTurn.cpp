@@ -1,0 +1,39 @@
+#include "engine/transitions/CCTransitionPageTurn.h"
+
+#include "engine/effects/CCActionGrid.h"
+#include "engine/actions/CCActionInstant.h"
+#include "engine/effects/CCActionPageTurn3D.h"
+#include "engine/core/CCDirector.h"
+
+bool CCTransitionPageTurn::initWithDuration(ccTime duration, CCScene* scene, bool backwards) {
+    back_ = backwards;
+    return CCTransitionScene::initWithDuration(duration, scene);
+}
+
+void CCTransitionPageTurn::sceneOrder() { inSceneOnTop_ = back_; }
+
+CCActionInterval* CCTransitionPageTurn::actionWithSize(ccGridSize gridSize) {
+    CCActionInterval* turn = CCPageTurn3D::actionWithSize(gridSize, duration_);
+    if (back_) return CCReverseTime::actionWithAction(turn);
+    return turn;
+}
+
+void CCTransitionPageTurn::onEnter() {
+    CCTransitionScene::onEnter();
+    CGSize s = CCDirector::sharedDirector()->winSize();
+    ccGridSize gridSize = s.width > s.height ? ccg(16, 12) : ccg(12, 16);
+    CCActionInterval* action = actionWithSize(gridSize);
+    CCCallFunc* finish = CCCallFunc::actionWithTarget(this, lq_selector(CCTransitionScene, finish));
+
+    if (!back_) {
+        if (outScene_) {
+            outScene_->runAction(CCSequence::actions(action, finish, CCStopGrid::action()));
+        } else {
+            // Nothing to turn: the transition still hands over when its time is up.
+            runAction(CCSequence::actions(CCDelayTime::actionWithDuration(duration_), finish));
+        }
+    } else {
+        inScene_->setVisible(false);
+        inScene_->runAction(CCSequence::actions(CCShow::action(), action, finish, CCStopGrid::action()));
+    }
+}
