@@ -195,10 +195,13 @@ void CCRepeat::update(ccTime t) {
         total_++;
         stopIt(inner);
         startOn(inner, target_);
+        // A frame that jumps over several whole numbers counts only one of
+        // them; the rest of its time must not carry the inner action past
+        // its end.
         if (total_ == times_)
             updateWith(inner, 0);
         else
-            updateWith(inner, T - static_cast<float>(total_));
+            updateWith(inner, std::min(T - static_cast<float>(total_), 1.0f));
     } else {
         float r = fmodf(T, 1.0f);
         if (t == 1.0f) {

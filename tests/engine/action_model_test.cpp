@@ -361,6 +361,21 @@ TEST_F(ActionModelTest, RepeatCountsOneCrossingPerFrame) {
     r->step(0.1f);
     EXPECT_EQ(r->total(), 3u);
     EXPECT_TRUE(r->isDone());
+    for (float t : p->times) EXPECT_LE(t, 1.0f);
+}
+
+TEST_F(ActionModelTest, RepeatNeverCarriesItsInnerActionPastTheEnd) {
+    // A long frame over two passes finishes one and holds the next at its end,
+    // so the node only moves forward.
+    CCRepeat* r = CCRepeat::actionWithAction(CCMoveBy::actionWithDuration(1, ccp(100, 0)), 3);
+    r->startWithTarget(node);
+    std::vector<float> xs;
+    for (float dt : {0.0f, 2.7f, 0.1f, 0.2f}) {
+        r->step(dt);
+        xs.push_back(node->position().x);
+    }
+    EXPECT_TRUE(r->isDone());
+    EXPECT_EQ(xs, (std::vector<float>{0, 200, 280, 300}));
 }
 
 TEST_F(ActionModelTest, RepeatZeroTimesStartsGivesZeroAndIsDoneAtOnce) {
