@@ -39,6 +39,30 @@ int32_t intValue(const std::string& s) {
     return static_cast<int32_t>(std::clamp<long long>(v, INT_MIN, INT_MAX));
 }
 
+// Whether the bytes are well-formed UTF-8: no stray or missing continuation
+// bytes, no overlong forms, no surrogates, nothing above U+10FFFF.
+bool isUTF8(const std::vector<uint8_t>& b) {
+    size_t i = 0;
+    while (i < b.size()) {
+        uint8_t c = b[i];
+        if (c < 0x80) { ++i; continue; }
+        size_t len;
+        uint32_t cp, min;
+        if ((c & 0xE0) == 0xC0) { len = 2; cp = c & 0x1F; min = 0x80; }
+        else if ((c & 0xF0) == 0xE0) { len = 3; cp = c & 0x0F; min = 0x800; }
+        else if ((c & 0xF8) == 0xF0) { len = 4; cp = c & 0x07; min = 0x10000; }
+        else return false;
+        if (i + len > b.size()) return false;
+        for (size_t k = 1; k < len; ++k) {
+            if ((b[i + k] & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (b[i + k] & 0x3F);
+        }
+        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+        i += len;
+    }
+    return true;
+}
+
 // UTF-16 units of UTF-8 text, as the platform's strings hold it. Bytes that
 // do not form a character become U+FFFD.
 std::u16string utf16(const std::string& s) {
@@ -107,8 +131,10 @@ void CCBMFontConfiguration::purgeKerningDictionary() {
 
 void CCBMFontConfiguration::parseConfigFile(const std::string& fntFile) {
     std::vector<uint8_t> bytes;
-    if (!lqReadFileBytes(CCFileUtils::fullPathFromRelativePath(fntFile), bytes)) {
-        NSLog("CCBMFontConfiguration: cannot read \"%s\"", fntFile.c_str());
+    // The file is read as UTF-8 text: one that is not text at all reads as
+    // nothing, never as a part of it.
+    if (!lqReadFileBytes(CCFileUtils::fullPathFromRelativePath(fntFile), bytes) || !isUTF8(bytes)) {
+        NSLog("CCBMFontConfiguration: cannot read \"%s\" as UTF-8 text", fntFile.c_str());
         return;
     }
     const std::string contents(bytes.begin(), bytes.end());

@@ -239,6 +239,35 @@ TEST_F(LabelBMFontTest, FileFaultsAreSkippedNotFollowed) {
     EXPECT_EQ(CCLabelBMFont::labelWithString("1", lost), nullptr);
 }
 
+TEST_F(LabelBMFontTest, AFileThatIsNotUTF8TextReadsAsNothing) {
+    const std::vector<std::string> good = {
+        "info face=\"Caf\xC3\xA9 \xF0\x9F\x98\x80\" size=16",
+        "common lineHeight=20 base=17",
+        "page id=0 file=\"testfont.png\"",
+        "char id=65   x=1 y=17 width=10 height=14 xoffset=1 yoffset=3 xadvance=12 page=0 chnl=15",
+        "kerning first=65 second=86 amount=-2",
+    };
+    // Well-formed text, non-ASCII included, is read whole.
+    CCBMFontConfiguration* config = FNTConfigLoadFile(fontFile("good.fnt", good));
+    EXPECT_EQ(config->commonHeight(), 20u);
+    EXPECT_EQ(config->glyph('A').xAdvance, 12);
+
+    // One malformed sequence anywhere, even after every line the label needs,
+    // and the file is not text: nothing of it is taken.
+    for (const char* bad : {"\xFF", "\xC3", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\x80"}) {
+        std::vector<std::string> lines = good;
+        lines.push_back(std::string("info face=\"") + bad + "\"");
+        std::string name = "bad" + std::to_string(static_cast<unsigned char>(bad[0])) +
+                           std::to_string(std::string(bad).size()) + ".fnt";
+        CCBMFontConfiguration* c = FNTConfigLoadFile(fontFile(name, lines));
+        EXPECT_EQ(c->commonHeight(), 0u) << name;
+        EXPECT_EQ(c->atlasName(), "") << name;
+        EXPECT_EQ(c->glyph('A').xAdvance, 0) << name;
+        EXPECT_EQ(c->kerningCount(), 0u) << name;
+        EXPECT_EQ(CCLabelBMFont::labelWithString("A", fontFile(name, lines)), nullptr) << name;
+    }
+}
+
 // --- Whole frames ---
 
 class LabelBMFontFrameTest : public DirectorFixture {
