@@ -1,5 +1,6 @@
 #include "engine/textures/CCTextureAtlas.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -45,7 +46,7 @@ bool CCTextureAtlas::initWithTexture(CCTexture2D* texture, uint32_t capacity) {
         return false;
     }
     glGenBuffers(2, buffersVBO_);
-    dirty_ = true;
+    markDirty(0, capacity_);
     initIndices();
     return true;
 }
@@ -89,7 +90,7 @@ void CCTextureAtlas::initIndices() {
 void CCTextureAtlas::updateQuad(const _ccV3F_C4B_T2F_Quad* quad, uint32_t index) {
     quads_[index] = *quad;
     if (index + 1 > totalQuads_) totalQuads_ = index + 1;
-    dirty_ = true;
+    markDirty(index, index + 1);
 }
 
 void CCTextureAtlas::insertQuad(const _ccV3F_C4B_T2F_Quad* quad, uint32_t index) {
@@ -97,7 +98,7 @@ void CCTextureAtlas::insertQuad(const _ccV3F_C4B_T2F_Quad* quad, uint32_t index)
     uint32_t after = totalQuads_ - 1 - index;
     if (after > 0) std::memmove(&quads_[index + 1], &quads_[index], sizeof(quads_[0]) * after);
     quads_[index] = *quad;
-    dirty_ = true;
+    markDirty(index, totalQuads_);
 }
 
 void CCTextureAtlas::insertQuadFromIndex(uint32_t oldIndex, uint32_t newIndex) {
@@ -109,14 +110,14 @@ void CCTextureAtlas::insertQuadFromIndex(uint32_t oldIndex, uint32_t newIndex) {
         std::memmove(&quads_[oldIndex], &quads_[oldIndex + 1], sizeof(quads_[0]) * (newIndex - oldIndex));
     }
     quads_[newIndex] = kept;
-    dirty_ = true;
+    markDirty(std::min(oldIndex, newIndex), std::max(oldIndex, newIndex) + 1);
 }
 
 void CCTextureAtlas::removeQuadAtIndex(uint32_t index) {
     uint32_t after = totalQuads_ - 1 - index;
     if (after > 0) std::memmove(&quads_[index], &quads_[index + 1], sizeof(quads_[0]) * after);
     --totalQuads_;
-    dirty_ = true;
+    markDirty(index, totalQuads_ + 1);
 }
 
 bool CCTextureAtlas::resizeCapacity(uint32_t capacity) {
@@ -144,8 +145,21 @@ bool CCTextureAtlas::resizeCapacity(uint32_t capacity) {
     // The new slots start cleared, so the buffer never takes undefined bytes.
     for (uint32_t i = old; i < capacity; ++i) quads_[i] = _ccV3F_C4B_T2F_Quad{};
     initIndices();
-    dirty_ = true;
+    dirtyFrom_ = dirtyTo_ = 0;
+    markDirty(0, capacity_);
     return true;
+}
+
+void CCTextureAtlas::markDirty(uint32_t from, uint32_t to) {
+    if (from >= to) return;
+    if (!dirty_ || dirtyFrom_ >= dirtyTo_) {
+        dirtyFrom_ = from;
+        dirtyTo_ = to;
+    } else {
+        dirtyFrom_ = std::min(dirtyFrom_, from);
+        dirtyTo_ = std::max(dirtyTo_, to);
+    }
+    dirty_ = true;
 }
 
 void CCTextureAtlas::drawQuads() { drawNumberOfQuads(totalQuads_, 0); }
@@ -161,9 +175,14 @@ void CCTextureAtlas::drawNumberOfQuads(uint32_t n, uint32_t start) {
     glBindTexture(GL_TEXTURE_2D, texture_ ? texture_->name() : 0);
     glBindBuffer(GL_ARRAY_BUFFER, buffersVBO_[0]);
     if (dirty_) {
-        glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(sizeof(quads_[0]) * start),
-                        static_cast<GLsizeiptr>(sizeof(quads_[0]) * n), &quads_[start]);
+        // Everything changed goes up, not only the drawn run: a later draw of
+        // other quads must not find them stale.
+        uint32_t to = std::min(dirtyTo_, capacity_);
+        if (dirtyFrom_ < to)
+            glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(sizeof(quads_[0]) * dirtyFrom_),
+                            static_cast<GLsizeiptr>(sizeof(quads_[0]) * (to - dirtyFrom_)), &quads_[dirtyFrom_]);
         dirty_ = false;
+        dirtyFrom_ = dirtyTo_ = 0;
     }
     constexpr GLsizei kStride = sizeof(_ccV3F_C4B_T2F);
     glVertexPointer(3, GL_FLOAT, kStride, reinterpret_cast<const GLvoid*>(offsetof(_ccV3F_C4B_T2F, vertices)));

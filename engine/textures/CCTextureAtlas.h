@@ -42,7 +42,7 @@ public:
 
     void drawQuads();
     void drawNumberOfQuads(uint32_t n);
-    // Uploads the drawn range first when the quads changed since the last draw.
+    // Uploads the quads changed since the last upload first, drawn or not.
     void drawNumberOfQuads(uint32_t n, uint32_t start);
 
     uint32_t totalQuads() const { return totalQuads_; }
@@ -68,4 +68,9 @@ private:
     Ref<CCTexture2D> texture_;
     GLuint buffersVBO_[2] = {0, 0};
     bool dirty_ = false;
+    // The slots changed since the last upload, [dirtyFrom_, dirtyTo_).
+    uint32_t dirtyFrom_ = 0;
+    uint32_t dirtyTo_ = 0;
+
+    void markDirty(uint32_t from, uint32_t to);
 };

@@ -173,7 +173,7 @@ TEST_F(AtlasTextureTest, DrawsRunsOfQuadsFromTheBuffer) {
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
-TEST_F(AtlasTextureTest, OnlyTheDrawnRangeIsUploaded) {
+TEST_F(AtlasTextureTest, APartialDrawLeavesNoQuadStale) {
     CCTextureAtlas* a = atlas(10);
     _ccV3F_C4B_T2F_Quad first = quadAt(0, 0, 8, 8, ccc4(255, 0, 0, 255));
     _ccV3F_C4B_T2F_Quad last = quadAt(40, 40, 8, 8, ccc4(0, 0, 255, 255));
@@ -183,15 +183,30 @@ TEST_F(AtlasTextureTest, OnlyTheDrawnRangeIsUploaded) {
     render([&] { a->drawNumberOfQuads(5, 0); });
     EXPECT_FALSE(a->isDirty());
 
-    // Quad 9 never reached the buffer: drawing it shows nothing.
-    lqImageBuffer stale = render([&] { a->drawNumberOfQuads(1, 9); });
-    EXPECT_EQ(rgbaAt(stale, 44, 63 - 44), "0,0,0,0");
+    // Quad 9 changed before the partial draw: it went up with it.
+    lqImageBuffer later = render([&] { a->drawNumberOfQuads(1, 9); });
+    EXPECT_EQ(rgbaAt(later, 44, 63 - 44), "0,0,255,255");
 
-    // After another edit, a draw that covers it uploads it.
-    _ccV3F_C4B_T2F_Quad other = quadAt(20, 20, 4, 4, ccc4(9, 9, 9, 255));
-    a->updateQuad(&other, 8);
-    lqImageBuffer fresh = render([&] { a->drawNumberOfQuads(2, 8); });
-    EXPECT_EQ(rgbaAt(fresh, 44, 63 - 44), "0,0,255,255");
+    // Edits of every kind, then a draw of one quad only: a full draw after it
+    // shows the quads as they are now.
+    a->removeAllQuads();
+    for (int i = 0; i < 4; ++i) {
+        _ccV3F_C4B_T2F_Quad q = quadAt(static_cast<float>(i * 16), 0, 8, 8, ccc4(0, 255, 0, 255));
+        a->insertQuad(&q, static_cast<uint32_t>(i));
+    }
+    render([&] { a->drawQuads(); });
+    _ccV3F_C4B_T2F_Quad red = quadAt(48, 32, 8, 8, ccc4(255, 0, 0, 255));
+    a->updateQuad(&red, 3);
+    a->insertQuadFromIndex(3, 1);  // red now in slot 1, the rest moved up
+    a->removeQuadAtIndex(0);       // red in slot 0
+    render([&] { a->drawNumberOfQuads(1, 0); });
+    lqImageBuffer full = render([&] { a->drawQuads(); });
+    EXPECT_EQ(a->totalQuads(), 3u);
+    EXPECT_EQ(rgbaAt(full, 52, 63 - 36), "255,0,0,255");
+    EXPECT_EQ(rgbaAt(full, 4, 63 - 4), "0,0,0,0");  // the removed quad
+    EXPECT_EQ(rgbaAt(full, 20, 63 - 4), "0,255,0,255");
+    EXPECT_EQ(rgbaAt(full, 36, 63 - 4), "0,255,0,255");
+    EXPECT_EQ(rgbaAt(full, 52, 63 - 4), "0,0,0,0");  // the quad that became red
 }
 
 TEST_F(AtlasTextureTest, AtlasesFromFilesAndTheirBuffersGoWithThem) {
