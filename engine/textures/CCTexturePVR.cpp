@@ -215,7 +215,9 @@ bool CCTexturePVR::initWithContentsOfFile(const std::string& path) {
     retainName_ = false;
     format_ = 0;
 
-    bool ok = unpackPVRData(data, static_cast<size_t>(length)) && createGLTexture();
+    // A file without pixel data (a header alone) makes no GL texture; as a
+    // texture it would draw as a plain box, so it is refused like any fault.
+    bool ok = unpackPVRData(data, static_cast<size_t>(length)) && numberOfMipmaps_ > 0 && createGLTexture();
     std::free(data);
     // The levels pointed into the buffer just freed.
     for (CCPVRMipmap& m : mipmaps_) m.address = nullptr;

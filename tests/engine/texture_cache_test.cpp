@@ -137,6 +137,16 @@ TEST_F(TextureCacheTest, PVRFilesAreToldApartByTheirEndingInAnyCase) {
     EXPECT_EQ(cache->addImage("a.pvr.gz")->pixelsWide(), 8u);
     EXPECT_EQ(cache->addPVRImage("b.pvr"), cache->addImage("b.pvr"));
     EXPECT_EQ(cache->count(), 3u);
+
+    // A file of a header and no data gives no texture, and none is kept.
+    PVRFields empty;
+    empty.width = empty.height = 4;
+    empty.pixelType = 18;
+    dir.write("empty.pvr", pvrBytes(empty, {}));
+    EXPECT_EQ(cache->addImage("empty.pvr"), nullptr);
+    EXPECT_EQ(cache->addPVRImage("empty.pvr"), nullptr);
+    EXPECT_EQ(cache->textureForKey("empty.pvr"), nullptr);
+    EXPECT_EQ(cache->count(), 3u);
 }
 
 TEST_F(TextureCacheTest, JPEGImagesBecomeTextures) {

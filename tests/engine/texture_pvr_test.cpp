@@ -176,11 +176,14 @@ TEST_F(TexturePVRTest, CompressedContainersAndUrls) {
     EXPECT_EQ(CCTexturePVR::pvrTextureWithContentsOfFile(dir.file("missing.pvr")), nullptr);
 }
 
-TEST_F(TexturePVRTest, EmptyDataMakesNoTexture) {
-    CCTexturePVR* pvr = load("e.pvr", pvrBytes(header(8, 8, 18), {}));
-    ASSERT_NE(pvr, nullptr);
-    EXPECT_EQ(pvr->name(), 0u);
-    EXPECT_EQ(pvr->numberOfMipmaps(), 0);
+TEST_F(TexturePVRTest, AFileWithoutDataIsRefused) {
+    // A header alone unpacks to no levels, and so makes nothing to draw.
+    EXPECT_EQ(load("e.pvr", pvrBytes(header(8, 8, 18), {})), nullptr);
+    EXPECT_EQ(load("e.pvr.ccz", cczBytes(pvrBytes(header(8, 8, 25), {}))), nullptr);
+    // Bytes after the header that its data length does not claim change nothing.
+    PVRFields unclaimed = header(2, 2, 18);
+    unclaimed.statedDataLength = 0;
+    EXPECT_EQ(load("t.pvr", pvrBytes(unclaimed, Bytes(16, 7))), nullptr);
 }
 
 TEST_F(TexturePVRTest, PVRTCNeedsDeviceSupport) {
