@@ -99,6 +99,12 @@ CCShatteredTiles3D* CCShatteredTiles3D::copy() const {
     });
 }
 
+void CCShatteredTiles3D::startWithTarget(CCNode* target) {
+    CCTiledGrid3DAction::startWithTarget(target);
+    // Each run breaks the grid it was given, a new one included.
+    once_ = false;
+}
+
 void CCShatteredTiles3D::update(ccTime t) {
     (void)t;
     if (once_) return;

@@ -32,7 +32,7 @@ private:
     bool shakeZ_ = false;
 };
 
-// Shakes the tiles once, at the first update of the action's life, and leaves them.
+// Shakes the tiles once, at the first update of each run, and leaves them.
 class CCShatteredTiles3D : public CCTiledGrid3DAction {
     CC_ACTION_CLASS(CCShatteredTiles3D)
 public:
@@ -45,6 +45,7 @@ public:
     // A range of 0 or below shatters nothing.
     virtual bool initWithRange(int32_t range, bool shatterZ, ccGridSize gridSize, ccTime d);
     CCShatteredTiles3D* copy() const override;
+    void startWithTarget(CCNode* target) override;
     void update(ccTime t) override;
 
 protected:

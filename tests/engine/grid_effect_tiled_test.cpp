@@ -260,7 +260,7 @@ TEST_F(TiledEffects, ShakyTilesDistortEveryCornerWithinTheRange) {
     EXPECT_TRUE(sameQuad(grid->tile(ccg(1, 1)), first, 0));
 }
 
-TEST_F(TiledEffects, ShatterHappensOnceInTheActionsLife) {
+TEST_F(TiledEffects, ShatterHappensOnceInEachRun) {
     auto* shatter = CCShatteredTiles3D::actionWithRange(6, true, ccg(3, 3), 1);
     CCTiledGrid3D* grid = start(shatter);
     shatter->update(0);
@@ -269,15 +269,24 @@ TEST_F(TiledEffects, ShatterHappensOnceInTheActionsLife) {
     shatter->update(0.7f);
     EXPECT_TRUE(sameQuad(grid->tile(ccg(2, 1)), broken, 0));
 
-    // Run again on a new grid, the same object leaves it whole; a copy shatters.
+    // Run again on a new grid, the same object shatters it too, once.
     CCTiledGrid3D* second = start(shatter);
     ASSERT_NE(second, grid);
     shatter->update(0);
-    EXPECT_TRUE(sameQuad(second->tile(ccg(2, 1)), second->originalTile(ccg(2, 1)), 0));
+    _ccQuad3 again = second->tile(ccg(2, 1));
+    EXPECT_FALSE(sameQuad(again, second->originalTile(ccg(2, 1))));
+    shatter->update(0.5f);
+    EXPECT_TRUE(sameQuad(second->tile(ccg(2, 1)), again, 0));
+
+    // So does a copy, and the copy run a second time.
     Ref<CCShatteredTiles3D> copy = Ref<CCShatteredTiles3D>::adopt(shatter->copy());
     CCTiledGrid3D* third = start(copy.get());
     copy->update(0);
     EXPECT_FALSE(sameQuad(third->tile(ccg(2, 1)), third->originalTile(ccg(2, 1))));
+    CCTiledGrid3D* fourth = start(copy.get());
+    ASSERT_NE(fourth, third);
+    copy->update(0.2f);
+    EXPECT_FALSE(sameQuad(fourth->tile(ccg(2, 1)), fourth->originalTile(ccg(2, 1))));
 }
 
 TEST_F(TiledEffects, ARangeOfZeroShakesNothing) {
