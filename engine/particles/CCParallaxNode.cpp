@@ -65,7 +65,9 @@ CGPoint CCParallaxNode::absolutePosition_() const {
 
 void CCParallaxNode::visit() {
     CGPoint pos = absolutePosition_();
-    if (pos.x != lastPosition_.x || pos.y != lastPosition_.y) {
+    // The first visit places the children wherever the node is: no position
+    // stands for "never placed".
+    if (!placed_ || pos.x != lastPosition_.x || pos.y != lastPosition_.y) {
         for (uint32_t i = 0; i < parallaxArray_->count; ++i) {
             auto* point = static_cast<CGPointObject*>(parallaxArray_->items[i]);
             float x = -pos.x + pos.x * point->ratio().x + point->offset().x;
@@ -73,6 +75,7 @@ void CCParallaxNode::visit() {
             point->child()->setPosition(ccp(x, y));
         }
         lastPosition_ = pos;
+        placed_ = true;
     }
     CCNode::visit();
 }

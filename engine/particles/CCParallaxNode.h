@@ -40,7 +40,8 @@ public:
 
     // Own position plus the positions of every ancestor.
     CGPoint absolutePosition_() const;
-    // Repositions the children when the absolute position changed since the last visit.
+    // Repositions the children at the first visit and whenever the absolute
+    // position changed since the last placing.
     void visit() override;
 
     ccArray* parallaxArray() const { return parallaxArray_; }
@@ -52,4 +53,5 @@ protected:
 
     ccArray* parallaxArray_ = nullptr;  // owned; retained CGPointObject entries in adding order
     CGPoint lastPosition_;
+    bool placed_ = false;  // the children were placed by a visit at least once
 };

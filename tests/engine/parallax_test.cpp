@@ -46,7 +46,7 @@ TEST_F(Parallax, ChildrenFollowARatioOfTheAbsolutePositionPlusTheirOffset) {
     EXPECT_EQ(near->position(), ccp(85, -30));
 }
 
-TEST_F(Parallax, AddingPlacesTheChildFromTheNodesOwnPositionUntilItsFirstMove) {
+TEST_F(Parallax, AddingPlacesTheChildFromTheNodesOwnPositionUntilTheFirstVisit) {
     CCParallaxNode* p = CCNode::node<CCParallaxNode>();
     p->setPosition(ccp(-100, -100));
     CCNode* child = CCNode::node();
@@ -57,9 +57,13 @@ TEST_F(Parallax, AddingPlacesTheChildFromTheNodesOwnPositionUntilItsFirstMove) {
     EXPECT_EQ(child->tag(), 7) << "keeps its own tag";
     EXPECT_EQ(child->zOrder(), 3);
 
-    // (-100, -100) is where the node starts out believing it was.
+    // The first visit places the children, wherever the node is, (-100, -100) included.
     p->visit();
-    EXPECT_EQ(child->position(), ccp(-50, -90));
+    EXPECT_EQ(child->position(), ccp(50, 10));
+    EXPECT_EQ(p->lastPosition(), ccp(-100, -100));
+    child->setPosition(ccp(1, 1));
+    p->visit();
+    EXPECT_EQ(child->position(), ccp(1, 1));  // not moved since
     p->setPosition(ccp(-100, -90));
     p->visit();
     EXPECT_EQ(child->position(), ccp(50, 10));
