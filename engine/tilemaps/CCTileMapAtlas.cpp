@@ -32,8 +32,9 @@ bool CCTileMapAtlas::initWithTileFile(const std::string& tile, const std::string
 
     posToAtlasIndex_ = NSMutableDictionary::dictionaryWithCapacity(static_cast<NSUInteger>(itemsToRender_));
     updateAtlasValues();
-    setContentSize(CGSizeMake(static_cast<float>(tgaInfo_->width) * static_cast<float>(itemWidth_),
-                              static_cast<float>(tgaInfo_->height) * static_cast<float>(itemHeight_)));
+    // The item sizes are pixels: the content size in points follows at any scale.
+    setContentSizeInPixels(CGSizeMake(static_cast<float>(tgaInfo_->width) * static_cast<float>(itemWidth_),
+                                      static_cast<float>(tgaInfo_->height) * static_cast<float>(itemHeight_)));
     return true;
 }
 

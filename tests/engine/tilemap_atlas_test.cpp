@@ -152,7 +152,7 @@ TEST_F(TileMapAtlasTest, SetTileChangesOnlyCellsThatHaveAQuad) {
     EXPECT_FLOAT_EQ(m->textureAtlas()->quads()[2].tl.texCoords.v, 0.5f);
 }
 
-TEST_F(TileMapAtlasTest, ContentSizeIsTheMapInItemPixels) {
+TEST_F(TileMapAtlasTest, ContentSizeIsTheMapsDrawnSizeInPoints) {
     std::vector<std::vector<uint8_t>> rows(5, std::vector<uint8_t>(10, 0));
     rows[2][3] = 1;
     CCTileMapAtlas* m = load(mapTGA(rows));
@@ -162,8 +162,12 @@ TEST_F(TileMapAtlasTest, ContentSizeIsTheMapInItemPixels) {
         ContentScale scale(2);
         CCTileMapAtlas* retina = load(mapTGA(rows), 8);
         ASSERT_NE(retina, nullptr);
-        // 8-point tiles are 16 pixels; the size is set from pixels as if points.
-        EXPECT_EQ(retina->contentSize(), CGSizeMake(160, 80));
+        // 8-point tiles are 16 pixels: 80 x 40 points, drawn over 160 x 80 pixels.
+        EXPECT_EQ(retina->contentSize(), CGSizeMake(80, 40));
+        EXPECT_EQ(retina->contentSizeInPixels(), CGSizeMake(160, 80));
+        const _ccV3F_C4B_T2F_Quad& q = retina->textureAtlas()->quads()[0];
+        EXPECT_EQ(q.tr.vertices.x, 4 * 16);  // cell (3, 2): its far corner in pixels
+        EXPECT_EQ(q.tr.vertices.y, 3 * 16);
     }
 }
 
