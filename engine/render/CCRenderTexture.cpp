@@ -2,21 +2,19 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <new>
-#include <system_error>
 #include <utility>
 #include <vector>
 
 #include "engine/core/CCDirector.h"
 #include "engine/sprites/CCSprite.h"
 #include "engine/core/ccMacros.h"
+#include "engine/support/CCFileUtils.h"
 #include "engine/support/CGPointExtension.h"
 #include "host/eagl/glext.h"
 #include "host/foundation/NSData.h"
 #include "host/foundation/NSException.h"
 #include "host/foundation/NSLog.h"
-#include "host/foundation/NSUserDefaults.h"
 #include "host/uikit/UIImage.h"
 #include "host/uikit/lqImageBuffer.h"
 
@@ -177,11 +175,9 @@ UIImage* CCRenderTexture::getUIImageFromBuffer() {
 }
 
 std::string CCRenderTexture::savePathForName(const std::string& name) {
-    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ||
-        name.find('\0') != std::string::npos) {
-        return "";
-    }
-    return lqConfigDirectory() + "/" + name;
+    // A name with a NUL would be cut short there and write some other file.
+    if (name.empty() || name.find('\0') != std::string::npos) return "";
+    return CCFileUtils::fullPathFromRelativePath(name);
 }
 
 bool CCRenderTexture::saveBuffer(const std::string& name) { return saveBuffer(name, kCCSaveFormatJPEG); }
@@ -189,12 +185,10 @@ bool CCRenderTexture::saveBuffer(const std::string& name) { return saveBuffer(na
 bool CCRenderTexture::saveBuffer(const std::string& name, CCSaveFormat format) {
     std::string path = savePathForName(name);
     if (path.empty()) {
-        NSLog("CCRenderTexture: refusing to save to \"%s\": a plain file name is needed", name.c_str());
+        NSLog("CCRenderTexture: refusing to save to \"%s\": no file name", name.c_str());
         return false;
     }
     NSData* data = getUIImageAsDataFromBuffer(format);
     if (!data) return false;
-    std::error_code ec;
-    std::filesystem::create_directories(lqConfigDirectory(), ec);
     return lqWriteFileBytes(path, data->vector());
 }

@@ -48,14 +48,14 @@ public:
     void end();
     void clear(float r, float g, float b, float a);
 
-    // Writes the picture, encoded, to a file of that name in the directory
-    // for the application's own files (lqConfigDirectory(), made when
-    // missing). Only a plain file name is taken: one with a path separator,
-    // "." or ".." is refused (logged, NO). NO also when nothing could be
-    // encoded or written.
+    // Writes the picture, encoded, atomically to the path savePathForName
+    // gives. An empty name is refused (logged, NO); NO also when nothing
+    // could be encoded or written (a missing directory is not made).
     bool saveBuffer(const std::string& name);
     bool saveBuffer(const std::string& name, CCSaveFormat format);
-    // Where saveBuffer writes a name; empty when the name is refused.
+    // Where saveBuffer writes a name: an absolute path as it is; a relative
+    // one resolved by CCFileUtils::fullPathFromRelativePath (an existing
+    // resource of that name, else the name itself). Empty when refused.
     static std::string savePathForName(const std::string& name);
 
     // Upright image of the texture's content (autoreleased), or null.

@@ -21,6 +21,7 @@
 #include "host/foundation/NSException.h"
 #include "host/foundation/NSUserDefaults.h"
 #include "host/uikit/UIImage.h"
+#include "resource_fixture.h"
 #include "sprite_fixture.h"
 
 namespace {
@@ -179,11 +180,11 @@ TEST_F(RenderTextureTest, TranslucentContentIsSavedWithStraightColours) {
     EXPECT_TRUE(colourNear(img.at(8, 8), {102, 51, 0, 255}, 4));
 }
 
-TEST_F(RenderTextureTest, SavesPNGAndJPEGIntoTheApplicationDirectoryMadeWhenMissing) {
+TEST_F(RenderTextureTest, SavesPNGAndJPEGToAnAbsolutePathAsGiven) {
     CCRenderTexture* rt = halfRed();
-    ASSERT_FALSE(fs::exists(saveDir_));
-    EXPECT_TRUE(rt->saveBuffer("half.png", kCCSaveFormatPNG));
-    EXPECT_TRUE(rt->saveBuffer("half.jpg"));
+    fs::create_directories(saveDir_);
+    EXPECT_TRUE(rt->saveBuffer(saveDir_ + "/half.png", kCCSaveFormatPNG));
+    EXPECT_TRUE(rt->saveBuffer(saveDir_ + "/half.jpg"));
     lqImageBuffer png, jpg;
     std::vector<uint8_t> bytes;
     ASSERT_TRUE(lqReadFileBytes(saveDir_ + "/half.png", bytes));
@@ -196,24 +197,50 @@ TEST_F(RenderTextureTest, SavesPNGAndJPEGIntoTheApplicationDirectoryMadeWhenMiss
     EXPECT_EQ(std::distance(fs::directory_iterator(saveDir_), fs::directory_iterator()), 2);
 }
 
-TEST_F(RenderTextureTest, NamesThatWouldLeaveTheDirectoryAreRefused) {
+TEST_F(RenderTextureTest, ARelativeNameIsAResourcesPathOrTheNameItself) {
     CCRenderTexture* rt = halfRed();
-    fs::create_directories(saveDir_);
-    for (const char* name : {"../escape.png", "/tmp/escape.png", "sub/x.png", "..", ".", ""}) {
-        EXPECT_FALSE(rt->saveBuffer(name, kCCSaveFormatPNG)) << name;
-        EXPECT_EQ(CCRenderTexture::savePathForName(name), "") << name;
-    }
-    EXPECT_FALSE(fs::exists(dir_ + "/escape.png"));
-    EXPECT_TRUE(fs::is_empty(saveDir_));
-    // Dots inside a plain name are fine.
-    EXPECT_EQ(CCRenderTexture::savePathForName("a..b.png"), saveDir_ + "/a..b.png");
+    std::string resources = dir_ + "/res", work = dir_ + "/work";
+    fs::create_directories(resources + "/shots");
+    fs::create_directories(work);
+    ASSERT_TRUE(lqWriteFileBytes(resources + "/shots/old.png", {1, 2, 3}));
+    ResourceDir res(resources);
+    struct Cwd {
+        std::string was = fs::current_path().string();
+        explicit Cwd(const std::string& to) { fs::current_path(to); }
+        ~Cwd() { fs::current_path(was); }
+    } cwd(work);
+
+    // A resource of that name is overwritten where it lies.
+    EXPECT_EQ(CCRenderTexture::savePathForName("shots/old.png"), resources + "/shots/old.png");
+    EXPECT_TRUE(rt->saveBuffer("shots/old.png", kCCSaveFormatPNG));
+    lqImageBuffer png;
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(lqReadFileBytes(resources + "/shots/old.png", bytes));
+    ASSERT_TRUE(lqDecodePNG(bytes.data(), bytes.size(), png));
+    EXPECT_TRUE(colourNear(png.at(5, 30), kRed, 0));
+
+    // Any other name is used as it is, from the working directory.
+    EXPECT_EQ(CCRenderTexture::savePathForName("new.png"), "new.png");
+    EXPECT_TRUE(rt->saveBuffer("new.png", kCCSaveFormatPNG));
+    EXPECT_TRUE(fs::exists(work + "/new.png"));
+    EXPECT_FALSE(fs::exists(resources + "/new.png"));
+    EXPECT_FALSE(fs::exists(saveDir_));  // the settings folder is not involved
 }
 
-TEST_F(RenderTextureTest, FailedWriteAnswersNo) {
+TEST_F(RenderTextureTest, AnEmptyNameOrAFailedWriteAnswersNo) {
     CCRenderTexture* rt = halfRed();
-    // The directory's place is taken by a file.
-    ASSERT_TRUE(lqWriteFileBytes(saveDir_, {1, 2, 3}));
-    EXPECT_FALSE(rt->saveBuffer("x.png", kCCSaveFormatPNG));
+    LogCapture log;
+    EXPECT_EQ(CCRenderTexture::savePathForName(""), "");
+    EXPECT_FALSE(rt->saveBuffer("", kCCSaveFormatPNG));
+    EXPECT_EQ(CCRenderTexture::savePathForName(std::string("a\0b.png", 7)), "");
+    EXPECT_FALSE(rt->saveBuffer(dir_ + std::string("/a\0b.png", 8), kCCSaveFormatPNG));
+    EXPECT_FALSE(fs::exists(dir_ + "/a"));
+    // A directory that is not there is not made.
+    EXPECT_FALSE(rt->saveBuffer(saveDir_ + "/x.png", kCCSaveFormatPNG));
+    EXPECT_FALSE(fs::exists(saveDir_));
+    // The place is taken by a directory.
+    fs::create_directories(saveDir_ + "/x.png");
+    EXPECT_FALSE(rt->saveBuffer(saveDir_ + "/x.png", kCCSaveFormatPNG));
 }
 
 TEST_F(RenderTextureTest, SizesOrFormatsWithoutAFramebufferRaise) {
@@ -248,10 +275,10 @@ TEST_F(RenderTextureTest, CapturedSceneShowsUprightThroughTheChildSprite) {
     rt->beginWithClear(0, 0, 0, 0);
     picture->visit();
     rt->end();
-    EXPECT_TRUE(rt->saveBuffer("quadrants.png", kCCSaveFormatPNG));
+    EXPECT_TRUE(rt->saveBuffer(dir_ + "/quadrants.png", kCCSaveFormatPNG));
     lqImageBuffer saved;
     std::vector<uint8_t> bytes;
-    ASSERT_TRUE(lqReadFileBytes(saveDir_ + "/quadrants.png", bytes));
+    ASSERT_TRUE(lqReadFileBytes(dir_ + "/quadrants.png", bytes));
     ASSERT_TRUE(lqDecodePNG(bytes.data(), bytes.size(), saved));
     saveShot(saved, "render_texture_quadrants");
     EXPECT_TRUE(colourNear(saved.at(16, 16), kRed));
