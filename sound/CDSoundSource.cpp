@@ -13,9 +13,10 @@ bool CDSoundSource::init(ALuint sourceId, int sourceIndex, CDSoundEngine* engine
     _engine = engine;
     enabled_ = true;
     mute_ = false;
+    if (!_engine) return true;
     alGetSourcef(_sourceId, AL_GAIN, &_preMuteGain);
     record();
-    if (_engine) _engine->liveSoundSources_.push_back(this);
+    _engine->liveSoundSources_.push_back(this);
     return true;
 }
 
@@ -28,28 +29,41 @@ int CDSoundSource::record() {
     return lastError_;
 }
 
+// A source whose engine is gone holds a source name that a later engine may
+// have made again: it must leave OpenAL alone, its error flag included.
+bool CDSoundSource::engineGone() {
+    if (_engine) return false;
+    lastError_ = AL_INVALID_OPERATION;
+    return true;
+}
+
 void CDSoundSource::setPitch(float pitch) {
+    if (engineGone()) return;
     alSourcef(_sourceId, AL_PITCH, pitch);
     record();
 }
 
 void CDSoundSource::setGain(float gain) {
     if (mute_) _preMuteGain = gain;
-    else alSourcef(_sourceId, AL_GAIN, gain);
+    if (engineGone()) return;
+    if (!mute_) alSourcef(_sourceId, AL_GAIN, gain);
     record();
 }
 
 void CDSoundSource::setPan(float pan) {
+    if (engineGone()) return;
     alSource3f(_sourceId, AL_POSITION, pan, 0.0f, 0.0f);
     record();
 }
 
 void CDSoundSource::setLooping(bool looping) {
+    if (engineGone()) return;
     alSourcei(_sourceId, AL_LOOPING, looping ? AL_TRUE : AL_FALSE);
     record();
 }
 
 bool CDSoundSource::isPlaying() {
+    if (engineGone()) return false;
     ALint state = AL_INITIAL;
     alGetSourcei(_sourceId, AL_SOURCE_STATE, &state);
     record();
@@ -57,6 +71,7 @@ bool CDSoundSource::isPlaying() {
 }
 
 float CDSoundSource::pitch() {
+    if (engineGone()) return 0.0f;
     ALfloat v = 0;
     alGetSourcef(_sourceId, AL_PITCH, &v);
     record();
@@ -64,6 +79,7 @@ float CDSoundSource::pitch() {
 }
 
 float CDSoundSource::pan() {
+    if (engineGone()) return 0.0f;
     ALfloat x = 0, y = 0, z = 0;
     alGetSource3f(_sourceId, AL_POSITION, &x, &y, &z);
     record();
@@ -72,6 +88,7 @@ float CDSoundSource::pan() {
 
 float CDSoundSource::gain() {
     if (mute_) return _preMuteGain;
+    if (engineGone()) return 0.0f;
     ALfloat v = 0;
     alGetSourcef(_sourceId, AL_GAIN, &v);
     record();
@@ -79,6 +96,7 @@ float CDSoundSource::gain() {
 }
 
 bool CDSoundSource::looping() {
+    if (engineGone()) return false;
     ALfloat v = 0;
     alGetSourcef(_sourceId, AL_LOOPING, &v);
     record();
@@ -86,22 +104,26 @@ bool CDSoundSource::looping() {
 }
 
 bool CDSoundSource::stop() {
+    if (engineGone()) return false;
     alSourceStop(_sourceId);
     return record() == AL_NO_ERROR;
 }
 
 bool CDSoundSource::pause() {
+    if (engineGone()) return false;
     alSourcePause(_sourceId);
     return record() == AL_NO_ERROR;
 }
 
 bool CDSoundSource::rewind() {
+    if (engineGone()) return false;
     alSourceRewind(_sourceId);
     return record() == AL_NO_ERROR;
 }
 
 bool CDSoundSource::play() {
     if (!enabled_) return false;
+    if (engineGone()) return false;
     alSourcePlay(_sourceId);
     if (record() == AL_NO_ERROR) return true;
     if (!alcGetCurrentContext()) NSNotificationCenter::defaultCenter()->postNotificationName(kCDN_BadAlContext, nullptr);
@@ -118,6 +140,10 @@ float CDSoundSource::durationInSeconds() const {
 
 void CDSoundSource::setMute(bool mute) {
     if (mute == mute_) return;
+    if (engineGone()) {
+        mute_ = mute;
+        return;
+    }
     if (mute) {
         _preMuteGain = gain();
         alSourcef(_sourceId, AL_GAIN, 0.0f);

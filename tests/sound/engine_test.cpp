@@ -365,11 +365,61 @@ TEST_F(EngineTest, ASoundSourceMayOutliveItsEngine) {
     ASSERT_TRUE(load(0));
     Ref<CDSoundSource> source = engine->soundSourceForSound(0, 0);
     ASSERT_TRUE(source);
+    const ALuint held = source->sourceId();
     engine = nullptr;
     EXPECT_EQ(source->soundEngine(), nullptr);
     EXPECT_FLOAT_EQ(source->durationInSeconds(), -1.0f);
     source->setSoundId(0);
-    source = nullptr;  // frees without reaching the engine
+
+    // A new engine makes its sources again, under the same names: the stale
+    // source must not reach the one that now carries its name.
+    engine = Ref<CDSoundEngine>::adopt(lqAllocInit<CDSoundEngine>([](CDSoundEngine* e) { return e->init(); }));
+    ASSERT_TRUE(engine->functioning());
+    ASSERT_GE(indexOf(held), 0) << "the new engine reuses the name";
+    ASSERT_TRUE(load(0));
+    ALuint playing = CDSoundNoSource;
+    for (int i = 0; i < engine->sourceTotal() && playing != held; ++i) playing = play(0, 0, true, 1, 0, 0.8f);
+    ASSERT_EQ(playing, held);
+    alSourcef(held, AL_PITCH, 1.25f);
+    alGetError();
+
+    EXPECT_FALSE(source->stop());
+    EXPECT_FALSE(source->pause());
+    EXPECT_FALSE(source->rewind());
+    EXPECT_EQ(source->lastError(), AL_INVALID_OPERATION);
+    EXPECT_EQ(state(held), AL_PLAYING);
+    source->setGain(0.1f);
+    source->setPitch(2.0f);
+    source->setPan(1.0f);
+    source->setLooping(false);
+    source->setMute(true);
+    source->setMute(false);
+    source->setEnabled(false);  // disabling stops what it plays: nothing, now
+    EXPECT_FALSE(source->isPlaying());
+    ALfloat gain = 0, pitch = 0, x = 1, y = 1, z = 1;
+    ALint looping = 0;
+    alGetSourcef(held, AL_GAIN, &gain);
+    alGetSourcef(held, AL_PITCH, &pitch);
+    alGetSource3f(held, AL_POSITION, &x, &y, &z);
+    alGetSourcei(held, AL_LOOPING, &looping);
+    EXPECT_FLOAT_EQ(gain, 0.8f);
+    EXPECT_FLOAT_EQ(pitch, 1.25f);
+    EXPECT_FLOAT_EQ(x, 0.0f);
+    EXPECT_EQ(looping, AL_TRUE);
+    EXPECT_EQ(state(held), AL_PLAYING);
+
+    engine->stopSound(held);
+    source->setEnabled(true);
+    EXPECT_FALSE(source->play());
+    EXPECT_NE(state(held), AL_PLAYING);
+    // Its error flag is the new engine's own: the stale source leaves it alone.
+    alSourcef(held, AL_PITCH, -1.0f);  // out of range: AL_INVALID_VALUE pending
+    source->setPitch(1.0f);
+    EXPECT_EQ(alGetError(), AL_INVALID_VALUE);
+
+    source = nullptr;  // frees without reaching either engine
+    ALuint next = play(0);
+    EXPECT_NE(next, CDSoundNoSource);
 }
 
 TEST_F(EngineTest, LoadsOnAnotherThreadGrowTheTableWhilePlaysRead) {
