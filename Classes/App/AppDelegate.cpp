@@ -12,6 +12,7 @@
 #include "engine/core/CCScene.h"
 #include "engine/textures/CCTexture2D.h"
 #include "engine/platform/EAGLView.h"
+#include "host/foundation/LQRandom.h"
 #include "host/foundation/NSLog.h"
 #include "host/foundation/NSNotificationCenter.h"
 #include "host/foundation/NSString.h"
@@ -114,8 +115,8 @@ void AppDelegate::didRegisterForRemoteNotificationsWithDeviceToken(UIApplication
 
 void AppDelegate::tournamentDidStartWithDetails(LQTournamentDetails* details) {
     if (!details) return;
-    srandom(static_cast<unsigned>(details->randomSeed()));
-    if (g_GameUtils) g_GameUtils->setGGameIsLastManStanding(true);
+    lqSrandom(static_cast<unsigned>(details->randomSeed()));
+    if (g_GameUtils) g_GameUtils->setGGameIsLastManStanding(details->isGameControlled());
     NSNotificationCenter::defaultCenter()->postNotificationName("startSinglePlayerGame", nullptr);
 }
 

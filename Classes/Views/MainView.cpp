@@ -2,7 +2,6 @@
 #include "Classes/Views/ViewSupport.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 #include "Classes/Common/GameUtils.h"
 #include "Classes/Views/MenuSceneCalls.h"
@@ -14,6 +13,7 @@
 #include "engine/sprites/CCAnimation.h"
 #include "engine/core/CCDirector.h"
 #include "engine/transitions/CCTransition.h"
+#include "host/foundation/LQRandom.h"
 #include "host/foundation/NSNotificationCenter.h"
 #include "host/services/LQFullScreenAds.h"
 #include "host/services/LQTournamentClient.h"
@@ -98,12 +98,12 @@ bool MainView::init() {
     NSNotificationCenter* center = NSNotificationCenter::defaultCenter();
     center->addObserver(this, lq_selector(MainView, startSinglePlayerGame), "startSinglePlayerGame", nullptr);
     center->addObserver(this, lq_selector(MainView, startMultiplayerGame), "startMultiPlayerGame", nullptr);
-    addFume(random() % 2 == 1);
+    addFume(lqRandom() % 2 == 1);
     schedule(lq_selector(MainView, onTime), 1.0f);
     return true;
 }
 
-void MainView::onTime(float) { addFume(random() % 2 == 1); }
+void MainView::onTime(float) { addFume(lqRandom() % 2 == 1); }
 
 void MainView::actionMore(NSObject*) { menucalls::showFreeApps(); }
 

@@ -324,7 +324,9 @@ void SmokingView::ccTouchesEnded(NSSet*, UIEvent*) {
     DelFire();
 }
 
-void SmokingView::ccTouchesCancelled(NSSet*, UIEvent*) {}
+// A cancelled drag (the window lost focus, say) must not leave the mark
+// stranded where the finger was: let go as a lift does.
+void SmokingView::ccTouchesCancelled(NSSet* touches, UIEvent* event) { ccTouchesEnded(touches, event); }
 
 void SmokingView::draw() {
     if (m_bGameEnd) return;

@@ -8,6 +8,7 @@
 #include <optional>
 #include <random>
 
+#include "host/foundation/LQRandom.h"
 #include "host/foundation/NSArray.h"
 #include "host/foundation/NSAutoreleasePool.h"
 #include "host/foundation/NSData.h"
@@ -43,6 +44,9 @@ Config* config() {
 
 int32_t nextSeed() {
     if (config()->seedSource) return config()->seedSource() & 0x7fffffff;
+    // On a virtual clock (headless, tests) every run must play the same game:
+    // take the seed from the host's seeded generator, not from entropy.
+    if (VirtualClock::current()) return static_cast<int32_t>(lqRandom() & 0x7fffffff);
     std::random_device entropy;
     return static_cast<int32_t>(entropy() & 0x7fffffffu);
 }

@@ -215,7 +215,8 @@ struct lqTournamentOffer {
 // Default: one game-controlled tournament with the game's configured identifier.
 void lqTournamentSetOffers(std::vector<lqTournamentOffer> offers);
 std::vector<lqTournamentOffer> lqTournamentOffers();
-// Where seeds come from (default: the system's entropy source); tests make them fixed.
+// Where seeds come from (default: the system's entropy source, or lqRandom()
+// while a VirtualClock runs, so headless runs repeat); tests make them fixed.
 void lqTournamentSetSeedSource(std::function<int32_t()> source);
 // The local player's name (default "Player").
 void lqTournamentSetPlayerName(const std::string& name);

@@ -5,10 +5,15 @@
 #include <vector>
 
 #include "Classes/App/AppDelegate.h"
+#include "Classes/Common/GameUtils.h"
 #include "engine/director_fixture.h"
+#include "host/foundation/LQRandom.h"
 #include "host/foundation/NSLog.h"
 #include "host/foundation/NSNotificationCenter.h"
+#include "host/foundation/NSUserDefaults.h"
 #include "host/services/LQServiceSettings.h"
+#include "support/game_network.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -38,16 +43,38 @@ protected:
     Ref<AppDelegate> app;
 };
 
-TEST_F(Delegate, TournamentStartSeedsRandomAndOpensTheGame) {
+TEST_F(Delegate, TournamentStartSeedsTheHostGeneratorAndTakesTheControlFlag) {
     Ref<Watcher> w = Ref<Watcher>::adopt(new Watcher());
     NSNotificationCenter::defaultCenter()->addObserver(w, lq_selector(Watcher, seen), "startSinglePlayerGame", nullptr);
-    srandom(1234);
-    long expected[3] = {random(), random(), random()};
-    srandom(99);
-    app->tournamentDidStartWithDetails(LQTournamentDetails::detailsWith(kTournamentId, 1234, true));
-    EXPECT_EQ(w->count, 1);
-    for (long e : expected) EXPECT_EQ(random(), e);
+    TempDir dir;
+    lqSetConfigDirectory(dir.path());
+    NSUserDefaults::resetStandardUserDefaults();
+    lqGameKitReset();
+    lqGameKitUseMemoryStore();
+    Ref<GameUtils> game = Ref<GameUtils>::adopt(GameUtils::alloc_init());
+    g_GameUtils = game;
+    lqSrandom(1234);
+    long expected[3] = {lqRandom(), lqRandom(), lqRandom()};
+    for (bool controlled : {true, false, true}) {
+        SCOPED_TRACE(controlled);
+        lqSrandom(99);
+        srandom(1234);  // the C library's generator is not the game's
+        const long cLibrary = random();
+        srandom(1234);
+        game->setGGameIsLastManStanding(!controlled);
+        app->tournamentDidStartWithDetails(LQTournamentDetails::detailsWith(kTournamentId, 1234, controlled));
+        EXPECT_EQ(game->gGameIsLastManStanding(), controlled);
+        for (long e : expected) EXPECT_EQ(lqRandom(), e);
+        EXPECT_EQ(random(), cLibrary);
+    }
+    EXPECT_EQ(w->count, 3);
     NSNotificationCenter::defaultCenter()->removeObserver(w);
+    settleGameNetwork();
+    g_GameUtils = nullptr;
+    game = nullptr;
+    NSUserDefaults::resetStandardUserDefaults();
+    lqSetConfigDirectory("");
+    lqGameKitReset();
 }
 
 TEST_F(Delegate, AcceptsOnlyTheConfiguredTournament) {

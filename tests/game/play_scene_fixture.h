@@ -81,6 +81,7 @@ protected:
     void begin(const std::vector<Step>& steps) { send(steps, UITouchPhaseBegan); }
     void move(const std::vector<Step>& steps) { send(steps, UITouchPhaseMoved); }
     void end(const std::vector<Step>& steps) { send(steps, UITouchPhaseEnded); }
+    void cancel(const std::vector<Step>& steps) { send(steps, UITouchPhaseCancelled); }
 
     void send(const std::vector<Step>& steps, UITouchPhase phase) {
         NSAutoreleasePool eventPool;
@@ -96,7 +97,7 @@ protected:
             } else if (phase == UITouchPhaseMoved) {
                 touch->lqMove(s.at, t_);
             } else {
-                touch->lqEnd(s.at, t_, false);
+                touch->lqEnd(s.at, t_, phase == UITouchPhaseCancelled);
             }
             set->addObject(touch);
             touches.push_back(touch);
@@ -106,8 +107,9 @@ protected:
         CCTouchDispatcher* d = CCTouchDispatcher::sharedDispatcher();
         if (phase == UITouchPhaseBegan) d->touchesBegan(set, event);
         else if (phase == UITouchPhaseMoved) d->touchesMoved(set, event);
-        else d->touchesEnded(set, event);
-        if (phase == UITouchPhaseEnded)
+        else if (phase == UITouchPhaseEnded) d->touchesEnded(set, event);
+        else d->touchesCancelled(set, event);
+        if (phase == UITouchPhaseEnded || phase == UITouchPhaseCancelled)
             for (const Step& s : steps) fingers.erase(s.finger);
     }
 

@@ -155,6 +155,45 @@ TEST_F(SmokingScene, LiftingPutsTheFireOutAndSendsTheMarkHome) {
     EXPECT_EQ(v->fireRed()->opacity(), 1);
 }
 
+// A drag cut off by the system (focus lost mid-drag) lets go as a lift does;
+// the game stays finishable from the mark's home.
+TEST_F(SmokingScene, ACancelledDragLetsGoLikeALift) {
+    game->setNRollTime(500);
+    game->setBFromRoll(true);
+    game->setGGameIsLastManStanding(true);
+    SmokingView* v = smoking();
+    grab();
+    drag(180, 1);  // slow, near the right end
+    ASSERT_FLOAT_EQ(v->mark()->position().x, 312);
+    ASSERT_EQ(v->mark()->opacity(), 40);
+    ASSERT_EQ(v->fireRed()->opacity(), 255);
+    const float burnt = v->eraseLength();
+    ASSERT_GT(burnt, 0);
+    cancel({{1, {x, kHome.y}}});
+    EXPECT_FALSE(v->isInsideMark());
+    EXPECT_TRUE(v->isFireOut());
+    EXPECT_EQ(v->fireVolume(), 0);
+    EXPECT_FLOAT_EQ(v->mark()->position().x, 132);
+    EXPECT_EQ(v->mark()->opacity(), 255);
+    refresh(45);
+    EXPECT_EQ(v->fireRed()->opacity(), 1);
+
+    // A new grab at home burns on to the end and stores the score.
+    while (v->eraseLength() < 306) {
+        grab();
+        for (int i = 0; i < 190 && v->eraseLength() < 306; ++i) {
+            drag(1, 1, 0);
+            if (v->eraseLength() < 306) refresh(1);
+        }
+        ASSERT_GT(v->eraseLength(), burnt);
+        if (v->eraseLength() < 306) lift();
+    }
+    refresh(1);
+    EXPECT_TRUE(v->isGameEnd());
+    EXPECT_EQ(game->nSmokeTime(), v->time() - 1);
+    EXPECT_EQ(scores.size(), 1u);
+}
+
 TEST_F(SmokingScene, BurntDownStoresTheTimesAndReportsTheScore) {
     game->setNRollTime(500);
     game->setBFromRoll(true);
