@@ -20,13 +20,14 @@ configure: deps $(BUILD)/build.ninja
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-# A window when a display is there; otherwise a short headless session that
-# writes screenshots to out/run/.
+# A window when a display is there; otherwise the demo plays a whole game
+# headless (demo/game.touch) and writes its telling frames and a contact
+# sheet to out/run/.
 run: build
 	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
 	  $(BUILD)/lanternquest $(ARGS); \
 	else \
-	  $(BUILD)/lanternquest --backend=headless --frames=180 --capture=1,60,120,180 --capture-dir=out/run $(ARGS); \
+	  bash demo/play.sh $(BUILD) out/run $(ARGS); \
 	fi
 
 test: build

@@ -7,6 +7,7 @@
 
 #include "host/backends/lqCompositor.h"
 #include "host/backends/lqTouchInput.h"
+#include "host/foundation/LQRandom.h"
 #include "host/foundation/NSAutoreleasePool.h"
 #include "host/foundation/NSData.h"
 #include "host/foundation/NSDate.h"
@@ -439,6 +440,23 @@ TEST_F(Tournament, TheDashboardTakesTheScreensPixelsUnlessHighResolutionIsOff) {
         EXPECT_EQ(client->lqDashboard()->layerContents().height, high ? 640 : 320);
         client->lqCloseDashboard();
     }
+}
+
+// Without a seed source, a run on the virtual clock takes its seeds from the
+// host's seeded generator, so a headless replay plays the same tournament.
+TEST_F(Tournament, OnTheVirtualClockSeedsComeFromTheSeededGenerator) {
+    lqTournamentSetSeedSource(nullptr);
+    std::vector<int32_t> seeds[2];
+    for (auto& run : seeds) {
+        lqSrandom(7);
+        for (int i = 0; i < 3; ++i) {
+            startTournament();
+            run.push_back(client->currentTournament()->randomSeed());
+        }
+    }
+    EXPECT_EQ(seeds[0], seeds[1]);
+    lqSrandom(7);
+    EXPECT_EQ(seeds[0][0], static_cast<int32_t>(lqRandom()));
 }
 
 }  // namespace

@@ -1,0 +1,164 @@
+#!/usr/bin/env python3
+"""Writes game.touch: one whole game on the phone profile, as a player plays it.
+
+Close the launch advertisement, open the tournaments, play one, roll all seven
+stages, answer the dialog with Yes, smoke the cigarette down, wait for the
+tournament's end to bring the main menu back and close its advertisement.
+
+Besides the touches, the file carries lines the demo and its test read:
+    #@ capture FRAME NAME     a frame worth keeping, and what it shows
+    #@ frames N               how long the run must last
+    #@ expect KEY VALUE       a stored setting the game must end with
+
+The expected times follow the game's rules: a play scene's clock counts the
+frames it draws from the refresh of its first touch; the rolling clock stops
+on the step that finishes the roll, the smoking one on the step that burns the
+last of the cigarette (1.5 points for each third slow step in a row, 306 in all).
+
+Run it again after changing it: python3 demo/make_game_script.py > demo/game.touch
+"""
+
+lines = []
+frame = 1
+
+
+def at(f):
+    global frame
+    assert f >= frame, (f, frame)
+    frame = f
+
+
+def wait(n):
+    global frame
+    frame += n
+
+
+def ev(phase, finger, x, y):
+    lines.append(f"{frame} {phase} {finger} {x:g} {y:g}")
+
+
+def tap(x, y, what):
+    lines.append(f"# {what}")
+    ev("began", 0, x, y)
+    wait(2)
+    ev("ended", 0, x, y)
+
+
+def note(text):
+    lines.append(f"#@ {text}")
+
+
+# Points on the 480 x 320 phone screen, origin top left.
+AD_CLOSE = (432, 22)
+ROLL_BUTTON = (120, 160)
+PLAY_FIRST_OFFER = (432, 117)
+ALERT_OK = (240, 182)  # the one button of either guide alert
+YES = (183, 204)
+MARK_HOME = (132, 280)
+MARK_END = 324
+
+at(45)
+tap(*AD_CLOSE, "the launch advertisement: Close")
+wait(30)
+note(f"capture {frame} main menu")
+wait(10)
+tap(*ROLL_BUTTON, "Roll opens the tournaments")
+wait(30)
+tap(*PLAY_FIRST_OFFER, "Play the tournament on offer")
+wait(70)  # the fade, the scene's start wait and its guide
+tap(*ALERT_OK, "the rolling guide: OK")
+wait(20)
+
+
+def gesture(fingers, steps, dx, dy, every=2):
+    """Fingers begin together, move together by (dx, dy) `steps` times, lift."""
+    for i, (x, y) in enumerate(fingers):
+        ev("began", i + 1, x, y)
+    points = list(fingers)
+    for _ in range(steps):
+        wait(every)
+        points = [(x + (dx if i == 0 or len(points) == 1 else -dx), y + dy) for i, (x, y) in enumerate(points)]
+        for i, (x, y) in enumerate(points):
+            ev("moved", i + 1, x, y)
+    wait(every)
+    for i, (x, y) in enumerate(points):
+        ev("ended", i + 1, x, y)
+
+
+# Each step of each finger shows the next picture: 8, 19, 24, 11, 12, 7 and
+# 9 pictures, then one step more finishes the roll.
+stages = [
+    ("1 pinch the ends", [(60, 200), (420, 200)], 4, 10, 0),
+    ("2 slide it down", [(150, 110), (330, 110)], 10, 0, 10),
+    ("3 roll it up", [(150, 250), (330, 250)], 12, 0, -10),
+    ("4 lick it", [(40, 130)], 11, 15, 0),
+    ("5 lick it", [(250, 130)], 12, 15, 0),
+    ("6 twist the end", [(40, 90)], 7, 0, 10),
+    ("7 twist the other end", [(450, 90)], 10, 0, 8),
+]
+roll_start = None
+for name, fingers, steps, dx, dy in stages:
+    lines.append(f"# stage {name}")
+    if roll_start is None:
+        roll_start = frame
+    gesture(fingers, steps, dx, dy)
+    note(f"capture {frame - 4} stage {name}")
+    roll_end = frame - 2  # the last step
+    wait(12)
+roll_time = roll_end - roll_start
+
+wait(20)
+note(f"capture {frame} the dialog")
+wait(10)
+tap(*YES, "Yes: on to smoking")
+wait(80)  # the fade and the smoking guide
+tap(*ALERT_OK, "the smoking guide: OK")
+wait(20)
+
+# Slow drags of one point a frame from the mark's home to the right end, the
+# fire lit by the first step of each, until the cigarette is burnt down.
+burnt = 0.0
+smoke_start = frame
+smoke_end = None
+drag = 0
+while smoke_end is None:
+    drag += 1
+    lines.append(f"# smoke, drag {drag}")
+    x, y = MARK_HOME
+    ev("began", 1, x, y)
+    run = 0  # slow steps in a row after the first
+    while x < MARK_END - 2 and smoke_end is None:
+        wait(1)
+        x += 1
+        ev("moved", 1, x, y)
+        if x > MARK_HOME[0] + 1:
+            run += 1
+            if run % 3 == 0:
+                burnt += 1.5
+                if burnt >= 306:
+                    smoke_end = frame
+        if drag == 2 and x == MARK_HOME[0] + 100:
+            note(f"capture {frame} smoking")
+    wait(1)
+    ev("ended", 1, x, y)
+    wait(2)
+smoke_time = smoke_end - smoke_start
+
+wait(30)
+note(f"capture {frame} the score notice")
+wait(200)  # the tournament's results delay brings the menu and its advertisement back
+tap(*AD_CLOSE, "the advertisement again: Close")
+wait(40)
+note(f"capture {frame} back at the main menu")
+note(f"frames {frame}")
+
+note(f"expect Roll Score {roll_time}")
+note(f"expect High Roll Score {roll_time}")
+note(f"expect Smoke Score {smoke_time}")
+note(f"expect High Smoke Score {smoke_time}")
+note(f"expect Roll Smoke Score {roll_time + smoke_time}")
+note(f"expect High Roll Smoke Score {roll_time + smoke_time}")
+
+print("# One whole game on the phone profile (made by make_game_script.py: edit that, not this).")
+print("# frame phase finger x y, window points, origin top left.")
+print("\n".join(lines))

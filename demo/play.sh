@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Plays the whole game of game.touch headless on the phone profile, keeps
+# its telling frames and a contact sheet of them, and says where they are.
+#   demo/play.sh BUILD_DIR [OUT_DIR] [extra program options...]
+set -euo pipefail
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+build="${1:?usage: demo/play.sh BUILD_DIR [OUT_DIR] [options...]}"
+out="${2:-out/run}"
+shift $(( $# >= 2 ? 2 : 1 ))
+script="$here/game.touch"
+
+frames=$(awk '$1 == "#@" && $2 == "frames" { print $3 }' "$script")
+captures=$(awk '$1 == "#@" && $2 == "capture" { printf "%s%s", sep, $3; sep = "," }' "$script")
+
+# A settings folder of its own: the player's settings are not touched, and
+# every demo starts from the defaults (guide on), which the script expects.
+mkdir -p "$out"
+rm -rf "$out"/frame-*.png "$out/contact-sheet.png" "$out/config"
+export XDG_CONFIG_HOME="$out/config"
+"$build/lanternquest" --backend=headless --device=phone --touch-script="$script" \
+    --frames="$frames" --capture="$captures" --capture-dir="$out" "$@"
+
+tiles=()
+while read -r frame name; do
+    tiles+=("$(printf '%s/frame-%06d.png' "$out" "$frame")=$name")
+done < <(awk '$1 == "#@" && $2 == "capture" { $1 = ""; $2 = ""; sub(/^ +/, ""); print }' "$script")
+"$build/demo/lq_contact_sheet" "$out/contact-sheet.png" 4 2 "${tiles[@]}"
+
+echo "The whole game, frame by frame: $out/frame-*.png"
+echo "Contact sheet: $out/contact-sheet.png"

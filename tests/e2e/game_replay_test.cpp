@@ -1,0 +1,176 @@
+// The demo's whole game (demo/game.touch), played by the real program:
+// launch advertisement closed, a tournament rolled and smoked to its end,
+// back at the main menu.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/foundation/NSAutoreleasePool.h"
+#include "host/foundation/NSDictionary.h"
+#include "host/foundation/NSNumber.h"
+#include "host/foundation/NSPropertyList.h"
+#include "host/uikit/lqImageBuffer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The "#@" lines of the script: frames worth keeping, the run's length and
+// the stored values the game's rules give for the touches.
+struct Script {
+    std::vector<std::pair<int, std::string>> captures;
+    int frames = 0;
+    std::map<std::string, long long> expected;
+};
+
+Script readScript(const std::string& path) {
+    Script s;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("#@ ", 0) != 0) continue;
+        std::istringstream words(line.substr(3));
+        std::string kind;
+        words >> kind;
+        if (kind == "capture") {
+            int frame = 0;
+            std::string name;
+            words >> frame >> std::ws;
+            std::getline(words, name);
+            s.captures.emplace_back(frame, name);
+        } else if (kind == "frames") {
+            words >> s.frames;
+        } else if (kind == "expect") {
+            std::string rest;
+            std::getline(words >> std::ws, rest);
+            size_t cut = rest.find_last_of(' ');
+            s.expected[rest.substr(0, cut)] = std::stoll(rest.substr(cut + 1));
+        }
+    }
+    return s;
+}
+
+struct Outcome {
+    int status = -1;
+    std::string output;
+};
+
+Outcome run(const std::string& cmd) {
+    Outcome r;
+    FILE* p = ::popen((cmd + " 2>&1").c_str(), "r");
+    if (!p) return r;
+    char buf[512];
+    while (size_t n = std::fread(buf, 1, sizeof buf, p)) r.output.append(buf, n);
+    int st = ::pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+
+std::string framePath(const std::string& dir, int frame) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/frame-%06d.png", frame);
+    return dir + name;
+}
+
+bool loadPNG(const std::string& path, lqImageBuffer& img) {
+    std::vector<uint8_t> bytes;
+    return lqReadFileBytes(path, bytes) && lqDecodePNG(bytes.data(), bytes.size(), img);
+}
+
+class GameReplay : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string tmpl = (fs::temp_directory_path() / "lq-replay-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+        dir_ = tmpl;
+        script_ = readScript(std::string(LQ_DEMO_DIR) + "/game.touch");
+        ASSERT_GT(script_.frames, 0);
+        ASSERT_FALSE(script_.captures.empty());
+        ASSERT_EQ(script_.expected.size(), 6u);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    // One headless run of the whole game, with its own settings folder.
+    Outcome play(const std::string& name, const std::string& captures) {
+        return run("env -u DISPLAY -u WAYLAND_DISPLAY XDG_CONFIG_HOME=" + dir_ + "/" + name + "-config " + LQ_BINARY +
+                   " --backend=headless --device=phone --touch-script=" + LQ_DEMO_DIR + "/game.touch --frames=" +
+                   std::to_string(script_.frames) + " --capture=" + captures + " --capture-dir=" + dir_ + "/" + name);
+    }
+    std::string dir_;
+    Script script_;
+};
+
+// What `make run` does without a display: the demo script plays the game,
+// keeps the telling frames and a contact sheet, and the game stores the
+// times its rules give for those touches.
+TEST_F(GameReplay, TheDemoPlaysAWholeGameAndStoresTheTimesTheRulesGive) {
+    const std::string out = dir_ + "/run";
+    Outcome r = run("env -u DISPLAY -u WAYLAND_DISPLAY bash " + std::string(LQ_DEMO_DIR) + "/play.sh " +
+                    fs::path(LQ_BINARY).parent_path().string() + " " + out);
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("Contact sheet: " + out + "/contact-sheet.png"), std::string::npos) << r.output;
+
+    for (const auto& [frame, name] : script_.captures) {
+        lqImageBuffer img;
+        EXPECT_TRUE(loadPNG(framePath(out, frame), img)) << name;
+        EXPECT_EQ(img.width, 480) << name;
+    }
+    lqImageBuffer sheet;
+    ASSERT_TRUE(loadPNG(out + "/contact-sheet.png", sheet));
+    const int rows = (static_cast<int>(script_.captures.size()) + 3) / 4;
+    EXPECT_EQ(sheet.width, 8 + 4 * (240 + 8));
+    EXPECT_EQ(sheet.height, 8 + rows * (160 + 22 + 8));
+
+    // The last frame is the main menu again, its advertisement closed: the
+    // orange Roll button, where the advertisement's card would be blue.
+    lqImageBuffer menu;
+    ASSERT_TRUE(loadPNG(framePath(out, script_.captures.back().first), menu));
+    const uint8_t* roll = menu.at(190, 150);
+    EXPECT_GT(roll[0], roll[2] + 80) << int(roll[0]) << "," << int(roll[1]) << "," << int(roll[2]);
+
+    // The demo keeps its settings beside its frames, never in the player's.
+    NSAutoreleasePool pool;
+    auto* stored = dynamic_cast<NSDictionary*>(lqPropertyListWithContentsOfFile(out + "/config/lanternquest/defaults.plist"));
+    ASSERT_NE(stored, nullptr);
+    for (const auto& [key, value] : script_.expected) {
+        auto* n = stored->objectForKeyOfClass<NSNumber>(key);
+        ASSERT_NE(n, nullptr) << key;
+        EXPECT_EQ(n->longLongValue(), value) << key;
+    }
+}
+
+// Two runs of the whole game draw the same pixels, the main menu after the
+// tournament included: every random draw goes through the host's seeded
+// generators and the clock is virtual.
+TEST_F(GameReplay, EveryRunDrawsTheSameFrames) {
+    std::vector<int> frames;
+    for (int f = 1; f <= script_.frames; f += 20) frames.push_back(f);
+    for (const auto& c : script_.captures) frames.push_back(c.first);
+    std::string list;
+    for (int f : frames) list += (list.empty() ? "" : ",") + std::to_string(f);
+
+    for (const char* name : {"a", "b"}) {
+        Outcome r = play(name, list);
+        ASSERT_EQ(r.status, 0) << r.output;
+    }
+    int differing = 0;
+    for (int f : frames) {
+        lqImageBuffer a, b;
+        ASSERT_TRUE(loadPNG(framePath(dir_ + "/a", f), a)) << f;
+        ASSERT_TRUE(loadPNG(framePath(dir_ + "/b", f), b)) << f;
+        if (a != b && ++differing <= 5) ADD_FAILURE() << "frame " << f << " differs between two runs";
+    }
+    EXPECT_EQ(differing, 0);
+}
+
+}  // namespace
