@@ -22,10 +22,11 @@ export XDG_CONFIG_HOME="$out/config"
     --frames="$frames" --capture="$captures" --capture-dir="$out" "$@"
 
 tiles=()
+echo "The game's telling frames:"
 while read -r frame name; do
-    tiles+=("$(printf '%s/frame-%06d.png' "$out" "$frame")=$name")
+    file="$(printf '%s/frame-%06d.png' "$out" "$frame")"
+    tiles+=("$file=$name")
+    echo "  $file  $name"
 done < <(awk '$1 == "#@" && $2 == "capture" { $1 = ""; $2 = ""; sub(/^ +/, ""); print }' "$script")
 "$build/demo/lq_contact_sheet" "$out/contact-sheet.png" 4 2 "${tiles[@]}"
-
-echo "The whole game, frame by frame: $out/frame-*.png"
 echo "Contact sheet: $out/contact-sheet.png"
