@@ -18,7 +18,7 @@
 #include "host/foundation/NSString.h"
 #include "host/services/LQBannerView.h"
 #include "host/services/LQServiceSettings.h"
-#include "host/services/engine/LQTournamentNotificationNode.h"
+#include "services/LQTournamentNotificationNode.h"
 #include "host/uikit/UIDevice.h"
 #include "host/uikit/UIScreen.h"
 

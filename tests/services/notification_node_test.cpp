@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "director_fixture.h"
+#include "engine/director_fixture.h"
 #include "engine/core/CCLayer.h"
 #include "engine/core/CCScene.h"
 #include "engine/sprites/CCSprite.h"
@@ -14,7 +14,7 @@
 #include "host/foundation/NSString.h"
 #include "host/services/LQServiceSettings.h"
 #include "host/services/LQTournamentClient.h"
-#include "host/services/engine/LQTournamentNotificationNode.h"
+#include "services/LQTournamentNotificationNode.h"
 #include "host/uikit/lqImageBuffer.h"
 
 namespace {

@@ -10,7 +10,7 @@
 // drops the oldest). Each stays kNoticeDuration seconds of host time, fading
 // over the last kFadeDuration, and goes whether or not the director is paused.
 //
-// This file builds with the engine (it draws through it), not with the host.
+// It draws through the engine, so it lives above it, in services/.
 #pragma once
 
 #include <string>

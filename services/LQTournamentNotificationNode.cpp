@@ -1,4 +1,4 @@
-#include "host/services/engine/LQTournamentNotificationNode.h"
+#include "services/LQTournamentNotificationNode.h"
 
 #include <algorithm>
 #include <cmath>
