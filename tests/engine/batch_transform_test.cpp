@@ -90,6 +90,7 @@ struct PoseCase {
     Pose child;
 };
 
+// Failure messages name the case.
 void PrintTo(const PoseCase& c, std::ostream* os) { *os << c.name; }
 
 class BatchPoses : public BatchTransform, public ::testing::WithParamInterface<PoseCase> {};

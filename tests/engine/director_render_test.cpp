@@ -2,6 +2,7 @@
 // checked pixel by pixel in every device orientation at both content scales.
 #include <gtest/gtest.h>
 
+#include "support/param_names.h"
 #include "director_fixture.h"
 #include "engine/core/CCLayer.h"
 #include "engine/core/CCScene.h"
@@ -16,6 +17,11 @@ struct OrientationCase {
     // portrait frame (top row first), in points: x0, y0, x1, y1.
     CGRect expected;
 };
+
+std::string caseName(const OrientationCase& c) {
+    return lqtest::orientationName(c.orientation) + "_x" + std::to_string(static_cast<int>(c.scale));
+}
+void PrintTo(const OrientationCase& c, std::ostream* os) { *os << caseName(c); }
 
 class DirectorRender : public DirectorFixture, public ::testing::WithParamInterface<OrientationCase> {};
 
@@ -69,7 +75,8 @@ INSTANTIATE_TEST_SUITE_P(
                       OrientationCase{kCCDeviceOrientationLandscapeLeft, 1, {{0, 0}, {50, 100}}},
                       OrientationCase{kCCDeviceOrientationLandscapeLeft, 2, {{0, 0}, {50, 100}}},
                       OrientationCase{kCCDeviceOrientationLandscapeRight, 1, {{270, 380}, {320, 480}}},
-                      OrientationCase{kCCDeviceOrientationLandscapeRight, 2, {{270, 380}, {320, 480}}}));
+                      OrientationCase{kCCDeviceOrientationLandscapeRight, 2, {{270, 380}, {320, 480}}}),
+    [](const ::testing::TestParamInfo<OrientationCase>& info) { return caseName(info.param); });
 
 TEST_F(DirectorFixture, GradientLayerFillsTheWindowFromStartColourAtTheTop) {
     director->setDeviceOrientation(kCCDeviceOrientationLandscapeLeft);

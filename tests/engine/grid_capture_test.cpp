@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "support/param_names.h"
 #include "engine/effects/CCActionGrid.h"
 #include "engine/effects/CCGrid.h"
 #include "grid_fixture.h"
@@ -344,6 +345,11 @@ struct OrientationCase {
     float scale;
 };
 
+std::string caseName(const OrientationCase& c) {
+    return lqtest::orientationName(c.orientation) + "_x" + std::to_string(static_cast<int>(c.scale));
+}
+void PrintTo(const OrientationCase& c, std::ostream* os) { *os << caseName(c); }
+
 class GridFrames : public GridFixture, public ::testing::WithParamInterface<OrientationCase> {};
 
 // An undeformed grid draws the node exactly where it would be drawn without one.
@@ -379,7 +385,8 @@ INSTANTIATE_TEST_SUITE_P(Orientations, GridFrames,
                                            OrientationCase{kCCDeviceOrientationPortrait, 2},
                                            OrientationCase{kCCDeviceOrientationPortraitUpsideDown, 1},
                                            OrientationCase{kCCDeviceOrientationLandscapeLeft, 1},
-                                           OrientationCase{kCCDeviceOrientationLandscapeRight, 2}));
+                                           OrientationCase{kCCDeviceOrientationLandscapeRight, 2}),
+                         [](const ::testing::TestParamInfo<OrientationCase>& info) { return caseName(info.param); });
 
 TEST_F(GridCapture, MovedMeshMovesThePicture) {
     CCLayer* layer = quadrants();

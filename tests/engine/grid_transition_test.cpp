@@ -70,6 +70,9 @@ struct Recipe {
     bool inOnTop;
 };
 
+// Failure messages name the case.
+void PrintTo(const Recipe& c, std::ostream* os) { *os << c.name; }
+
 template <class T>
 std::function<CCTransitionScene*(CCScene*)> oneSecond() {
     return [](CCScene* s) -> CCTransitionScene* { return T::transitionWithDuration(1.0f, s); };
@@ -268,6 +271,9 @@ struct Radial {
     bool leftStays;
 };
 
+// Failure messages name the case.
+void PrintTo(const Radial& c, std::ostream* os) { *os << c.name; }
+
 class RadialWipes : public GridTransitions, public ::testing::WithParamInterface<Radial> {};
 
 TEST_P(RadialWipes, WipeTheCapturedOutgoingSceneAround) {
@@ -308,12 +314,20 @@ INSTANTIATE_TEST_SUITE_P(
                       Radial{"CW", oneSecond<CCTransitionRadialCW>(), kCCProgressRadialClockwise, false}),
     [](const ::testing::TestParamInfo<Radial>& info) { return std::string(info.param.name); });
 
-class AloneTransitions : public GridTransitions,
-                         public ::testing::WithParamInterface<std::function<CCTransitionScene*(CCScene*)>> {};
+// A transition made with no outgoing scene.
+struct Alone {
+    const char* name;
+    std::function<CCTransitionScene*(CCScene*)> make;
+};
+
+// Failure messages name the case.
+void PrintTo(const Alone& c, std::ostream* os) { *os << c.name; }
+
+class AloneTransitions : public GridTransitions, public ::testing::WithParamInterface<Alone> {};
 
 TEST_P(AloneTransitions, WithoutAnOutgoingSceneTheTransitionStillHandsOver) {
     CCScene* first = solid(kBlue);
-    CCTransitionScene* t = GetParam()(first);
+    CCTransitionScene* t = GetParam().make(first);
     EXPECT_EQ(t->outScene(), nullptr);
     director->runWithScene(t);
     refresh(70);
@@ -321,14 +335,19 @@ TEST_P(AloneTransitions, WithoutAnOutgoingSceneTheTransitionStillHandsOver) {
 }
 
 INSTANTIATE_TEST_SUITE_P(OnTheirOwn, AloneTransitions,
-                         ::testing::Values(oneSecond<CCTransitionFadeTR>(), oneSecond<CCTransitionTurnOffTiles>(),
-                                           oneSecond<CCTransitionSplitRows>(), oneSecond<CCTransitionCrossFade>(),
-                                           oneSecond<CCTransitionRadialCW>(),
-                                           [](CCScene* s) -> CCTransitionScene* {
-                                               return CCTransitionPageTurn::transitionWithDuration(1, s, false);
-                                           },
-                                           [](CCScene* s) -> CCTransitionScene* {
-                                               return CCTransitionPageTurn::transitionWithDuration(1, s, true);
-                                           }));
+                         ::testing::Values(Alone{"FadeTR", oneSecond<CCTransitionFadeTR>()},
+                                           Alone{"TurnOffTiles", oneSecond<CCTransitionTurnOffTiles>()},
+                                           Alone{"SplitRows", oneSecond<CCTransitionSplitRows>()},
+                                           Alone{"CrossFade", oneSecond<CCTransitionCrossFade>()},
+                                           Alone{"RadialCW", oneSecond<CCTransitionRadialCW>()},
+                                           Alone{"PageTurn",
+                                                 [](CCScene* s) -> CCTransitionScene* {
+                                                     return CCTransitionPageTurn::transitionWithDuration(1, s, false);
+                                                 }},
+                                           Alone{"PageTurnBack",
+                                                 [](CCScene* s) -> CCTransitionScene* {
+                                                     return CCTransitionPageTurn::transitionWithDuration(1, s, true);
+                                                 }}),
+                         [](const ::testing::TestParamInfo<Alone>& info) { return std::string(info.param.name); });
 
 }  // namespace

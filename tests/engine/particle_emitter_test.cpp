@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "support/param_names.h"
 #include "engine/core/CCScheduler.h"
 #include "particle_fixture.h"
 #include "resource_fixture.h"
@@ -78,6 +79,12 @@ struct DurationCase {
     uint32_t emitted;
 };
 
+std::string caseName(const DurationCase& c) {
+    std::string lasts = c.duration < 0 ? std::string("Forever") : "Lasts" + std::to_string(static_cast<int>(c.duration));
+    return lasts + "_" + std::to_string(c.updates) + "Updates";
+}
+void PrintTo(const DurationCase& c, std::ostream* os) { *os << caseName(c); }
+
 class EmitterDuration : public lqtest::ParticleTest, public ::testing::WithParamInterface<DurationCase> {};
 
 TEST_P(EmitterDuration, StopsOnceElapsedExceedsTheDuration) {
@@ -102,7 +109,8 @@ INSTANTIATE_TEST_SUITE_P(Durations, EmitterDuration,
                              // Emits in its first update, then stops.
                              DurationCase{0, 1, false, 1}, DurationCase{0, 3, false, 1},
                              // 1.0 elapsed is not past a duration of 1; 1.25 is.
-                             DurationCase{1, 4, true, 7}, DurationCase{1, 5, false, 9}));
+                             DurationCase{1, 4, true, 7}, DurationCase{1, 5, false, 9}),
+                         [](const ::testing::TestParamInfo<DurationCase>& info) { return caseName(info.param); });
 
 TEST_F(ParticleEmitter, GravityParticleDrawsItsRandomNumbersInTheDocumentedOrder) {
     RecordingEmitter* e = make(4);
@@ -389,6 +397,16 @@ struct PositionTypeCase {
     CGPoint drawn;  // after the parent moved by (0, 40) and the emitter by (50, 0)
 };
 
+std::string caseName(const PositionTypeCase& c) {
+    switch (c.type) {
+        case kCCParticlePositionFree: return "Free";
+        case kCCParticlePositionRelative: return "Relative";
+        case kCCParticlePositionGrouped: return "Grouped";
+    }
+    return "Type" + std::to_string(static_cast<int>(c.type));
+}
+void PrintTo(const PositionTypeCase& c, std::ostream* os) { *os << caseName(c); }
+
 class EmitterPositionType : public lqtest::ParticleTest, public ::testing::WithParamInterface<PositionTypeCase> {};
 
 TEST_P(EmitterPositionType, DrawPositionCompensatesWhatTheTypeLeavesBehind) {
@@ -415,7 +433,8 @@ INSTANTIATE_TEST_SUITE_P(Types, EmitterPositionType,
                              // Relative: stays in the parent, moves with it.
                              PositionTypeCase{kCCParticlePositionRelative, {-50, 0}},
                              // Grouped: moves with the emitter.
-                             PositionTypeCase{kCCParticlePositionGrouped, {0, 0}}));
+                             PositionTypeCase{kCCParticlePositionGrouped, {0, 0}}),
+                         [](const ::testing::TestParamInfo<PositionTypeCase>& info) { return caseName(info.param); });
 
 TEST_F(ParticleEmitter, ContentScaleTwoScalesLengthsButNotGravity) {
     lqtest::ContentScale scale(2);

@@ -38,6 +38,9 @@ struct PresetCase {
     bool additive;
 };
 
+// Failure messages name the case.
+void PrintTo(const PresetCase& c, std::ostream* os) { *os << c.name; }
+
 #define LQ_PRESET(Class) #Class, makeDefault<Class>, makeFifty<Class>
 
 const PresetCase kPresets[] = {

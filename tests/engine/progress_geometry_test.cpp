@@ -121,6 +121,9 @@ struct RadialCase {
     std::vector<CGPoint> fan;
 };
 
+// Failure messages name the case.
+void PrintTo(const RadialCase& c, std::ostream* os) { *os << c.name; }
+
 class ProgressRadial : public ProgressGeometry, public ::testing::WithParamInterface<RadialCase> {};
 
 TEST_P(ProgressRadial, FanRunsFromTheCentreOverTwelveOClockAndThePassedCorners) {
@@ -185,6 +188,9 @@ struct BarCase {
     // The covered part of the image in pixels (GL y up) at 30 %.
     CGRect covered;
 };
+
+// Failure messages name the case.
+void PrintTo(const BarCase& c, std::ostream* os) { *os << c.name; }
 
 class ProgressBar : public ProgressGeometry, public ::testing::WithParamInterface<BarCase> {};
 

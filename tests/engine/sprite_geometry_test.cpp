@@ -103,6 +103,7 @@ struct CoordCase {
     UV bl, br, tl, tr;
 };
 
+// Failure messages name the case.
 void PrintTo(const CoordCase& c, std::ostream* os) { *os << c.name; }
 
 class SpriteCoords : public SpriteGeometry, public ::testing::WithParamInterface<CoordCase> {};

@@ -23,6 +23,9 @@ struct FadeCase {
     _ccColor3B colour;
 };
 
+// Failure messages name the case.
+void PrintTo(const FadeCase& c, std::ostream* os) { *os << c.name; }
+
 // A scene filled with one opaque colour.
 CCScene* filledScene(_ccColor3B c) {
     CCScene* s = CCScene::node();

@@ -25,6 +25,9 @@ struct Kind {
     CGPoint inAnchor;  // as the recipe leaves it
 };
 
+// Failure messages name the case.
+void PrintTo(const Kind& c, std::ostream* os) { *os << c.name; }
+
 template <class T>
 Maker plain() {
     return [](ccTime d, CCScene* s) -> CCTransitionScene* { return T::transitionWithDuration(d, s); };

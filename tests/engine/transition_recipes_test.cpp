@@ -25,6 +25,9 @@ struct Start {
     CGPoint outMovesBy;  // over the whole transition; zero when it stays
 };
 
+// Failure messages name the case.
+void PrintTo(const Start& c, std::ostream* os) { *os << c.name; }
+
 template <class T>
 std::function<CCTransitionScene*(CCScene*)> oneSecond() {
     return [](CCScene* s) -> CCTransitionScene* { return T::transitionWithDuration(1.0f, s); };
@@ -107,6 +110,9 @@ struct Flip {
     // Direction in which the outgoing scene's eye leaves the z axis.
     float eyeX, eyeY;
 };
+
+// Failure messages name the case.
+void PrintTo(const Flip& c, std::ostream* os) { *os << c.name; }
 
 template <class T>
 std::function<CCTransitionScene*(CCScene*, CCTransitionOrientation)> flip() {

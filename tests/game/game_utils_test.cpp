@@ -320,6 +320,9 @@ TEST_P(GameLayout, DeviceScaleOffsetsAndLayoutRules) {
     }
 }
 
+// Failure messages name the case.
+void PrintTo(const Profile& p, std::ostream* os) { *os << p.name << " on " << p.version; }
+
 INSTANTIATE_TEST_SUITE_P(
     Devices, GameLayout,
     ::testing::Values(Profile{"phone", "4.3", true, 1, 0, 0, 480}, Profile{"phone-retina", "4.3", true, 1, 0, 0, 480},
