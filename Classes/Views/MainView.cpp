@@ -68,7 +68,7 @@ bool MainView::init() {
     const float s = g_GameUtils->scale();
     const float oY = g_GameUtils->offsetY();
 
-    m_background = CCSprite::spriteWithFile(g_GameUtils->stringConvert("main_back", true));
+    m_background = CCSprite::spriteWithFile(g_GameUtils->stringConvert(fullScreenArt("main_back"), true));
     if (m_background) {
         m_background->setPosition(layout::center());
         addChild(m_background, 0);

@@ -81,7 +81,7 @@ void PlayView::CreateControl() {
     const float W = screenWidth();
     const float oY = layout::pos(0, 0).y;
 
-    CCSprite* back = CCSprite::spriteWithFile(g_GameUtils->stringConvert("background", true));
+    CCSprite* back = CCSprite::spriteWithFile(g_GameUtils->stringConvert(fullScreenArt("background"), true));
     if (back) {
         back->setPosition(layout::center());
         addChild(back, -1);
@@ -179,7 +179,7 @@ UIImageView* PlayView::hintView(int i) const {
 UIImage* PlayView::loadPicture(int n) const {
     char name[16];
     std::snprintf(name, sizeof name, "1-0%02d", n);
-    return UIImage::imageNamed(g_GameUtils->stringConvert(name));
+    return UIImage::imageNamed(g_GameUtils->stringConvert(fullScreenArt(name)));
 }
 
 void PlayView::CreateImageView() {
@@ -425,7 +425,7 @@ void PlayView::actionNo(NSObject*) {
     if (m_spMsgBox) m_spMsgBox->setVisible(false);
     if (m_btnYes) m_btnYes->setVisible(false);
     if (m_btnNo) m_btnNo->setVisible(false);
-    CCSprite* last = CCSprite::spriteWithFile(g_GameUtils->stringConvert("1-091"));
+    CCSprite* last = CCSprite::spriteWithFile(g_GameUtils->stringConvert(fullScreenArt("1-091")));
     if (last) {
         last->setPosition(CGPointMake(screenWidth() / 2, layout::pos(0, 136).y));
         addChild(last, 1);

@@ -23,7 +23,7 @@ bool ScoreView::init() {
     setIsTouchEnabled(false);
     const float s = g_GameUtils->scale();
 
-    m_background = CCSprite::spriteWithFile(g_GameUtils->stringConvert("score_back", true));
+    m_background = CCSprite::spriteWithFile(g_GameUtils->stringConvert(fullScreenArt("score_back"), true));
     if (m_background) {
         m_background->setPosition(layout::center());
         addChild(m_background);

@@ -22,7 +22,7 @@ bool SettingView::init() {
     setIsTouchEnabled(false);
     const float s = g_GameUtils->scale();
 
-    m_background = CCSprite::spriteWithFile(g_GameUtils->stringConvert("set_back", true));
+    m_background = CCSprite::spriteWithFile(g_GameUtils->stringConvert(fullScreenArt("set_back"), true));
     if (m_background) {
         m_background->setPosition(layout::center());
         addChild(m_background);

@@ -65,7 +65,7 @@ void SmokingView::CreateControl() {
     const float oY = layout::pos(0, 0).y;
     const float W = screenWidth();
 
-    CCSprite* back = CCSprite::spriteWithFile(g_GameUtils->stringConvert("background", true));
+    CCSprite* back = CCSprite::spriteWithFile(g_GameUtils->stringConvert(fullScreenArt("background"), true));
     if (back) {
         back->setPosition(layout::center());
         addChild(back, -1);

@@ -2,6 +2,7 @@
 
 #include <sys/time.h>
 
+#include "Classes/Common/GameUtils.h"
 #include "host/foundation/LQRandom.h"
 #include "host/foundation/NSDate.h"
 
@@ -10,3 +11,5 @@ void reseedRandomFromTimeOfDay() {
     lqGetTimeOfDay(&tv);
     lqSrandom(static_cast<unsigned int>(tv.tv_sec));
 }
+
+std::string fullScreenArt(const std::string& name) { return layout::wideX(0, 1) == 1 ? name + "_wide" : name; }

@@ -1,6 +1,8 @@
 // What every screen of the game does the same way.
 #pragma once
 
+#include <string>
+
 #include "engine/core/CCScene.h"
 
 // A new scene holding one new layer of class L at z 0, as every screen is made.
@@ -13,3 +15,9 @@ CCScene* sceneWithLayer() {
 
 // The play scenes reseed the process-wide `random` from the time of day.
 void reseedRandomFromTimeOfDay();
+
+// The name of a full-screen picture (a background or a rolling picture): on
+// the 568-point-wide phone its "_wide" variant, which shows the same
+// 480-point design in the middle and more of the scene on both sides, so the
+// screen has no empty bands; elsewhere the name itself.
+std::string fullScreenArt(const std::string& name);

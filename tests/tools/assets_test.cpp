@@ -30,12 +30,13 @@ struct Expect {
     std::string name;
     int w, h;             // points; "@2x" is twice this
     bool tablet = false;  // backgrounds also have "_ipad", 1024 x 768
+    bool wide = false;    // also "_wide": 44 points more on each side
 };
 
 std::vector<Expect> expectedImages() {
     std::vector<Expect> v = {
-        {"background", 480, 320, true}, {"main_back", 480, 320, true},
-        {"set_back", 480, 320, true},   {"score_back", 480, 320, true},
+        {"background", 480, 320, true, true}, {"main_back", 480, 320, true, true},
+        {"set_back", 480, 320, true, true},   {"score_back", 480, 320, true, true},
         {"main_title", 360, 96},        {"more", 64, 28},
         {"avrounded", 104, 30},         {"dia_box", 288, 160},
         {"rect_up", 376, 184},          {"left_drag", 228, 56},
@@ -57,7 +58,7 @@ std::vector<Expect> expectedImages() {
     char name[16];
     for (int i = 1; i <= 91; ++i) {
         std::snprintf(name, sizeof name, "1-0%02d", i);
-        v.push_back({name, 480, 272});
+        v.push_back({name, 480, 272, false, true});
     }
     for (int i = 0; i < 20; ++i) {
         std::snprintf(name, sizeof name, "ac00%02d", i);
@@ -135,6 +136,10 @@ TEST(GeneratedAssets, EveryImageComesInEveryVariantAtItsSize) {
         };
         std::vector<Variant> variants = {{e.name + ".png", e.w, e.h}, {e.name + "@2x.png", e.w * 2, e.h * 2}};
         if (e.tablet) variants.push_back({e.name + "_ipad.png", 1024, 768});
+        if (e.wide) {
+            variants.push_back({e.name + "_wide.png", e.w + 88, e.h});
+            variants.push_back({e.name + "_wide@2x.png", (e.w + 88) * 2, e.h * 2});
+        }
         for (const Variant& v : variants) {
             int w = 0, h = 0;
             ASSERT_TRUE(pngSize(kRes / v.file, w, h)) << v.file << " missing or not a PNG";
@@ -176,6 +181,31 @@ TEST(GeneratedAssets, DoubleSizeVariantsShowTheSamePicture) {
     }
 }
 
+// What the other screens show stays as it is on the wide phone: its variant
+// only adds to the sides, and adds art there, not a flat band.
+TEST(GeneratedAssets, WideVariantsAddOnlyOutsideTheNarrowPicture) {
+    for (const Expect& e : expectedImages()) {
+        if (!e.wide) continue;
+        for (const char* suffix : {"", "@2x"}) {
+            SCOPED_TRACE(e.name + suffix);
+            Image narrow = load(kRes / (e.name + suffix + ".png"));
+            Image wide = load(kRes / (e.name + "_wide" + suffix + ".png"));
+            const int m = 44 * narrow.w / e.w;
+            ASSERT_EQ(wide.w, narrow.w + 2 * m);
+            ASSERT_EQ(wide.h, narrow.h);
+            for (int y = 0; y < narrow.h; ++y)
+                for (int x = 0; x < narrow.w; ++x)
+                    ASSERT_EQ(wide.at(m + x, y), narrow.at(x, y)) << x << "," << y;
+            // Each side column is art: it varies down the screen.
+            for (int x : {0, m / 2, m - 1, m + narrow.w, wide.w - 1}) {
+                std::map<uint32_t, int> colours;
+                for (int y = 0; y < wide.h; ++y) colours[wide.at(x, y)]++;
+                EXPECT_GT(colours.size(), 8u) << "column " << x << " is a flat band";
+            }
+        }
+    }
+}
+
 TEST(GeneratedAssets, TabletScoreSlotsFollowTheMovedLabels) {
     // On tablets the score labels stand (6, 12) pixels right of and below
     // their doubled design places; the slots in the background move with them.
@@ -213,6 +243,13 @@ TEST(RollingPictures, SitSeamlesslyOnThePlayTable) {
         for (int y = 0; y < 40 * s; ++y)
             for (int x = 0; x < first.w; ++x)
                 ASSERT_EQ(first.at(x, y), table.at(x, y + kPictureTop * s)) << x << "," << y << " hd " << hd;
+        // So are the wide phone's picture and table, margins included.
+        Image wideTable = load(kRes / (hd ? "background_wide@2x.png" : "background_wide.png"));
+        Image wideFirst = load(kRes / (hd ? "1-001_wide@2x.png" : "1-001_wide.png"));
+        ASSERT_EQ(wideFirst.w, 568 * s);
+        for (int y = 0; y < 40 * s; ++y)
+            for (int x = 0; x < wideFirst.w; ++x)
+                ASSERT_EQ(wideFirst.at(x, y), wideTable.at(x, y + kPictureTop * s)) << x << "," << y << " hd " << hd;
     }
 }
 

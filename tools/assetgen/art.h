@@ -112,7 +112,11 @@ struct Area {
     double x, y, w, h;
 };
 
-enum Variant : unsigned { kPhone = 1, kHd = 2, kIpad = 4 };
+// kWide and kWideHd are the 568-point-wide phone's "_wide" and "_wide@2x":
+// the same 480-point design in the middle, kWideMargin more on each side.
+enum Variant : unsigned { kPhone = 1, kHd = 2, kIpad = 4, kWide = 8, kWideHd = 16 };
+inline constexpr double kWideMargin = 44;
+inline bool isWideArea(const Area& a) { return a.x == -kWideMargin && a.y == 0; }
 
 struct ImageJob {
     std::string name;  // file stem
@@ -137,9 +141,10 @@ void addSounds(std::vector<SoundJob>& jobs);
 // The tabletop shared by the play background and the rolling pictures, so the
 // pictures sit seamlessly on it. Fills the given area of the 480 x 320 plane.
 void drawTable(cairo_t* cr, const Area& a);
-// The same table over the whole 480 x 320 screen, drawn once per scale and
-// copied onto the canvas (whose transform must be a whole-pixel offset).
-void paintScreenTable(cairo_t* cr);
+// The same table over the whole 480 x 320 screen (with wide, also the wide
+// phone's margins), drawn once per scale and copied onto the canvas (whose
+// transform must be a whole-pixel offset).
+void paintScreenTable(cairo_t* cr, bool wide = false);
 void releaseTableCache();
 
 }  // namespace assetgen

@@ -353,13 +353,15 @@ void drawScoreBackShifted(cairo_t* cr, const Area& a, double sx, double sy) {
 }
 
 void drawScoreBack(cairo_t* cr, const Area& a) {
-    bool tablet = a.w > 480;
+    bool tablet = a.h > 320;
     drawScoreBackShifted(cr, a, tablet ? 3 : 0, tablet ? 6 : 0);
 }
 
 void drawPlayBack(cairo_t* cr, const Area& a) {
     if (a.x == 0 && a.y == 0 && a.w == 480 && a.h == 320)
         paintScreenTable(cr);
+    else if (isWideArea(a))
+        paintScreenTable(cr, true);
     else
         drawTable(cr, a);
 }
@@ -369,7 +371,7 @@ ImageJob background(const char* name, void (*fn)(cairo_t*, const Area&)) {
     j.name = name;
     j.w = 480;
     j.h = 320;
-    j.variants = kPhone | kHd | kIpad;
+    j.variants = kPhone | kHd | kIpad | kWide | kWideHd;
     j.opaque = true;
     j.draw = fn;
     return j;
@@ -391,21 +393,24 @@ void drawTable(cairo_t* cr, const Area& a) {
 
 // The 480 x 320 table at 1x and 2x, drawn once: the play background and all
 // 91 rolling pictures copy from it, which is faster and guarantees they match.
+// The wide phone's variants copy the wider table the same way.
 namespace {
-std::once_flag g_tableOnce[2];
-cairo_surface_t* g_table[2] = {};
+std::once_flag g_tableOnce[2][2];
+cairo_surface_t* g_table[2][2] = {};  // [wide][2x]
 }  // namespace
 
-void paintScreenTable(cairo_t* cr) {
+void paintScreenTable(cairo_t* cr, bool wide) {
     double sx = 1, sy = 0;
     cairo_user_to_device_distance(cr, &sx, &sy);
-    int k = sx > 1.5 ? 1 : 0;
-    std::call_once(g_tableOnce[k], [k] {
+    const int k = sx > 1.5 ? 1 : 0, w = wide ? 1 : 0;
+    const double margin = wide ? kWideMargin : 0;
+    std::call_once(g_tableOnce[w][k], [k, w, margin] {
         int s = k + 1;
-        g_table[k] = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 480 * s, 320 * s);
-        cairo_t* c = cairo_create(g_table[k]);
+        g_table[w][k] = cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>((480 + 2 * margin) * s), 320 * s);
+        cairo_t* c = cairo_create(g_table[w][k]);
         cairo_scale(c, s, s);
-        drawTable(c, {0, 0, 480, 320});
+        cairo_translate(c, margin, 0);
+        drawTable(c, {-margin, 0, 480 + 2 * margin, 320});
         cairo_destroy(c);
     });
     cairo_save(cr);
@@ -413,16 +418,17 @@ void paintScreenTable(cairo_t* cr) {
     cairo_user_to_device(cr, &ox, &oy);
     cairo_identity_matrix(cr);
     // Whole-pixel offsets: a straight copy.
-    cairo_set_source_surface(cr, g_table[k], std::round(ox), std::round(oy));
+    cairo_set_source_surface(cr, g_table[w][k], std::round(ox - margin * (k + 1)), std::round(oy));
     cairo_paint(cr);
     cairo_restore(cr);
 }
 
 void releaseTableCache() {
-    for (auto*& t : g_table) {
-        if (t) cairo_surface_destroy(t);
-        t = nullptr;
-    }
+    for (auto& row : g_table)
+        for (auto*& t : row) {
+            if (t) cairo_surface_destroy(t);
+            t = nullptr;
+        }
 }
 
 void addBackgrounds(std::vector<ImageJob>& jobs) {

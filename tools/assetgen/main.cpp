@@ -6,13 +6,17 @@
 // Images come in "name.png" (phones, size in points) and "name@2x.png" (twice
 // the size: tablets and high-resolution phones); the backgrounds also come in
 // "name_ipad.png", 1024 x 768, the doubled 480 x 320 design centred with 32
-// and 64 pixels to spare on each side. Same input, same bytes: nothing depends
+// and 64 pixels to spare on each side. The backgrounds and the rolling
+// pictures (which carry the table) also come in "name_wide.png" and
+// "name_wide@2x.png" for the 568-point-wide phone: 44 points more of the
+// same scene on each side, the middle 480 points as in "name.png". Same input, same bytes: nothing depends
 // on the clock or on unseeded randomness.
 //
 // Sizes, in points of the 480 x 320 screen, chosen so each image fits where
 // the game places it:
 //
-//   background, main_back,        480 x 320  full screen (+ _ipad 1024 x 768)
+//   background, main_back,        480 x 320  full screen (+ _ipad 1024 x 768,
+//                                            _wide 568 x 320)
 //     set_back, score_back
 //   main_title                    360 x 96   centre (240, 240), above the buttons
 //   roll/smoke/score _nor _sel    176 x 52   two columns at x 120 / 360, rows 160 and
@@ -28,6 +32,7 @@
 //   avrounded                     104 x 30   face under "More Apps" at (60, 296)
 //   1-001 ... 1-091               480 x 272  centre (240, 184) from the top: covers
 //                                            y 48-320 under the home/More row
+//                                            (+ _wide 568 x 272)
 //   rect_up                       376 x 184  the slide/roll touch area
 //   left_drag                     228 x 56   each half of the licking line
 //   turn                          58 x 98    each twisting area
@@ -81,6 +86,10 @@ std::string fileName(const ImageJob& j, Variant v) {
             return j.name + "@2x.png";
         case kIpad:
             return j.name + "_ipad.png";
+        case kWide:
+            return j.name + "_wide.png";
+        case kWideHd:
+            return j.name + "_wide@2x.png";
     }
     return j.name;
 }
@@ -137,22 +146,29 @@ bool writePng(cairo_surface_t* s, const std::string& path, std::string& err) {
     return ok;
 }
 
-bool render(const Task& t, const fs::path& dir, std::string& err) {
-    const ImageJob& j = *t.job;
+// Draws one variant onto a new surface; nullptr with err set on failure. A
+// wide variant is given its narrow one, which it shows in its middle.
+cairo_surface_t* draw(const ImageJob& j, Variant v, cairo_surface_t* narrow, std::string& err) {
     int pw = j.w, ph = j.h;
     double scale = 1, ox = 0, oy = 0;
     Area area{0, 0, double(j.w), double(j.h)};
-    if (t.variant == kHd) {
+    if (v == kHd) {
         pw = j.w * 2;
         ph = j.h * 2;
         scale = 2;
-    } else if (t.variant == kIpad) {
+    } else if (v == kIpad) {
         pw = 1024;
         ph = 768;
         scale = 2;
         ox = (1024 - j.w * 2) / 2.0;
         oy = (768 - j.h * 2) / 2.0;
         area = {-ox / 2, -oy / 2, 512, 384};
+    } else if (v == kWide || v == kWideHd) {
+        scale = v == kWideHd ? 2 : 1;
+        pw = static_cast<int>((j.w + 2 * kWideMargin) * scale);
+        ph = static_cast<int>(j.h * scale);
+        ox = kWideMargin * scale;
+        area = {-kWideMargin, 0, j.w + 2 * kWideMargin, double(j.h)};
     }
     cairo_surface_t* s =
         cairo_image_surface_create(j.opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, pw, ph);
@@ -160,14 +176,39 @@ bool render(const Task& t, const fs::path& dir, std::string& err) {
     cairo_translate(cr, ox, oy);
     cairo_scale(cr, scale, scale);
     j.draw(cr, area);
+    if (narrow) {
+        // The middle is the narrow variant itself, copied: drawn in place it
+        // could differ in the last bit, and the wide phone must show the same
+        // picture as the others, only with more at the sides.
+        cairo_identity_matrix(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_set_source_surface(cr, narrow, ox, 0);
+        cairo_rectangle(cr, ox, 0, cairo_image_surface_get_width(narrow), ph);
+        cairo_fill(cr);
+    }
     cairo_status_t st = cairo_status(cr);
     cairo_destroy(cr);
-    std::string path = (dir / fileName(j, t.variant)).string();
-    bool ok = st == CAIRO_STATUS_SUCCESS;
-    if (!ok)
-        err = path + ": " + cairo_status_to_string(st);
-    else
-        ok = writePng(s, path, err);
+    if (st != CAIRO_STATUS_SUCCESS) {
+        err = fileName(j, v) + ": " + cairo_status_to_string(st);
+        cairo_surface_destroy(s);
+        return nullptr;
+    }
+    return s;
+}
+
+// Writes one variant; the phone and "@2x" tasks of a job with wide variants
+// write the matching wide one too, from the same narrow drawing.
+bool render(const Task& t, const fs::path& dir, std::string& err) {
+    const ImageJob& j = *t.job;
+    cairo_surface_t* s = draw(j, t.variant, nullptr, err);
+    if (!s) return false;
+    bool ok = writePng(s, (dir / fileName(j, t.variant)).string(), err);
+    Variant wide = t.variant == kPhone ? kWide : t.variant == kHd ? kWideHd : t.variant;
+    if (ok && wide != t.variant && (j.variants & wide)) {
+        cairo_surface_t* w = draw(j, wide, s, err);
+        ok = w && writePng(w, (dir / fileName(j, wide)).string(), err);
+        if (w) cairo_surface_destroy(w);
+    }
     cairo_surface_destroy(s);
     return ok;
 }
@@ -318,7 +359,7 @@ int main(int argc, char** argv) {
 
     std::vector<Task> tasks;
     for (const auto& j : jobs)
-        for (Variant v : {kPhone, kHd, kIpad})
+        for (Variant v : {kPhone, kHd, kIpad})  // the wide ones come with kPhone and kHd
             if (j.variants & v) tasks.push_back({&j, v});
 
     std::atomic<size_t> next{0};
@@ -366,8 +407,9 @@ int main(int argc, char** argv) {
             {"Hint overlays (shown at half alpha)", names(nRolling - 3, nRolling), 1.0},
             {"Smoking scene, particle and digits", names(nRolling, jobs.size()), 1.0},
         };
-        // The tablet background variants too, small.
+        // The tablet and wide-phone background variants too, small.
         for (size_t i = 0; i < nBack; ++i) sections[0].files.push_back(jobs[i].name + "_ipad.png");
+        for (size_t i = 0; i < nBack; ++i) sections[0].files.push_back(jobs[i].name + "_wide.png");
         ok = contactSheet(sections, outDir, sheetPath) && ok;
     }
     releaseTableCache();

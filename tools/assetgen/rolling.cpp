@@ -565,8 +565,15 @@ void drawTongue(cairo_t* cr, const Scene& s) {
 
 // ---------------------------------------------------------------- fingers
 
-void finger(cairo_t* cr, double bx, double by, double tx, double ty, double width, double alpha) {
+// reach lengthens the finger beyond its base, along its own line: the wide
+// phone's pictures show more of the table, and a finger must not end there.
+void finger(cairo_t* cr, double bx, double by, double tx, double ty, double width, double alpha, double reach) {
     if (alpha <= 0) return;
+    if (reach > 0) {
+        double l = std::hypot(tx - bx, ty - by);
+        bx -= (tx - bx) / l * reach;
+        by -= (ty - by) / l * reach;
+    }
     cairo_push_group(cr);
     // Shadow first, then the finger, so the finger hides its own shadow.
     cairo_save(cr);
@@ -622,23 +629,24 @@ void finger(cairo_t* cr, double bx, double by, double tx, double ty, double widt
     cairo_paint_with_alpha(cr, alpha);
 }
 
-void drawFingers(cairo_t* cr, const Scene& s) {
+void drawFingers(cairo_t* cr, const Scene& s, bool wide) {
+    const double reach = wide ? 2 * kWideMargin : 0;
     switch (s.stage) {
         case 0: {
             // Index finger and thumb of each hand push the ends inwards.
             double l = s.pileL - 3, r = s.pileR + 3;
-            finger(cr, l - 120, 168, l, 192, 24, 1);
-            finger(cr, l - 110, 262, l + 4, 222, 27, 1);
-            finger(cr, r + 120, 168, r, 192, 24, 1);
-            finger(cr, r + 110, 262, r - 4, 222, 27, 1);
+            finger(cr, l - 120, 168, l, 192, 24, 1, reach);
+            finger(cr, l - 110, 262, l + 4, 222, 27, 1, reach);
+            finger(cr, r + 120, 168, r, 192, 24, 1, reach);
+            finger(cr, r + 110, 262, r - 4, 222, 27, 1, reach);
             break;
         }
         case 1:
         case 2: {
             // Two thumbs from below, on the log: they pull it down, then roll it up.
             double y = s.rolled ? s.rollY + 3 : s.pileY + 3;
-            finger(cr, 120, 360, 165, y, 28, 1);
-            finger(cr, 360, 360, 315, y, 28, 1);
+            finger(cr, 120, 360, 165, y, 28, 1, reach);
+            finger(cr, 360, 360, 315, y, 28, 1, reach);
             break;
         }
         case 5:
@@ -648,8 +656,8 @@ void drawFingers(cairo_t* cr, const Scene& s) {
             double x = left ? 40 : 440;
             double side = left ? -1 : 1;
             double t = s.pinchT;
-            finger(cr, x + side * 60, -10, x, s.rollY - 14 + 8 * t, 22, s.fingerAlpha);
-            finger(cr, x + side * 70, 290, x + side * 4, s.rollY + 16 + 4 * t, 25, s.fingerAlpha);
+            finger(cr, x + side * 60, -10, x, s.rollY - 14 + 8 * t, 22, s.fingerAlpha, reach);
+            finger(cr, x + side * 70, 290, x + side * 4, s.rollY + 16 + 4 * t, 25, s.fingerAlpha, reach);
             break;
         }
         default:
@@ -741,10 +749,10 @@ void drawProps(cairo_t* cr) {
     cairo_restore(cr);
 }
 
-void drawPicture(cairo_t* cr, int frame) {
+void drawPicture(cairo_t* cr, int frame, bool wide) {
     Scene s = sceneFor(frame);
     cairo_translate(cr, 0, -kTop);
-    paintScreenTable(cr);
+    paintScreenTable(cr, wide);
     drawProps(cr);
     if (!s.rolled) {
         drawSheet(cr, kPaperL, s.paperBottom, s);
@@ -756,7 +764,7 @@ void drawPicture(cairo_t* cr, int frame) {
         drawSeal(cr, s);
         drawTongue(cr, s);
     }
-    drawFingers(cr, s);
+    drawFingers(cr, s, wide);
 }
 
 // ---------------------------------------------------------------- hints
@@ -867,7 +875,8 @@ void addRolling(std::vector<ImageJob>& jobs) {
         j.w = 480;
         j.h = 272;
         j.opaque = true;
-        j.draw = [f](cairo_t* cr, const Area&) { drawPicture(cr, f); };
+        j.variants = kPhone | kHd | kWide | kWideHd;
+        j.draw = [f](cairo_t* cr, const Area& a) { drawPicture(cr, f, isWideArea(a)); };
         jobs.push_back(j);
     }
     ImageJob up;
