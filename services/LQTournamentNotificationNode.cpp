@@ -48,6 +48,7 @@ LQTournamentNotificationNode::~LQTournamentNotificationNode() = default;
 bool LQTournamentNotificationNode::init() {
     if (!CCNode::init()) return false;
     position_ = kLQNoticePositionTop;
+    edgeInset_ = kEdgeMargin;
     return true;
 }
 
@@ -56,6 +57,8 @@ void LQTournamentNotificationNode::setNoticePosition(int position) {
                     ? position
                     : static_cast<int>(kLQNoticePositionTop);
 }
+
+void LQTournamentNotificationNode::setEdgeInset(float points) { edgeInset_ = std::max(0.0f, points); }
 
 void LQTournamentNotificationNode::tournamentShowNotice(const LQTournamentNotice& notice) {
     if (notice.text.empty()) return;
@@ -117,7 +120,7 @@ void LQTournamentNotificationNode::layoutNotices() {
     if (maxWidth <= 0) return;
     bool top = position_ <= kLQNoticePositionTopRight;
     int column = position_ % 3;  // 0 left, 1 centre, 2 right
-    float offset = kEdgeMargin;
+    float offset = edgeInset_;
     for (Notice& n : notices_) {
         if (!n.sprite) {
             n.sprite = makeSprite(n, maxWidth);

@@ -6,7 +6,7 @@
 //
 // Each notice is a rounded box with one line of text, drawn with the overlay
 // painter into a texture of its own and shown by a sprite. Notices stack from
-// the chosen edge, oldest nearest to it; at most kMaxNotices show (a new one
+// the chosen edge (kept clear by the edge inset), oldest nearest to it; at most kMaxNotices show (a new one
 // drops the oldest). Each stays kNoticeDuration seconds of host time, fading
 // over the last kFadeDuration, and goes whether or not the director is paused.
 //
@@ -28,7 +28,9 @@ public:
     static constexpr NSTimeInterval kFadeDuration = 0.5;
     static constexpr size_t kMaxNotices = 3;
     // Points.
-    static constexpr float kNoticeHeight = 30;
+    // Low enough to fit between a game's top row of controls and what it
+    // shows below them.
+    static constexpr float kNoticeHeight = 24;
     static constexpr float kEdgeMargin = 8;
     static constexpr float kSpacing = 4;
 
@@ -42,6 +44,11 @@ public:
     // A LQNoticePosition code; others read as the top edge.
     int noticePosition() const { return position_; }
     void setNoticePosition(int position);
+    // Points kept clear between the chosen edge and the nearest notice
+    // (kEdgeMargin at first), so a game's controls along that edge stay in
+    // view; negative values read as 0.
+    float edgeInset() const { return edgeInset_; }
+    void setEdgeInset(float points);
 
     // LQTournamentNoticeHandler.
     void tournamentShowNotice(const LQTournamentNotice& notice) override;
@@ -72,4 +79,5 @@ private:
 
     std::vector<Notice> notices_;
     int position_ = kLQNoticePositionTop;
+    float edgeInset_ = kEdgeMargin;
 };

@@ -8,6 +8,7 @@
 #include "Classes/Views/GameSceneCalls.h"
 #include "Classes/Views/MainView.h"
 #include "Classes/Views/MenuSceneCalls.h"
+#include "Classes/Views/ViewSupport.h"
 #include "engine/core/CCDirector.h"
 #include "engine/core/CCScene.h"
 #include "engine/textures/CCTexture2D.h"
@@ -96,6 +97,7 @@ void AppDelegate::applicationDidFinishLaunching(UIApplication* application) {
     LQTournamentNotificationNode* node = LQTournamentNotificationNode::sharedNode();
     d->setNotificationNode(node);
     node->setNoticePosition(kLQNoticePositionTop);
+    keepNoticesClearOfPlayControls(node);
 
     initializeTournamentService();
 

@@ -3,8 +3,10 @@
 #include <sys/time.h>
 
 #include "Classes/Common/GameUtils.h"
+#include "engine/core/CCDirector.h"
 #include "host/foundation/LQRandom.h"
 #include "host/foundation/NSDate.h"
+#include "services/LQTournamentNotificationNode.h"
 
 void reseedRandomFromTimeOfDay() {
     struct timeval tv = {};
@@ -13,3 +15,11 @@ void reseedRandomFromTimeOfDay() {
 }
 
 std::string fullScreenArt(const std::string& name) { return layout::wideX(0, 1) == 1 ? name + "_wide" : name; }
+
+void keepNoticesClearOfPlayControls(LQTournamentNotificationNode* node) {
+    if (!node) return;
+    // The hint labels are 15 high at 270, the finish dialog's top edge is at
+    // 235: the first notice fits between them, one point below the labels.
+    const float hintBottom = layout::pos(0, 270 - 15 / 2.0f).y;
+    node->setEdgeInset(CCDirector::sharedDirector()->winSize().height - hintBottom + 1);
+}

@@ -21,3 +21,9 @@ void reseedRandomFromTimeOfDay();
 // 480-point design in the middle and more of the scene on both sides, so the
 // screen has no empty bands; elsewhere the name itself.
 std::string fullScreenArt(const std::string& name);
+
+class LQTournamentNotificationNode;
+// The tournament service's notices stand along the top edge: this keeps them
+// below the play scenes' top row (More, clock, home) and hint line, where they
+// cover none of those nor the finish dialog below, on every screen.
+void keepNoticesClearOfPlayControls(LQTournamentNotificationNode* node);

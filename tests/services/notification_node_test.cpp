@@ -48,10 +48,13 @@ protected:
 };
 
 TEST_F(NotificationNode, NoticesStackFromTheChosenEdge) {
+    constexpr float kMargin = LQTournamentNotificationNode::kEdgeMargin;
     struct Case {
         int position;
         float x;  // 0 left, 1 centre, 2 right
         bool top;
+        float inset = kMargin;  // asked for
+        float kept = kMargin;   // kept clear at the edge
     };
     runRedScene();
     for (const Case& c : std::vector<Case>{{kLQNoticePositionTopLeft, 0, true},
@@ -60,9 +63,14 @@ TEST_F(NotificationNode, NoticesStackFromTheChosenEdge) {
                                            {kLQNoticePositionBottomLeft, 0, false},
                                            {kLQNoticePositionBottom, 1, false},
                                            {kLQNoticePositionBottomRight, 2, false},
-                                           {42, 1, true}}) {
+                                           {42, 1, true},
+                                           // A game keeps a strip along the edge for its own controls.
+                                           {kLQNoticePositionTop, 1, true, 60, 60},
+                                           {kLQNoticePositionBottomRight, 2, false, 60, 60},
+                                           {kLQNoticePositionTop, 1, true, -5, 0}}) {
         node->tournamentClearNotices();
         node->setNoticePosition(c.position);
+        node->setEdgeInset(c.inset);
         show("first");
         show("second, a longer one");
         refresh(1);
@@ -71,9 +79,8 @@ TEST_F(NotificationNode, NoticesStackFromTheChosenEdge) {
         for (size_t i = 0; i < 2; ++i) {
             CGSize size = sprites[i]->contentSize();
             EXPECT_FLOAT_EQ(size.height, LQTournamentNotificationNode::kNoticeHeight);
-            float margin = LQTournamentNotificationNode::kEdgeMargin;
-            float x = c.x == 0 ? margin + size.width / 2 : c.x == 2 ? 480 - margin - size.width / 2 : 240;
-            float fromEdge = margin + static_cast<float>(i) * (size.height + LQTournamentNotificationNode::kSpacing) +
+            float x = c.x == 0 ? kMargin + size.width / 2 : c.x == 2 ? 480 - kMargin - size.width / 2 : 240;
+            float fromEdge = c.kept + static_cast<float>(i) * (size.height + LQTournamentNotificationNode::kSpacing) +
                              size.height / 2;
             EXPECT_FLOAT_EQ(sprites[i]->position().x, x) << c.position << " notice " << i;
             EXPECT_FLOAT_EQ(sprites[i]->position().y, c.top ? 320 - fromEdge : fromEdge) << c.position << " " << i;
