@@ -152,6 +152,72 @@ bool isBinary(const uint8_t* bytes, size_t length) {
     return length >= 8 && std::memcmp(bytes, "bplist00", 8) == 0;
 }
 
+uint64_t readBigEndian(const uint8_t* p, size_t n) {
+    uint64_t v = 0;
+    for (size_t i = 0; i < n; ++i) v = (v << 8) | p[i];
+    return v;
+}
+
+// The parsing library asserts (aborting the process) when a dictionary key
+// it has built holds a NUL, so such keys are looked for in the raw bytes
+// before it sees them. Only the offset table's objects are examined, which
+// are all the library can build from; anything malformed is left for the
+// library to refuse. False when a key holds a NUL.
+bool binaryKeysHaveNoNul(const uint8_t* b, size_t length) {
+    constexpr size_t kTrailer = 32;
+    if (length < 8 + kTrailer) return true;
+    const uint8_t* t = b + length - kTrailer;
+    const size_t offsetSize = t[6], refSize = t[7];
+    const uint64_t count = readBigEndian(t + 8, 8), tableAt = readBigEndian(t + 24, 8);
+    if (offsetSize == 0 || offsetSize > 8 || refSize == 0 || refSize > 8) return true;
+    if (tableAt >= length || count > (length - tableAt) / offsetSize) return true;
+    const uint8_t* end = t;  // objects and the table lie before the trailer
+
+    auto objectAt = [&](uint64_t index) -> const uint8_t* {
+        if (index >= count) return nullptr;
+        uint64_t at = readBigEndian(b + tableAt + index * offsetSize, offsetSize);
+        return at < static_cast<uint64_t>(end - b) ? b + at : nullptr;
+    };
+    // The element count of the object at p (a nibble, or a following integer);
+    // *body points past it. False when it runs off the end.
+    auto countOf = [&](const uint8_t* p, uint64_t* n, const uint8_t** body) {
+        *n = p[0] & 0x0F;
+        *body = p + 1;
+        if (*n != 0x0F) return true;
+        if (*body >= end || (**body & 0xF0) != 0x10) return false;
+        size_t width = size_t(1) << (**body & 0x0F);
+        if (width > 8 || static_cast<size_t>(end - *body) < 1 + width) return false;
+        *n = readBigEndian(*body + 1, width);
+        *body += 1 + width;
+        return true;
+    };
+    auto keyHasNul = [&](const uint8_t* p) {
+        uint64_t n = 0;
+        const uint8_t* s = nullptr;
+        int kind = p[0] >> 4;
+        if ((kind != 0x5 && kind != 0x6 && kind != 0x7) || !countOf(p, &n, &s)) return false;
+        size_t unit = kind == 0x6 ? 2 : 1;
+        if (n > static_cast<uint64_t>(end - s) / unit) return false;
+        for (uint64_t i = 0; i < n; ++i) {
+            const uint8_t* c = s + i * unit;
+            if (c[0] == 0 && (unit == 1 || c[1] == 0)) return true;
+        }
+        return false;
+    };
+    for (uint64_t i = 0; i < count; ++i) {
+        const uint8_t* p = objectAt(i);
+        if (!p || (p[0] >> 4) != 0xD) continue;
+        uint64_t entries = 0;
+        const uint8_t* refs = nullptr;
+        if (!countOf(p, &entries, &refs) || entries > static_cast<uint64_t>(end - refs) / refSize) continue;
+        for (uint64_t k = 0; k < entries; ++k) {
+            const uint8_t* key = objectAt(readBigEndian(refs + k * refSize, refSize));
+            if (key && keyHasNul(key)) return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 NSObject* lqPropertyListFromBytes(const uint8_t* bytes, size_t length, NSPropertyListFormat* format,
@@ -165,6 +231,15 @@ NSObject* lqPropertyListFromBytes(const uint8_t* bytes, size_t length, NSPropert
         return nullptr;
     }
     bool binary = isBinary(bytes, length);
+    if (binary && !binaryKeysHaveNoNul(bytes, length)) {
+        setError(error, "a dictionary key holds a NUL character");
+        return nullptr;
+    }
+    // NUL is no XML character; the parser would take it into a key and abort on it.
+    if (!binary && std::memchr(bytes, 0, length)) {
+        setError(error, "not a valid XML property list (holds a NUL byte)");
+        return nullptr;
+    }
     plist_t raw = nullptr;
     if (binary)
         plist_from_bin(reinterpret_cast<const char*>(bytes), static_cast<uint32_t>(length), &raw);

@@ -15,7 +15,10 @@
 #include "host/foundation/NSNumber.h"
 #include "host/foundation/NSPropertyList.h"
 #include "host/foundation/NSString.h"
+#include "support/regression_inputs.h"
 #include "support/temp_dir.h"
+
+using namespace std::string_literals;
 
 namespace {
 
@@ -223,6 +226,46 @@ TEST(Plist, DamagedInputIsRefusedWithAReason) {
         EXPECT_EQ(lqPropertyListFromBytes(c.bytes.data(), c.bytes.size(), nullptr, &error), nullptr) << c.name;
         EXPECT_FALSE(error.empty()) << c.name;
     }
+}
+
+// The parsing library aborts the process on a key holding a NUL; such files
+// must be refused like any other damage, at any depth and in both formats.
+TEST(Plist, KeysHoldingANulAreRefusedNotFatal) {
+    using lqtest::binaryPlist;
+    using lqtest::utf16Object;
+    NSAutoreleasePool pool;
+    auto text = [](const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); };
+    const std::vector<uint8_t> five = {0x10, 5};
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"utf-16 key", binaryPlist({{0xD1, 1, 2}, utf16Object(u"a\0b"s), five})},
+        {"ascii key", binaryPlist({{0xD1, 1, 2}, {0x53, 'a', 0, 'b'}, five})},
+        {"long utf-16 key in a nested dictionary",
+         binaryPlist({{0xD1, 1, 2}, {0x51, 'k'}, {0xD1, 3, 4}, utf16Object(u"xxxxxxxxxxxxxxx\0"s), five})},
+        {"dictionary in an array", binaryPlist({{0xA1, 1}, {0xD1, 2, 3}, utf16Object(u"\0"s), five})},
+        {"xml key", text(std::string("<plist version=\"1.0\"><dict><key>a") + '\0' +
+                         "b</key><integer>5</integer></dict></plist>")},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_EQ(lqPropertyListFromBytes(c.bytes.data(), c.bytes.size(), nullptr, &error), nullptr) << c.name;
+        EXPECT_FALSE(error.empty()) << c.name;
+    }
+    for (const auto& [name, bytes] : lqtest::regressionInputs("plist")) {
+        std::string error;
+        EXPECT_EQ(lqPropertyListFromBytes(bytes.data(), bytes.size(), nullptr, &error), nullptr) << name;
+    }
+    EXPECT_GE(lqtest::regressionInputs("plist").size(), 3u);
+
+    // A NUL inside a string value is data, not damage.
+    std::vector<uint8_t> value = binaryPlist({{0xD1, 1, 2}, {0x51, 'k'}, utf16Object(u"a\0b"s)});
+    auto* d = dynamic_cast<NSDictionary*>(lqPropertyListFromBytes(value.data(), value.size()));
+    ASSERT_NE(d, nullptr);
+    auto* s = dynamic_cast<NSString*>(d->objectForKey("k"));
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->str(), std::string("a\0b", 3));
 }
 
 TEST(Plist, FilesAreWrittenAtomicallyAndReadBackByRootClass) {

@@ -13,6 +13,7 @@
 #include "host/foundation/NSString.h"
 #include "host/foundation/NSUserDefaults.h"
 #include "support/log_capture.h"
+#include "support/regression_inputs.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -131,7 +132,7 @@ TEST_F(UserDefaults, AFailedWriteKeepsTheChangesPendingForTheNextTry) {
 
 TEST_F(UserDefaults, ADamagedFileReadsAsDefaultsAndIsKeptAside) {
     struct Case {
-        const char* name;
+        std::string name;
         std::string contents;
     };
     std::string arrayRoot;
@@ -145,6 +146,9 @@ TEST_F(UserDefaults, ADamagedFileReadsAsDefaultsAndIsKeptAside) {
         {"empty", ""},
         {"root is not a dictionary", arrayRoot},
     };
+    // Keys with a NUL once aborted the process at every start, before the file could be kept aside.
+    for (const auto& [name, bytes] : lqtest::regressionInputs("plist"))
+        cases.push_back({"kept input " + name, std::string(bytes.begin(), bytes.end())});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::error_code ec;
