@@ -3,6 +3,7 @@
 #include <mpg123.h>
 #include <sndfile.h>
 
+#include <climits>
 #include <cstring>
 #include <mutex>
 
@@ -72,6 +73,8 @@ std::unique_ptr<lqAudioFile> lqAudioFile::open(const std::string& path) {
         pos = body + size + (size & 1);  // chunks are padded to even sizes
     }
     if (!haveFormat || !haveData || channels == 0) return nullptr;
+    // Rates travel on as int; none is no rate at all.
+    if (rate == 0 || rate > static_cast<uint32_t>(INT_MAX)) return nullptr;
 
     AudioStreamBasicDescription& d = file->format_;
     d.mSampleRate = rate;

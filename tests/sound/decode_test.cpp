@@ -5,6 +5,7 @@
 
 #include "sound/CDOpenALSupport.h"
 #include "sound_fixture.h"
+#include "support/regression_inputs.h"
 
 using namespace soundtest;
 
@@ -93,6 +94,42 @@ TEST(WaveReader, RefusesWhatOpenALCannotTakeAsStored) {
     writeFile(dir.file("short.wav"), {'R', 'I', 'F', 'F'});
     EXPECT_EQ(decode(dir.file("short.wav")).data, nullptr);
     EXPECT_EQ(decode(dir.file("missing.wav")).data, nullptr);
+}
+
+// The rate is handed to OpenAL as an int: a stored rate past INT_MAX once came
+// out negative, and a rate of 0 went through as well.
+TEST(WaveReader, RatesOfZeroOrPastIntAreRefused) {
+    TempDir dir;
+    WavLayout s;
+    writeWav(dir.file("t.wav"), s);
+    std::vector<uint8_t> bytes;
+    {
+        FILE* f = std::fopen(dir.file("t.wav").c_str(), "rb");
+        ASSERT_NE(f, nullptr);
+        uint8_t chunk[4096];
+        size_t n;
+        while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
+        std::fclose(f);
+    }
+    ASSERT_EQ(std::memcmp(bytes.data() + 12, "fmt ", 4), 0);
+    struct Case {
+        uint32_t rate;
+        bool taken;
+    } cases[] = {{0, false}, {0x80000000u, false}, {0xFFFFFFFFu, false}, {0x7FFFFFFFu, true}, {1, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rate);
+        std::vector<uint8_t> v = bytes;
+        for (int i = 0; i < 4; ++i) v[24 + i] = static_cast<uint8_t>(c.rate >> (8 * i));
+        writeFile(dir.file("rate.wav"), v);
+        Decoded d = decode(dir.file("rate.wav"));
+        EXPECT_EQ(d.data != nullptr, c.taken);
+        EXPECT_EQ(d.rate, c.taken ? static_cast<ALsizei>(c.rate) : -7);
+    }
+    for (const auto& [name, input] : lqtest::regressionInputs("wav")) {
+        writeFile(dir.file("kept.wav"), input);
+        EXPECT_EQ(decode(dir.file("kept.wav")).data, nullptr) << name;
+    }
+    EXPECT_GE(lqtest::regressionInputs("wav").size(), 2u);
 }
 
 TEST(WaveReader, AHeaderClaimingMoreDataThanTheFileHoldsGivesWhatIsThere) {
