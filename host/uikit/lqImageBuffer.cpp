@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include <jpeglib.h>
+#include <jerror.h>
 #include <png.h>
 
 namespace {
@@ -26,6 +27,28 @@ bool sizeAcceptable(uint64_t w, uint64_t h) {
 
 void setError(std::string* error, const std::string& text) {
     if (error) *error = text;
+}
+
+// Deflate turns one byte into at most 1032 (a 258-byte match coded in two
+// bits); a PNG whose rows (filter byte included, at the header's own depth)
+// need more than that from the whole file cannot be whole, so nothing is
+// allocated for it. Interlacing only adds filter bytes.
+bool pngFitsItsFile(const uint8_t* data, size_t size) {
+    if (size < 33) return true;  // no header: the reader refuses it anyway
+    auto be32 = [&](size_t at) {
+        return uint32_t(data[at]) << 24 | uint32_t(data[at + 1]) << 16 | uint32_t(data[at + 2]) << 8 | data[at + 3];
+    };
+    uint64_t w = be32(16), h = be32(20), depth = data[24];
+    uint64_t channels = 1;
+    switch (data[25]) {
+        case 2: channels = 3; break;
+        case 4: channels = 2; break;
+        case 6: channels = 4; break;
+        default: channels = 1; break;
+    }
+    if (w > kMaxSide || h > kMaxSide) return true;  // refused by size alone
+    uint64_t rowBytes = (w * channels * depth + 7) / 8;
+    return h * (1 + rowBytes) <= (uint64_t(size) + 1) * 1032;
 }
 
 }  // namespace
@@ -69,6 +92,11 @@ bool lqDecodePNG(const uint8_t* data, size_t size, lqImageBuffer& out, bool* has
     }
     if (!sizeAcceptable(image.width, image.height)) {
         setError(error, "PNG too large");
+        png_image_free(&image);
+        return false;
+    }
+    if (!pngFitsItsFile(data, size)) {
+        setError(error, "PNG claims more pixels than its file can hold");
         png_image_free(&image);
         return false;
     }
@@ -130,7 +158,35 @@ void jpegErrorExit(j_common_ptr cinfo) {
     longjmp(err->jump, 1);
 }
 
+// Warnings are not shown, but data that ends before the picture does fails
+// the decode: libjpeg would fill the rest with grey and call it a picture.
+void jpegWarning(j_common_ptr cinfo, int level) {
+    if (level < 0 && (cinfo->err->msg_code == JWRN_JPEG_EOF || cinfo->err->msg_code == JWRN_HIT_MARKER))
+        cinfo->err->error_exit(cinfo);
+}
+
 void jpegQuiet(j_common_ptr, int) {}
+
+// Every block of a Huffman-coded scan takes at least one bit, and a block of
+// the least-sampled component stands for at most 64 * Hmax * Vmax / (h * v)
+// pixels; so the bytes after the first scan header bound the picture before
+// anything is allocated for it. Arithmetic coding has no useful bound: only
+// the general size limit applies there.
+bool jpegFitsItsFile(const jpeg_decompress_struct& cinfo) {
+    if (cinfo.arith_code || cinfo.num_components <= 0) return true;
+    uint64_t hMax = 1, vMax = 1, minArea = UINT64_MAX;
+    for (int i = 0; i < cinfo.num_components; ++i) {
+        const jpeg_component_info& c = cinfo.comp_info[i];
+        uint64_t h = c.h_samp_factor > 0 ? uint64_t(c.h_samp_factor) : 1;
+        uint64_t v = c.v_samp_factor > 0 ? uint64_t(c.v_samp_factor) : 1;
+        hMax = std::max(hMax, h);
+        vMax = std::max(vMax, v);
+        minArea = std::min(minArea, h * v);
+    }
+    uint64_t pixelsPerBit = 64 * hMax * vMax / minArea;
+    uint64_t bits = uint64_t(cinfo.src->bytes_in_buffer) * 8;
+    return uint64_t(cinfo.image_width) * cinfo.image_height <= bits * pixelsPerBit;
+}
 
 // Only plain data lives in this frame, so the longjmp from libjpeg's error
 // handler skips no destructor. `rows` is scratch space the caller owns.
@@ -140,7 +196,7 @@ bool decodeJpegInto(const uint8_t* data, size_t size, lqImageBuffer& out, std::v
     JpegError err;
     cinfo.err = jpeg_std_error(&err.mgr);
     err.mgr.error_exit = jpegErrorExit;
-    err.mgr.emit_message = jpegQuiet;
+    err.mgr.emit_message = jpegWarning;
     err.message[0] = 0;
     if (setjmp(err.jump)) {
         std::snprintf(message, JMSG_LENGTH_MAX, "%s", err.message);
@@ -150,6 +206,17 @@ bool decodeJpegInto(const uint8_t* data, size_t size, lqImageBuffer& out, std::v
     jpeg_create_decompress(&cinfo);
     jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
     jpeg_read_header(&cinfo, TRUE);
+    if (!sizeAcceptable(cinfo.image_width, cinfo.image_height)) {
+        std::snprintf(message, JMSG_LENGTH_MAX, "unsupported JPEG size or layout");
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    if (!jpegFitsItsFile(cinfo)) {
+        std::snprintf(message, JMSG_LENGTH_MAX, "%u x %u claims more pixels than its file can hold",
+                      cinfo.image_width, cinfo.image_height);
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
     bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
     jpeg_start_decompress(&cinfo);

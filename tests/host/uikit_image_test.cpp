@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <png.h>
+#include <zlib.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include "host/uikit/UIImage.h"
 #include "host/uikit/lqImageBuffer.h"
 #include "host/uikit/lqResources.h"
+#include "support/regression_inputs.h"
 
 namespace {
 
@@ -156,6 +158,84 @@ TEST(ImageCodec, DamagedOrForeignDataIsRefusedWithAReason) {
         EXPECT_FALSE(why.empty()) << i;
         EXPECT_TRUE(out.empty()) << i;
     }
+}
+
+// A grey baseline JPEG whose Huffman tables hold one one-bit code each (DC
+// difference 0, end of block): every 8x8 block costs two bits, so `entropy`
+// zero bytes carry 4 blocks each. An end marker follows when asked.
+std::vector<uint8_t> tinyJpeg(uint16_t w, uint16_t h, size_t entropy, bool end) {
+    std::vector<uint8_t> j = {0xFF, 0xD8, 0xFF, 0xDB, 0x00, 0x43, 0x00};
+    j.insert(j.end(), 64, 1);
+    j.insert(j.end(), {0xFF, 0xC0, 0x00, 0x0B, 0x08, uint8_t(h >> 8), uint8_t(h), uint8_t(w >> 8), uint8_t(w), 0x01,
+                       0x01, 0x11, 0x00});
+    for (uint8_t tableClass : {0x00, 0x10}) {
+        j.insert(j.end(), {0xFF, 0xC4, 0x00, 0x14, tableClass, 1});
+        j.insert(j.end(), 15, 0);
+        j.push_back(0x00);
+    }
+    j.insert(j.end(), {0xFF, 0xDA, 0x00, 0x08, 0x01, 0x01, 0x00, 0x00, 0x3F, 0x00});
+    j.insert(j.end(), entropy, 0);
+    if (end) j.insert(j.end(), {0xFF, 0xD9});
+    return j;
+}
+
+// A real PNG with its header's size changed (and its checksum made right).
+std::vector<uint8_t> pngClaiming(uint32_t w, uint32_t h) {
+    std::vector<uint8_t> png;
+    EXPECT_TRUE(lqEncodePNG(pattern(8, 8, false), png));
+    for (int i = 0; i < 4; ++i) {
+        png[16 + i] = uint8_t(w >> (24 - 8 * i));
+        png[20 + i] = uint8_t(h >> (24 - 8 * i));
+    }
+    uint32_t crc = static_cast<uint32_t>(crc32(0, png.data() + 12, 17));
+    for (int i = 0; i < 4; ++i) png[29 + i] = uint8_t(crc >> (24 - 8 * i));
+    return png;
+}
+
+// A file cannot promise more pixels than its bytes can carry: such headers are
+// refused before anything is allocated for them (a 142-byte JPEG once came out
+// as a 15112 x 11817 picture after seconds and 700 MB), and data that ends
+// before the picture does fails the decode.
+TEST(ImageCodec, PicturesTheirFileCannotHoldAreRefused) {
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        const char* reason;  // null: decodes
+    } cases[] = {
+        {"jpeg claiming 15112 x 11817", tinyJpeg(15112, 11817, 4, false), "more pixels than its file can hold"},
+        {"jpeg with half its data, no end", tinyJpeg(64, 64, 8, false), "JPEG"},
+        {"jpeg with half its data, then its end", tinyJpeg(64, 64, 8, true), "JPEG"},
+        {"jpeg with all its data", tinyJpeg(64, 64, 16, true), nullptr},
+        {"flat jpeg near the bound", tinyJpeg(256, 256, 256, true), nullptr},
+        {"png claiming 16000 x 16000", pngClaiming(16000, 16000), "more pixels than its file can hold"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        lqImageBuffer out;
+        std::string why;
+        bool ok = lqDecodeImage(c.bytes.data(), c.bytes.size(), out, nullptr, &why);
+        if (!c.reason) {
+            ASSERT_TRUE(ok) << why;
+            EXPECT_EQ(out.at(out.width - 1, out.height - 1)[0], 128);  // DC 0 is mid grey
+            continue;
+        }
+        EXPECT_FALSE(ok);
+        EXPECT_NE(why.find(c.reason), std::string::npos) << why;
+        EXPECT_TRUE(out.empty());
+    }
+
+    // Flat pictures compress about as far as deflate can go; they still read.
+    lqImageBuffer blank(2048, 2048);
+    std::vector<uint8_t> png;
+    ASSERT_TRUE(lqEncodePNG(blank, png));
+    lqImageBuffer back;
+    EXPECT_TRUE(lqDecodePNG(png.data(), png.size(), back)) << png.size();
+
+    for (const auto& [name, bytes] : lqtest::regressionInputs("image")) {
+        lqImageBuffer out;
+        EXPECT_FALSE(lqDecodeImage(bytes.data(), bytes.size(), out)) << name;
+    }
+    EXPECT_GE(lqtest::regressionInputs("image").size(), 3u);
 }
 
 TEST(ImageCodec, FromRgbaTurnsBottomUpRowsOver) {
