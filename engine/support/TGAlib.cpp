@@ -28,6 +28,27 @@ void failRead(sImageTGA* info, const char* why) {
     info->pixels = nullptr;
 }
 
+// The bytes from the read position to the end; -1 when that cannot be told.
+long bytesLeft(FILE* file) {
+    long at = std::ftell(file);
+    if (at < 0 || std::fseek(file, 0, SEEK_END) != 0) return -1;
+    long end = std::ftell(file);
+    if (std::fseek(file, at, SEEK_SET) != 0 || end < 0) return -1;
+    return end > at ? end - at : 0;
+}
+
+// Whether what is left of the file can hold the pixels the header promises:
+// stored pixels byte for byte; a run-length packet (one byte and one pixel)
+// gives at most 128 pixels.
+bool dataCanFit(FILE* file, const sImageTGA* info) {
+    long left = bytesLeft(file);
+    if (left < 0) return true;  // not seekable: the reads find out
+    size_t have = static_cast<size_t>(left);
+    if (info->imageType != 10) return imageBytes(info) <= have;
+    size_t pixels = static_cast<size_t>(info->width) * static_cast<size_t>(info->height);
+    return pixels <= have / (1 + bytesPerPixel(info)) * 128;
+}
+
 }  // namespace
 
 bool tgaLoadHeader(FILE* file, sImageTGA* info) {
@@ -149,6 +170,12 @@ sImageTGA* tgaLoad(const char* path) {
     if (depth == 0 || depth % 8 != 0 || depth > 32 || info->width <= 0 || info->height <= 0) {
         NSLog("tgaLoad: unsupported size %d x %d at %u bits", info->width, info->height, depth);
         info->status = kTGAStatusUnsupportedType;
+        std::fclose(file);
+        return info;
+    }
+    // Checked before allocating: a 49-byte file once asked for 2.8 GB.
+    if (!dataCanFit(file, info)) {
+        failRead(info, info->imageType == 10 ? "run-length data cut short" : "pixel data cut short");
         std::fclose(file);
         return info;
     }

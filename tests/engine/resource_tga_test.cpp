@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "engine/support/TGAlib.h"
 #include "resource_fixture.h"
+#include "support/regression_inputs.h"
 
 using namespace lqtest;
 
@@ -122,6 +128,71 @@ TEST_F(ResourceTGATest, RefusedFilesCarryAStatusAndNoPixels) {
     EXPECT_EQ(missing.info->status, kTGAStatusOpenFailed);
     EXPECT_EQ(missing.info->pixels, nullptr);
     tgaDestroy(nullptr);
+}
+
+// Allows the process only `headroom` more bytes of data than it has now.
+void limitDataGrowth(size_t headroom) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    size_t dataKB = 0;
+    while (std::getline(status, line))
+        if (line.rfind("VmData:", 0) == 0) std::istringstream(line.substr(7)) >> dataKB;
+    rlimit limit{};
+    limit.rlim_cur = limit.rlim_max = dataKB * 1024 + headroom;
+    setrlimit(RLIMIT_DATA, &limit);
+}
+
+// Loads in a child process allowed 64 MB more data; exits with the status.
+void loadWithLittleMemory(const std::string& path) {
+    limitDataGrowth(size_t(64) << 20);
+    sImageTGA* info = tgaLoad(path.c_str());
+    std::_Exit(info ? info->status : 99);
+}
+
+// The header's size is weighed against what the file can hold before any
+// allocation: a 49-byte file once asked for 2.8 GB, and run-length data
+// filled a buffer far beyond what its packets could ever cover.
+TEST_F(ResourceTGATest, HeadersPromisingMoreThanTheFileHoldsAllocateNothing) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    LogCapture log;
+    TGAFields huge;
+    huge.width = 32767;
+    huge.height = 22000;
+    huge.bitsPerPixel = 32;
+    TGAFields hugeRLE = huge;
+    hugeRLE.type = 10;
+    hugeRLE.height = 32767;
+    Bytes runs;
+    for (int i = 0; i < 200000; ++i) runs.insert(runs.end(), {0xFF, 1, 2, 3, 4});  // 1 MB of 128-pixel runs
+    struct Case {
+        const char* what;
+        Bytes file;
+        int32_t status;
+    } cases[] = {
+        {"stored pixels", tgaBytes(huge, Bytes(31, 0)), kTGAStatusReadFailed},
+        {"run-length packets", tgaBytes(hugeRLE, runs), kTGAStatusReadFailed},
+    };
+    for (const Case& c : cases) {
+        std::string path = dir.write("big.tga", c.file);
+        EXPECT_EXIT(loadWithLittleMemory(path), ::testing::ExitedWithCode(c.status), "") << c.what;
+    }
+    for (const auto& [name, bytes] : lqtest::regressionInputs("tga")) {
+        std::string path = dir.write("kept.tga", bytes);
+        EXPECT_EXIT(loadWithLittleMemory(path), ::testing::ExitedWithCode(kTGAStatusReadFailed), "") << name;
+    }
+    EXPECT_GE(lqtest::regressionInputs("tga").size(), 2u);
+
+    // Exactly as many pixels as the packets can give still load.
+    TGAFields full;
+    full.type = 10;
+    full.width = 256;
+    full.height = 256;
+    full.bitsPerPixel = 32;
+    Bytes packets;
+    for (int i = 0; i < 512; ++i) packets.insert(packets.end(), {0xFF, 1, 2, 3, 4});
+    TGA t(write(full, packets));
+    EXPECT_EQ(t.info->status, kTGAStatusOK);
+    EXPECT_EQ(t.pixels().size(), size_t(256) * 256 * 4);
 }
 
 TEST_F(ResourceTGATest, EveryTruncationIsAReadFailure) {
