@@ -2,6 +2,7 @@
 
 #include <AL/al.h>
 #include <strings.h>
+#include <unistd.h>
 
 #include <climits>
 #include <cstdlib>
@@ -91,7 +92,11 @@ void* CDloadCafAudioData(const std::string& path, ALsizei* outDataSize, ALenum* 
 }
 
 std::string CDUtilities::fullPathFromRelativePath(const std::string& path) {
-    if (path.empty() || path[0] == '/') return path;
+    if (path.empty()) return path;
+    if (path[0] == '/') {
+        if (::access(path.c_str(), F_OK) != 0) lqReportMissingResource(path);
+        return path;
+    }
     std::vector<std::string> parts;
     size_t start = 0;
     while (start <= path.size()) {
@@ -107,5 +112,7 @@ std::string CDUtilities::fullPathFromRelativePath(const std::string& path) {
         relative += p;
     }
     std::string full = lqResourcePath(relative);
-    return full.empty() ? path : full;
+    if (!full.empty()) return full;
+    if (::access(path.c_str(), F_OK) != 0) lqReportMissingResource(path);
+    return path;
 }

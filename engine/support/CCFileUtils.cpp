@@ -98,7 +98,9 @@ std::string CCFileUtils::fullPathFromRelativePath(const std::string& relPath) {
         full = lqResourcePath(dir.empty() ? file : dir + "/" + file);
         if (full.empty()) full = relPath;
     }
-    return getDoubleResolutionImage(full);
+    std::string chosen = getDoubleResolutionImage(full);
+    if (!ccFileExists(chosen)) lqReportMissingResource(relPath);
+    return chosen;
 }
 
 std::string ccRemoveHDSuffixFromFile(const std::string& path) {

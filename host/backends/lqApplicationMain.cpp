@@ -70,6 +70,11 @@ int UIApplicationMain(int argc, char** argv, const char* principalClassName, con
         return kLqExitBadCommandLine;
     }
     if (!options.resources.empty()) lqSetResourceDirectory(options.resources);
+    if (!lqCheckResourceDirectory(&error)) {
+        std::fprintf(stderr, "%s: %s%s\n", program.c_str(), error.c_str(),
+                     options.resources.empty() ? " (give one with --resources=DIR)" : "");
+        return options.resources.empty() ? 1 : kLqExitBadCommandLine;
+    }
 
     std::unique_ptr<lqBackend> backend = lqMakeBackend(options, &error);
     if (!backend || !backend->open(&error)) {

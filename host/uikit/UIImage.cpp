@@ -109,7 +109,10 @@ UIImage* UIImage::imageNamed(const std::string& name) {
         std::string hi = lqResourcePath(with2xMarker(file));
         if (!hi.empty()) path = hi;
     }
-    if (path.empty()) return nullptr;
+    if (path.empty()) {
+        lqReportMissingResource(file);
+        return nullptr;
+    }
     UIImage* img = imageWithContentsOfFile(path);
     if (img) (*gNamed)[file] = img;
     return img;

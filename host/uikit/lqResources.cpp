@@ -4,11 +4,15 @@
 #include <unistd.h>
 
 #include <mutex>
+#include <set>
+
+#include "host/foundation/NSLog.h"
 
 namespace {
 
 std::mutex gMutex;
 std::string* gOverride = nullptr;
+std::set<std::string>* gReported = nullptr;  // missing names already logged
 
 std::string executableDirectory() {
     char buf[4096];
@@ -38,4 +42,24 @@ std::string lqResourcePath(const std::string& file) {
     std::string path = file[0] == '/' ? file : lqResourceDirectory() + "/" + file;
     struct stat st;
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? path : std::string();
+}
+
+bool lqCheckResourceDirectory(std::string* error) {
+    std::string dir = lqResourceDirectory();
+    struct stat st;
+    if (::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return true;
+    if (error) *error = "resource directory " + dir + " not found";
+    return false;
+}
+
+void lqReportMissingResource(const std::string& name) {
+    {
+        std::lock_guard<std::mutex> lock(gMutex);
+        if (!gReported) gReported = new std::set<std::string>();
+        if (!gReported->insert(name).second) return;
+    }
+    if (!name.empty() && name[0] == '/')
+        NSLog("Resource not found: %s", name.c_str());
+    else
+        NSLog("Resource not found: %s (looked in %s)", name.c_str(), lqResourceDirectory().c_str());
 }

@@ -11,3 +11,10 @@ std::string lqResourceDirectory();
 // The full path of an existing file of that name in the resource directory,
 // or empty.
 std::string lqResourcePath(const std::string& file);
+
+// False, with a reason naming the directory, when the resource directory is
+// not there: nothing the program shows could then be found.
+bool lqCheckResourceDirectory(std::string* error = nullptr);
+// One log line naming a resource the program asked for and did not find; a
+// name is reported once, however often it is asked for again.
+void lqReportMissingResource(const std::string& name);

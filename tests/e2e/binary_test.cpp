@@ -105,6 +105,28 @@ TEST_F(BinaryTest, ScriptedTouchReachesTheSceneThroughTheDispatcher) {
     EXPECT_GT(roll[0], roll[2] + 80) << int(roll[0]) << "," << int(roll[1]) << "," << int(roll[2]);
 }
 
+TEST_F(BinaryTest, MissingResourcesAreNamed) {
+    // No resource directory at all: a clear error at start.
+    Outcome none = runProgram("--backend=headless --frames=2 --resources=" + dir_ + "/nowhere", "env -u DISPLAY");
+    EXPECT_NE(none.status, 0);
+    EXPECT_NE(none.output.find(dir_ + "/nowhere"), std::string::npos) << none.output;
+
+    // One picture gone: one line naming it, however often the game asks for it.
+    fs::path res = fs::path(dir_) / "res";
+    fs::create_directory(res);
+    for (const auto& e : fs::directory_iterator(LQ_RESOURCE_DIR))
+        if (e.path().filename() != "main_back.png") fs::create_symlink(e.path(), res / e.path().filename());
+    Outcome one = runProgram("--backend=headless --frames=60 --device=phone --resources=" + res.string(), "env -u DISPLAY");
+    EXPECT_EQ(one.status, 0) << one.output;
+    size_t first = one.output.find("main_back.png");
+    ASSERT_NE(first, std::string::npos) << one.output;
+    EXPECT_EQ(one.output.find("main_back.png", first + 1), std::string::npos) << one.output;
+
+    // All there: nothing reported.
+    Outcome all = runProgram("--backend=headless --frames=60 --device=phone", "env -u DISPLAY");
+    EXPECT_EQ(all.output.find("not found"), std::string::npos) << all.output;
+}
+
 TEST_F(BinaryTest, BadOptionsAndMissingGLFailWithOneLine) {
     Outcome bad = runProgram("--bogus", "env -u DISPLAY");
     EXPECT_EQ(bad.status, 2);

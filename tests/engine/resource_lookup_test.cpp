@@ -63,6 +63,23 @@ TEST_F(ResourceLookupTest, RelativePathsResolveInTheResourceDirectory) {
     EXPECT_EQ(CCFileUtils::fullPathFromRelativePath(dir.file("solo.png")), dir.file("solo.png"));
 }
 
+// A missing resource used to leave nothing but a blank where it belonged.
+TEST_F(ResourceLookupTest, AMissingFileIsLoggedOnceByName) {
+    ResourceDir resources(dir.path());
+    ContentScale scale(1);
+    LogCapture log;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(CCFileUtils::fullPathFromRelativePath("lookup-gone.png"), "lookup-gone.png");
+        CCFileUtils::fullPathFromRelativePath("hero.png");
+    }
+    EXPECT_EQ(log.count(), 1u);
+    EXPECT_TRUE(log.contains("lookup-gone.png"));
+    EXPECT_TRUE(log.contains(dir.path()));
+    CCFileUtils::fullPathFromRelativePath("/no/such/lookup-gone-too.png");
+    EXPECT_EQ(log.count(), 2u);
+    EXPECT_TRUE(log.contains("/no/such/lookup-gone-too.png"));
+}
+
 TEST(ResourceSuffixTest, RemovesEveryMarkerFromTheLastComponentOnly) {
     ContentScale scale(2);
     EXPECT_EQ(ccRemoveHDSuffixFromFile("bg@2x.png"), "bg.png");

@@ -12,6 +12,7 @@
 #include "host/backends/lqHeadlessBackend.h"
 #include "host/foundation/NSAutoreleasePool.h"
 #include "host/uikit/UIDevice.h"
+#include "host/uikit/lqResources.h"
 
 namespace {
 
@@ -174,7 +175,12 @@ namespace {
 
 class MainTest : public ::testing::Test {
 protected:
-    void TearDown() override { lqSelectDeviceProfile("phone"); }
+    // The program refuses to start without a resource directory; these scenes load none.
+    void SetUp() override { lqSetResourceDirectory(LQ_TEST_DATA_DIR); }
+    void TearDown() override {
+        lqSelectDeviceProfile("phone");
+        lqSetResourceDirectory("");
+    }
     int main(std::vector<const char*> args) {
         args.insert(args.begin(), "lanternquest");
         return UIApplicationMain(static_cast<int>(args.size()), const_cast<char**>(args.data()), nullptr,

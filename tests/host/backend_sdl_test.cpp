@@ -22,6 +22,7 @@
 #include "host/backends/lqSDLBackend.h"
 #include "host/foundation/NSAutoreleasePool.h"
 #include "host/uikit/UIDevice.h"
+#include "host/uikit/lqResources.h"
 
 namespace {
 
@@ -240,7 +241,9 @@ protected:
         ::unsetenv("WAYLAND_DISPLAY");
         ::unsetenv("SDL_VIDEODRIVER");
         lqRegisterApplicationDelegateClass<scene::Game>("NoDisplayGame");
+        lqSetResourceDirectory(LQ_TEST_DATA_DIR);  // must exist; these scenes load nothing from it
     }
+    void TearDown() override { lqSetResourceDirectory(""); }
     int main(std::vector<const char*> args) {
         args.insert(args.begin(), "lanternquest");
         return UIApplicationMain(static_cast<int>(args.size()), const_cast<char**>(args.data()), nullptr,

@@ -14,6 +14,7 @@
 #include "host/uikit/UIImage.h"
 #include "host/uikit/lqImageBuffer.h"
 #include "host/uikit/lqResources.h"
+#include "support/log_capture.h"
 #include "support/regression_inputs.h"
 
 namespace {
@@ -316,6 +317,13 @@ TEST_F(UIImageTest, MissingAndUndecodableFilesGiveNull) {
     EXPECT_EQ(UIImage::imageWithData(nullptr), nullptr);
     EXPECT_EQ(UIImage::imageNamed("absent"), nullptr);
     EXPECT_EQ(UIImage::imageNamed(""), nullptr);
+}
+
+TEST_F(UIImageTest, AMissingNamedImageIsLoggedOnce) {
+    LogCapture log;
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(UIImage::imageNamed("named-gone"), nullptr);
+    EXPECT_EQ(log.count("named-gone.png"), 1u);
+    EXPECT_EQ(log.all().size(), 1u);
 }
 
 TEST_F(UIImageTest, NamedImagesAreCachedUntilAMemoryWarningFindsThemUnused) {

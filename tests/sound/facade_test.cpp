@@ -4,6 +4,7 @@
 #include "sound/CDSoundEngine.h"
 #include "sound/CDSoundSource.h"
 #include "sound_fixture.h"
+#include "support/log_capture.h"
 
 using namespace soundtest;
 
@@ -69,6 +70,17 @@ TEST_F(FacadeTest, AMissingFileIsMutedAndItsIdIsReused) {
     toneWav("missing.wav");
     EXPECT_TRUE(real(sae()->playEffect("missing.wav")));
     EXPECT_EQ(buffers()->bufferForFile("missing.wav", false), 1);
+}
+
+// Every play of a missing effect tries the file again; the log names it once.
+TEST_F(FacadeTest, AMissingEffectIsLoggedOnce) {
+    LogCapture log;
+    for (int i = 0; i < 3; ++i) {
+        sae()->preloadEffect("never-shipped.wav");
+        EXPECT_EQ(sae()->playEffect("never-shipped.wav"), CDSoundMuted);
+    }
+    EXPECT_EQ(log.count("never-shipped.wav"), 1u);
+    EXPECT_EQ(log.count(dir.path()), 1u);
 }
 
 TEST_F(FacadeTest, UnloadedIdsComeBackLastFreedFirst) {
