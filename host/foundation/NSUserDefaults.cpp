@@ -1,9 +1,12 @@
 #include "host/foundation/NSUserDefaults.h"
 
+#include <dirent.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -43,6 +46,27 @@ double numericValue(const NSObject* o, bool* found) {
     if (auto* s = dynamic_cast<const NSString*>(o)) { *found = true; return s->doubleValue(); }
     *found = false;
     return 0;
+}
+
+// Removes what writes killed half way left beside the store: "<name>.tmp-"
+// and the six letters or digits mkstemp picks, regular files only, in the
+// store's own directory.
+void removeStaleTemporaryFiles(const std::string& path) {
+    size_t slash = path.rfind('/');
+    std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    std::string prefix = (slash == std::string::npos ? path : path.substr(slash + 1)) + ".tmp-";
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return;
+    while (dirent* e = ::readdir(d)) {
+        std::string name = e->d_name;
+        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
+        bool generated = std::all_of(name.begin() + static_cast<long>(prefix.size()), name.end(),
+                                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+        std::string full = dir + "/" + name;
+        struct stat st;
+        if (generated && ::lstat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(full.c_str());
+    }
+    ::closedir(d);
 }
 
 }  // namespace
@@ -95,6 +119,7 @@ NSUserDefaults::~NSUserDefaults() = default;
 
 void NSUserDefaults::load() {
     NSAutoreleasePool pool;
+    removeStaleTemporaryFiles(path_);
     struct stat st;
     if (::stat(path_.c_str(), &st) != 0) {
         if (errno != ENOENT)

@@ -8,6 +8,8 @@
 // dictionary, reads as no stored values: it is renamed aside (a ".corrupt"
 // suffix, numbered when that name is taken) so nothing in it is lost, and a
 // line goes to the system log; the next synchronize writes a fresh file.
+// Temporary files that writes killed half way left beside it
+// ("defaults.plist.tmp-XXXXXX") are removed when the store is made.
 //
 // Lookups answer the stored value, else the registered default (registerDefaults),
 // else nothing. The store is safe to use from any thread.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -168,6 +169,38 @@ TEST_F(UserDefaults, ADamagedFileReadsAsDefaultsAndIsKeptAside) {
         ASSERT_TRUE(d->synchronize());
         EXPECT_EQ(open()->integerForKey("Play Count"), 1);
     }
+}
+
+// A write killed half way leaves its temporary file; opening the store clears
+// those of its own file and nothing else.
+TEST_F(UserDefaults, OpeningRemovesTemporaryFilesLeftByKilledWrites) {
+    {
+        auto d = open();
+        d->setInteger(4, "Play Count");
+        ASSERT_TRUE(d->synchronize());
+    }
+    for (const char* stale : {"defaults.plist.tmp-AbC123", "defaults.plist.tmp-zzzzzz"})
+        writeFile(dir.file(stale), "<?xml version=\"1.0\"?>\n<plist version=\"1.0\">\n<di");
+    const std::vector<std::string> kept = {
+        "defaults.plist.tmp-12345",    // not mkstemp's six characters
+        "defaults.plist.tmp-1234567",
+        "defaults.plist.tmp-ab.def",
+        "gamekit.plist.tmp-AbC123",    // another file's
+        "defaults.plist.corrupt",
+        "notes.txt",
+    };
+    for (const std::string& name : kept) writeFile(dir.file(name), "keep");
+    std::filesystem::create_directory(dir.file("defaults.plist.tmp-DIR123"));
+
+    auto d = open();
+    EXPECT_EQ(d->integerForKey("Play Count"), 4);
+    std::vector<std::string> expected = kept;
+    expected.push_back("defaults.plist");
+    expected.push_back("defaults.plist.tmp-DIR123");
+    std::sort(expected.begin(), expected.end());
+    std::vector<std::string> entries = dir.entries();
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, expected);
 }
 
 TEST_F(UserDefaults, ASecondDamagedFileDoesNotOverwriteTheFirstOneKept) {
