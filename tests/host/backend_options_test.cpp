@@ -139,6 +139,37 @@ TEST(TouchScript, BadLinesAreRefusedWithTheirLineNumber) {
     }
 }
 
+// A NUL used to end a number early and let the rest of the token through;
+// a huge token was echoed whole.
+TEST(TouchScript, NulBytesAreRefusedAndBadTokensAreShownCut) {
+    using namespace std::string_literals;
+    struct Case {
+        std::string text;
+        const char* expect;
+    } cases[] = {
+        {"1\0 began 1 0 0\n"s, "line 1: frame must be a whole number from 1 up, not '1\\x00'"},
+        {"1 began\0 1 0 0\n"s, "line 1: phase must be began, moved, ended or cancelled, not 'began\\x00'"},
+        {"1 began 1\0x 0 0\n"s, "line 1: finger must be a whole number, not '1\\x00x'"},
+        {"1 began 1 0\0 0\n"s, "line 1: x must be a number, not '0\\x00'"},
+        {"1 began 1 0 5\0009\n"s, "line 1: y must be a number, not '5\\x009'"},
+        {"1 began 1 0 \x1b[2J\n"s, "line 1: y must be a number, not '\\x1b[2J'"},
+    };
+    for (const Case& c : cases) {
+        lqTouchScript s;
+        std::string error;
+        EXPECT_FALSE(lqParseTouchScript(c.text, s, &error));
+        EXPECT_EQ(error, c.expect);
+    }
+
+    lqTouchScript s;
+    std::string error;
+    std::string digits(100000, '7');
+    EXPECT_FALSE(lqParseTouchScript(digits + " began 1 0 0\n", s, &error));
+    EXPECT_LT(error.size(), 120u) << error.size();
+    EXPECT_EQ(error, "line 1: frame must be a whole number from 1 up, not '" + std::string(32, '7') +
+                         "... (100000 bytes)'");
+}
+
 TEST(TouchScript, FileErrorsNameTheFile) {
     lqTouchScript s;
     std::string error;
