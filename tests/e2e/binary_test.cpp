@@ -20,9 +20,11 @@ struct Outcome {
 };
 
 Outcome runProgram(const std::string& args, const std::string& env = "") {
-    // Settings go to a scratch directory, never the real home.
-    std::string cmd = (env.empty() ? std::string("env") : env) + " XDG_CONFIG_HOME=" +
-                      (fs::temp_directory_path() / "lq-e2e-config").string() + " " + LQ_BINARY + " " + args + " 2>&1";
+    // Settings go to a scratch directory, never the real home (unless the caller names one).
+    std::string config = env.find("XDG_CONFIG_HOME=") == std::string::npos
+                             ? " XDG_CONFIG_HOME=" + (fs::temp_directory_path() / "lq-e2e-config").string()
+                             : std::string();
+    std::string cmd = (env.empty() ? std::string("env") : env) + config + " " + LQ_BINARY + " " + args + " 2>&1";
     Outcome r;
     FILE* p = ::popen(cmd.c_str(), "r");
     if (!p) return r;
@@ -103,6 +105,19 @@ TEST_F(BinaryTest, ScriptedTouchReachesTheSceneThroughTheDispatcher) {
     const uint8_t* roll = menu.at(190, 150);
     EXPECT_GT(roll[0], 180) << int(roll[0]) << "," << int(roll[1]) << "," << int(roll[2]);
     EXPECT_GT(roll[0], roll[2] + 80) << int(roll[0]) << "," << int(roll[1]) << "," << int(roll[2]);
+}
+
+// A settings file whose key holds a NUL once aborted every launch.
+TEST_F(BinaryTest, ADamagedSettingsFileIsKeptAsideAndTheGameStarts) {
+    fs::create_directories(dir_ + "/lanternquest");
+    fs::copy_file(std::string(LQ_TEST_DATA_DIR) + "/../../fuzz/regressions/plist/nul-in-utf16-key.bplist",
+                  dir_ + "/lanternquest/defaults.plist");
+    Outcome r = runProgram("--backend=headless --frames=5", "env -u DISPLAY XDG_CONFIG_HOME=" + dir_);
+    EXPECT_EQ(r.status, 0) << r.output;
+    size_t at = r.output.find("defaults.plist.corrupt");
+    ASSERT_NE(at, std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("defaults.plist.corrupt", at + 1), std::string::npos) << r.output;
+    EXPECT_TRUE(fs::exists(dir_ + "/lanternquest/defaults.plist.corrupt"));
 }
 
 TEST_F(BinaryTest, MissingResourcesAreNamed) {
