@@ -170,10 +170,10 @@ void jpegQuiet(j_common_ptr, int) {}
 // Every block of a Huffman-coded scan takes at least one bit, and a block of
 // the least-sampled component stands for at most 64 * Hmax * Vmax / (h * v)
 // pixels; so the bytes after the first scan header bound the picture before
-// anything is allocated for it. Arithmetic coding has no useful bound: only
-// the general size limit applies there.
+// anything is allocated for it. (Arithmetic coding is refused before this:
+// it can code a block in a tiny fraction of a bit, so no such bound exists.)
 bool jpegFitsItsFile(const jpeg_decompress_struct& cinfo) {
-    if (cinfo.arith_code || cinfo.num_components <= 0) return true;
+    if (cinfo.num_components <= 0) return true;
     uint64_t hMax = 1, vMax = 1, minArea = UINT64_MAX;
     for (int i = 0; i < cinfo.num_components; ++i) {
         const jpeg_component_info& c = cinfo.comp_info[i];
@@ -208,6 +208,11 @@ bool decodeJpegInto(const uint8_t* data, size_t size, lqImageBuffer& out, std::v
     jpeg_read_header(&cinfo, TRUE);
     if (!sizeAcceptable(cinfo.image_width, cinfo.image_height)) {
         std::snprintf(message, JMSG_LENGTH_MAX, "unsupported JPEG size or layout");
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    if (cinfo.arith_code) {
+        std::snprintf(message, JMSG_LENGTH_MAX, "arithmetic-coded JPEG is not supported");
         jpeg_destroy_decompress(&cinfo);
         return false;
     }

@@ -209,6 +209,9 @@ TEST(ImageCodec, PicturesTheirFileCannotHoldAreRefused) {
         {"jpeg with all its data", tinyJpeg(64, 64, 16, true), nullptr},
         {"flat jpeg near the bound", tinyJpeg(256, 256, 256, true), nullptr},
         {"png claiming 16000 x 16000", pngClaiming(16000, 16000), "more pixels than its file can hold"},
+        // Arithmetic coding has no such bound (a progressive one asked for 512 MB from 25 bytes).
+        {"arithmetic-coded jpeg", [] { auto j = tinyJpeg(64, 64, 16, true); j[72] = 0xC9; return j; }(),
+         "arithmetic-coded JPEG is not supported"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -236,7 +239,7 @@ TEST(ImageCodec, PicturesTheirFileCannotHoldAreRefused) {
         lqImageBuffer out;
         EXPECT_FALSE(lqDecodeImage(bytes.data(), bytes.size(), out)) << name;
     }
-    EXPECT_GE(lqtest::regressionInputs("image").size(), 3u);
+    EXPECT_GE(lqtest::regressionInputs("image").size(), 4u);
 }
 
 TEST(ImageCodec, FromRgbaTurnsBottomUpRowsOver) {
