@@ -2,10 +2,14 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include <jpeglib.h>
 
 #include "host/foundation/NSAutoreleasePool.h"
 #include "host/foundation/NSData.h"
@@ -240,6 +244,53 @@ TEST(ImageCodec, PicturesTheirFileCannotHoldAreRefused) {
         EXPECT_FALSE(lqDecodeImage(bytes.data(), bytes.size(), out)) << name;
     }
     EXPECT_GE(lqtest::regressionInputs("image").size(), 4u);
+}
+
+// A flat colour (the best case for compression) written by libjpeg with the
+// given luma sampling and, when asked, progressive scans and optimal tables.
+std::vector<uint8_t> flatJpeg(int w, int h, int lumaH, int lumaV, bool progressive) {
+    jpeg_compress_struct c;
+    jpeg_error_mgr e;
+    c.err = jpeg_std_error(&e);
+    jpeg_create_compress(&c);
+    unsigned char* mem = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&c, &mem, &size);
+    c.image_width = static_cast<JDIMENSION>(w);
+    c.image_height = static_cast<JDIMENSION>(h);
+    c.input_components = 3;
+    c.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&c);
+    c.comp_info[0].h_samp_factor = lumaH;
+    c.comp_info[0].v_samp_factor = lumaV;
+    c.optimize_coding = TRUE;
+    if (progressive) jpeg_simple_progression(&c);
+    jpeg_start_compress(&c, TRUE);
+    std::vector<unsigned char> row(static_cast<size_t>(w) * 3, 90);
+    while (c.next_scanline < c.image_height) {
+        JSAMPROW r = row.data();
+        jpeg_write_scanlines(&c, &r, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    std::vector<uint8_t> out(mem, mem + size);
+    std::free(mem);
+    return out;
+}
+
+// The size bound must never refuse a whole file, however far it compresses.
+TEST(ImageCodec, FlatJpegsOfEverySamplingAndScanLayoutStillRead) {
+    const std::pair<int, int> samplings[] = {{1, 1}, {2, 1}, {2, 2}, {4, 2}};  // luma h x v; chroma 1 x 1
+    for (auto [h, v] : samplings)
+        for (bool progressive : {false, true}) {
+            SCOPED_TRACE(testing::Message() << h << "x" << v << (progressive ? " progressive" : ""));
+            std::vector<uint8_t> jpeg = flatJpeg(1024, 768, h, v, progressive);
+            lqImageBuffer out;
+            std::string why;
+            ASSERT_TRUE(lqDecodeJPEG(jpeg.data(), jpeg.size(), out, &why)) << why << " (" << jpeg.size() << " bytes)";
+            EXPECT_EQ(out.width, 1024);
+            EXPECT_EQ(out.height, 768);
+        }
 }
 
 TEST(ImageCodec, FromRgbaTurnsBottomUpRowsOver) {
