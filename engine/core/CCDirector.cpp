@@ -279,7 +279,6 @@ void CCDirector::performEnd() {
 
 void CCDirector::setNextScene() {
     CCScene* next = nextScene_;
-    bool runningIsTransition = isTransition(runningScene_);
     bool newIsTransition = isTransition(next);
     if (!newIsTransition && runningScene_) {
         runningScene_->onExit();
@@ -287,7 +286,10 @@ void CCDirector::setNextScene() {
     }
     runningScene_ = next;
     nextScene_ = nullptr;
-    if (!runningIsTransition && runningScene_) {
+    // A transition that hands over has entered its incoming scene already.
+    // Any other scene is entered here, whatever ran before it: a scene or a
+    // transition switched in while a transition runs must still run.
+    if (runningScene_ && !runningScene_->isRunning()) {
         runningScene_->onEnter();
         runningScene_->onEnterTransitionDidFinish();
     }

@@ -167,15 +167,9 @@ void CCTransitionScene::onExit() {
         return;
     }
     // The incoming scene will not run: it leaves with the transition. The
-    // director leaves the entry of the scene it switches to to a transition,
-    // so that scene is entered here.
+    // director enters the scene it switches to instead.
     inScene_->onExit();
     incomingAbandoned_ = true;
-    if (director && director->runningScene() == this && next && !next->isTransitionScene() &&
-        !next->isRunning()) {
-        next->onEnter();
-        next->onEnterTransitionDidFinish();
-    }
 }
 
 void CCTransitionScene::cleanup() {

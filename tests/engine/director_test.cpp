@@ -29,10 +29,16 @@ public:
     void visit() override { note(name + ".visit"); CCScene::visit(); }
 };
 
-// Stands in for a transition: the director leaves entry and exit to it.
+// Stands in for a transition: the director leaves the outgoing scene's exit to
+// it, and it enters its incoming scene itself.
 class FakeTransition : public LoggingScene {
 public:
+    Ref<CCScene> incoming;
     bool isTransitionScene() const override { return true; }
+    void onEnter() override {
+        LoggingScene::onEnter();
+        if (incoming) incoming->onEnter();
+    }
 };
 
 class Ticker : public NSObject {
@@ -114,14 +120,17 @@ TEST_F(DirectorTest, TransitionScenesTakeOverEntryAndExit) {
     director->runWithScene(scene("A"));
     refresh(1);
     log.clear();
-    director->replaceScene(scene<FakeTransition>("T"));
+    FakeTransition* t = scene<FakeTransition>("T");
+    LoggingScene* b = scene("B");
+    t->incoming = b;
+    director->replaceScene(t);
     refresh(1);
     // The outgoing scene gets no onExit from the director; the transition is entered normally.
-    EXPECT_EQ(log, (std::vector<std::string>{"tick", "T.onEnter", "T.didFinish", "T.visit"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"tick", "T.onEnter", "B.onEnter", "T.didFinish", "T.visit"}));
     log.clear();
-    director->replaceScene(scene("B"));
+    director->replaceScene(b);
     refresh(1);
-    // Leaving a transition: it exits, but the incoming scene gets no onEnter from the director.
+    // Leaving a transition for the scene it entered: it exits, and that scene gets no second onEnter.
     EXPECT_EQ(log, (std::vector<std::string>{"tick", "T.onExit", "T.cleanup", "B.visit"}));
 }
 

@@ -3,6 +3,7 @@
 // transition leaves the incoming scene once it has handed over.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -148,6 +149,49 @@ TEST_P(TransitionKinds, ZeroDurationStillRunsTheWholeRecipe) {
     expectReset(in);
 }
 
+TEST_P(TransitionKinds, ReplacingARunningTransitionMidwayStillHandsOverAndEndsTheFirst) {
+    // A transition put in while another is running: the second must run and
+    // hand over, and the first one's scenes must leave with it.
+    bool firstInFreed = false;
+    TracedScene* out = traced("out");
+    TracedScene* in2 = traced("in2");
+    start(out);
+    {
+        NSAutoreleasePool inner;
+        TracedScene* in1 = traced("in1");
+        in1->freed = &firstInFreed;
+        begin(CCTransitionFade::transitionWithDuration(1.0f, in1));
+        refresh(20);
+        CCTransitionScene* second = GetParam().make(0.5f, in2);
+        ASSERT_NE(second, nullptr);
+        director->replaceScene(second);
+        refresh(1);
+        EXPECT_EQ(director->runningScene(), second);
+        EXPECT_EQ(in2->enters, 1);
+    }
+    for (int i = 0; i < 120 && director->runningScene() != in2; ++i) {
+        EXPECT_FALSE(dispatching()) << "frame " << i;
+        refresh(1);
+    }
+    ASSERT_EQ(director->runningScene(), in2);
+    EXPECT_TRUE(dispatching());
+    EXPECT_EQ(out->exits, 1);
+    EXPECT_EQ(out->cleanups, 1);
+    // in1 may be gone by now: counted from the log.
+    EXPECT_EQ(std::count(log.begin(), log.end(), "in1.onExit"), 1);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "in1.cleanup"), 1);
+    EXPECT_EQ(in2->enters, 1);
+    EXPECT_EQ(in2->didFinish, 1);
+    EXPECT_EQ(in2->exits, 0);
+
+    // The first fade's cut-short recipe changes nothing later and holds nothing.
+    refresh(90);
+    EXPECT_EQ(director->runningScene(), in2);
+    EXPECT_TRUE(dispatching());
+    EXPECT_EQ(in2->enters, 1);
+    EXPECT_TRUE(firstInFreed);
+}
+
 INSTANTIATE_TEST_SUITE_P(All, TransitionKinds, ::testing::ValuesIn(kKinds),
                          [](const ::testing::TestParamInfo<Kind>& info) { return std::string(info.param.name); });
 
@@ -210,7 +254,7 @@ TEST_F(TransitionFixture, SceneSwitchedInWhileATransitionRunsIsEnteredAndTouches
     director->replaceScene(other);
     refresh(1);
     EXPECT_EQ(director->runningScene(), other);
-    EXPECT_EQ(log, (Log{"out.onExit", "in.onExit", "other.onEnter", "other.didFinish", "out.cleanup", "in.cleanup"}));
+    EXPECT_EQ(log, (Log{"out.onExit", "in.onExit", "out.cleanup", "in.cleanup", "other.onEnter", "other.didFinish"}));
     EXPECT_TRUE(dispatching());
 
     // The cut-short recipe ends nothing later and holds nothing.
