@@ -511,13 +511,10 @@ void CCDirectorIOS::applyOrientation() {
     }
 }
 
-void CCDirectorIOS::end() {
-    if (inFrame_) {
-        endPending_ = true;
-        return;
-    }
+void CCDirectorIOS::performEnd() {
+    // Immediate or deferred alike: no handler outlives the end.
     CCTouchDispatcher::sharedDispatcher()->removeAllDelegates();
-    CCDirector::end();
+    CCDirector::performEnd();
 }
 
 // ---------------------------------------------------------------------------

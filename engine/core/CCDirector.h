@@ -181,10 +181,10 @@ public:
     int deviceOrientation() const { return deviceOrientation_; }
     void setDeviceOrientation(int orientation);
     void applyOrientation();
-    void end() override;
     bool isContentScaleSupported() const { return isContentScaleSupported_; }
 
 protected:
+    void performEnd() override;
     int deviceOrientation_ = kCCDeviceOrientationPortrait;
     bool isContentScaleSupported_ = false;
 };

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "director_fixture.h"
@@ -8,6 +10,7 @@
 #include "engine/core/CCNode.h"
 #include "engine/core/CCScene.h"
 #include "engine/core/CCScheduler.h"
+#include "engine/core/CCTouchDispatcher.h"
 
 namespace {
 
@@ -153,6 +156,68 @@ TEST_F(DirectorTest, PoppingTheLastSceneFromATickEndsAtTheNextFrame) {
     refresh(3);  // no frame source any more
     EXPECT_EQ(log.size(), 2u);
     ticker = nullptr;  // the purged scheduler released it
+}
+
+// A touch delegate registered by hand, outside any scene; notes its release.
+class LooseDelegate : public NSObject, public CCStandardTouchDelegate, public CCTargetedTouchDelegate {
+public:
+    bool* freed = nullptr;
+    bool ccTouchBegan(UITouch*, UIEvent*) override { return false; }
+
+protected:
+    ~LooseDelegate() override { *freed = true; }
+};
+
+// A scene that asks for something during its own draw.
+class DrawHookScene : public LoggingScene {
+public:
+    std::function<void()> onVisit;
+    void visit() override {
+        LoggingScene::visit();
+        if (auto f = std::exchange(onVisit, nullptr)) f();
+    }
+};
+
+TEST_F(DirectorTest, EndDropsEveryTouchHandlerWhereverItWasAskedFor) {
+    enum class From { OutsideAFrame, Tick, Draw };
+    for (From from : {From::OutsideAFrame, From::Tick, From::Draw}) {
+        SCOPED_TRACE(static_cast<int>(from));
+        bool freed = false;
+        {
+            Ref<LooseDelegate> loose = Ref<LooseDelegate>::adopt(new LooseDelegate());
+            loose->freed = &freed;
+            CCTouchDispatcher* dispatcher = CCTouchDispatcher::sharedDispatcher();
+            dispatcher->addStandardDelegate(loose.get(), 0);
+            dispatcher->addTargetedDelegate(loose.get(), 0, true);
+        }
+        ASSERT_FALSE(freed);
+
+        director->setOpenGLView(view);  // an earlier end dropped it
+        DrawHookScene* a = scene<DrawHookScene>("A");
+        director->runWithScene(a);
+        refresh(1);
+        switch (from) {
+            case From::OutsideAFrame: director->popScene(); break;
+            case From::Tick:
+                ticker->onTick = [&] { director->popScene(); ticker->onTick = nullptr; };
+                refresh(1);
+                break;
+            case From::Draw:
+                a->onVisit = [&] { director->popScene(); };
+                refresh(1);
+                break;
+        }
+        refresh(1);  // a deferred end runs here
+        EXPECT_FALSE(director->isEndPending());
+        EXPECT_EQ(director->runningScene(), nullptr);
+        EXPECT_TRUE(CCTouchDispatcher::sharedDispatcher()->standardHandlers().empty());
+        EXPECT_TRUE(CCTouchDispatcher::sharedDispatcher()->targetedHandlers().empty());
+        EXPECT_TRUE(freed);
+
+        // The end purged the scheduler: the ticker goes on a fresh one.
+        ticker = Ref<Ticker>::adopt(new Ticker());
+        CCScheduler::sharedScheduler()->scheduleUpdateForTarget(ticker.get(), 0, false);
+    }
 }
 
 TEST_F(DirectorTest, TimeStepFollowsTheClockWithoutClampingAndNeverGoesNegative) {
