@@ -338,7 +338,12 @@ bool CCDirectorIOS::init() {
 
 void CCDirectorIOS::drawScene() {
     if (runPendingEnd()) return;
-    inFrame_ = true;
+    // Cleared however the frame is left: a callback may throw to the caller.
+    struct InFrame {
+        bool& flag;
+        explicit InFrame(bool& f) : flag(f) { flag = true; }
+        ~InFrame() { flag = false; }
+    } inFrame(inFrame_);
     calculateDeltaTime();
     if (!isPaused_) CCScheduler::sharedScheduler()->tick(dt);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -361,7 +366,6 @@ void CCDirectorIOS::drawScene() {
     glDisableClientState(GL_VERTEX_ARRAY);
     glPopMatrix();
     if (openGLView_) openGLView_->swapBuffers();
-    inFrame_ = false;
 }
 
 void CCDirectorIOS::setProjection(int projection) {

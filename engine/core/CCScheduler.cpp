@@ -335,6 +335,10 @@ bool CCScheduler::isTargetPaused(NSObject* target) const {
 
 void CCScheduler::tick(ccTime dt) {
     updateHashLocked_ = true;
+    struct Finish {
+        CCScheduler* s;
+        ~Finish() { s->finishTick(); }
+    } finish{this};
     if (timeScale_ != 1.0f) dt *= timeScale_;
 
     // Per-frame updates. The successor is taken before each call; removals
@@ -369,7 +373,21 @@ void CCScheduler::tick(ccTime dt) {
     }
     // The last record may be gone: nothing may match it from here on.
     currentTarget_ = nullptr;
+}
 
+void CCScheduler::finishTick() {
+    // Left set only when a timer's call threw.
+    if (_hashSelectorEntry* elt = currentTarget_) {
+        currentTarget_ = nullptr;
+        if (elt->currentTimer) {
+            if (elt->currentTimerSalvaged) elt->currentTimer->release();
+            elt->currentTimer = nullptr;
+            elt->currentTimerSalvaged = false;
+        }
+        if (currentTargetSalvaged_ && elt->timers->count == 0) removeHashElement(elt);
+    }
+
+    _listEntry *entry, *tmp;
     DL_FOREACH_SAFE(updatesNeg_, entry, tmp) {
         if (entry->pendingRemoval) removeUpdateFromHash(entry);
     }

@@ -92,6 +92,9 @@ private:
     void priorityIn(_listEntry** list, NSObject* target, const SEL& update, int priority, bool paused);
     void appendIn(_listEntry** list, NSObject* target, const SEL& update, bool paused);
     void removeUpdateFromHash(_listEntry* entry);
+    // The end of a tick, also when a callback threw out of it: lets go of the
+    // timer and record left current, removes the deferred updates, unlocks.
+    void finishTick();
 
     ccTime timeScale_ = 0;
     _listEntry* updatesNeg_ = nullptr;

@@ -167,8 +167,18 @@ void CCTouchDispatcher::touches(NSSet* touches, UIEvent* event, unsigned type) {
     NSAssert(type < kCCTouchMax, "Invalid touch type %u", type);
     if (!touches || type >= kCCTouchMax) return;
 
-    // A dispatch started from inside a callback leaves the queue to the outer one.
-    const bool outermost = !locked_;
+    // A dispatch started from inside a callback leaves the queue to the outer
+    // one. The outermost unlocks and works the queue off however it is left,
+    // a callback that throws included.
+    struct Lock {
+        CCTouchDispatcher* d;
+        bool outermost;
+        ~Lock() {
+            if (!outermost) return;
+            d->locked_ = false;
+            d->applyPendingChanges();
+        }
+    } lock{this, !locked_};
     locked_ = true;
 
     const size_t targetedCount = targetedHandlers_.size();
@@ -219,11 +229,6 @@ void CCTouchDispatcher::touches(NSSet* touches, UIEvent* event, unsigned type) {
     }
 
     mutableTouches = nullptr;
-
-    if (outermost) {
-        locked_ = false;
-        applyPendingChanges();
-    }
 }
 
 void CCTouchDispatcher::touchesBegan(NSSet* touches, UIEvent* event) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -215,6 +216,30 @@ TEST_F(DirectorTest, EndDropsEveryTouchHandlerWhereverItWasAskedFor) {
         EXPECT_TRUE(freed);
 
         // The end purged the scheduler: the ticker goes on a fresh one.
+        ticker = Ref<Ticker>::adopt(new Ticker());
+        CCScheduler::sharedScheduler()->scheduleUpdateForTarget(ticker.get(), 0, false);
+    }
+}
+
+TEST_F(DirectorTest, FrameLeftByAThrowingCallbackNoLongerCountsAsInAFrame) {
+    // The caller of the frame catches; an end asked for afterwards must not wait
+    // for a frame that may never come.
+    for (bool fromDraw : {false, true}) {
+        SCOPED_TRACE(fromDraw ? "draw" : "tick");
+        director->setOpenGLView(view);
+        DrawHookScene* a = scene<DrawHookScene>("A");
+        director->runWithScene(a);
+        refresh(1);
+        auto fail = [] { throw std::runtime_error("callback failed"); };
+        if (fromDraw) a->onVisit = fail;
+        else ticker->onTick = fail;
+        EXPECT_THROW(director->drawScene(), std::runtime_error);
+        ticker->onTick = nullptr;
+
+        director->end();
+        EXPECT_FALSE(director->isEndPending());
+        EXPECT_EQ(director->runningScene(), nullptr);
+
         ticker = Ref<Ticker>::adopt(new Ticker());
         CCScheduler::sharedScheduler()->scheduleUpdateForTarget(ticker.get(), 0, false);
     }

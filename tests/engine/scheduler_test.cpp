@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -359,6 +360,37 @@ TEST_F(SchedulerTest, UnscheduleAllDuringATickDefersOnlyWhatIsBeingWalked) {
     EXPECT_EQ(a->retainCount(), 1u);
     EXPECT_EQ(b->retainCount(), 1u);
     EXPECT_EQ(tick(1), L{});
+}
+
+TEST_F(SchedulerTest, CallbackThatThrowsLeavesTheSchedulerUnlockedAndItsRecordsIntact) {
+    // The caller of the tick catches; nothing may stay marked as in a tick.
+    for (const char* from : {"update", "a"}) {
+        SCOPED_TRACE(from);
+        Target* t = make("T");
+        Target* other = make("O");
+        s->scheduleUpdateForTarget(t, 0, false);
+        s->scheduleSelector(selA, t, 0, false);
+        s->scheduleUpdateForTarget(other, 1, false);
+        t->hooks[from] = [&] {
+            s->unscheduleUpdateForTarget(other);  // deferred inside the tick
+            s->unscheduleAllSelectorsForTarget(t);
+            throw std::runtime_error("callback failed");
+        };
+        EXPECT_THROW(s->tick(1), std::runtime_error);
+        // What the callback unscheduled is gone, and the running timer with it.
+        EXPECT_EQ(t->retainCount(), 1u);
+        EXPECT_EQ(other->retainCount(), 1u);
+
+        // Out of the tick again: a new update is removed at once.
+        t->hooks.clear();
+        s->scheduleUpdateForTarget(t, 0, false);
+        s->unscheduleUpdateForTarget(t);
+        EXPECT_EQ(t->retainCount(), 1u);
+        s->scheduleSelector(selB, t, 0, false);
+        EXPECT_EQ(tick(1), (L{"T.b(0)"}));
+        s->unscheduleAllSelectorsForTarget(t);
+        EXPECT_EQ(t->retainCount(), 1u);
+    }
 }
 
 TEST_F(SchedulerTest, UnschedulingUnknownsIsQuiet) {

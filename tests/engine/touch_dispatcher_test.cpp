@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -424,6 +425,37 @@ TEST_F(TouchDispatchTest, SwitchedOffDropsEverythingAndClaimsSurvive) {
     send(kCCTouchTypeCancelled, {claimed});
     EXPECT_EQ(takeCalls(), (Calls{"menu cancelled A"}));
     EXPECT_EQ(h->claimedTouches()->count(), 0u);
+}
+
+TEST_F(TouchDispatchTest, CallbackThatThrowsLeavesTheDispatcherUnlockedWithItsQueueWorkedOff) {
+    // The caller catches; the dispatcher must not stay locked for good.
+    for (bool fromTargeted : {true, false}) {
+        SCOPED_TRACE(fromTargeted ? "targeted" : "standard");
+        dispatcher->removeAllDelegates();
+        auto* menu = probe<TargetedProbe>("menu");
+        menu->claims = [](UITouch*) { return false; };
+        auto* layer = probe<StandardProbe>("layer");
+        auto* doomed = probe<StandardProbe>("doomed");
+        dispatcher->addTargetedDelegate(menu, -128, true);
+        dispatcher->addStandardDelegate(layer, 0);
+        dispatcher->addStandardDelegate(doomed, 1);
+        auto thrower = [&](int) {
+            dispatcher->removeDelegate(doomed);
+            throw std::runtime_error("callback failed");
+        };
+        (fromTargeted ? menu->onCall : layer->onCall) = thrower;
+        EXPECT_THROW(send(kCCTouchTypeBegan, {finger("A", 0, 0)}), std::runtime_error);
+        EXPECT_FALSE(dispatcher->isLocked());
+        EXPECT_EQ(delegates(dispatcher->standardHandlers()), (std::vector<NSObject*>{layer}));
+
+        menu->onCall = nullptr;
+        layer->onCall = nullptr;
+        takeCalls();
+        send(kCCTouchTypeBegan, {finger("B", 0, 0)});
+        EXPECT_EQ(takeCalls(), (Calls{"menu began B", "layer began B"}));
+        dispatcher->removeDelegate(layer);  // not queued any more
+        EXPECT_TRUE(dispatcher->standardHandlers().empty());
+    }
 }
 
 TEST_F(TouchDispatchTest, SharedDispatcherIsOneAndStartsSwitchedOn) {
