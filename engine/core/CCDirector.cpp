@@ -122,7 +122,7 @@ CCDirector::~CCDirector() {
 std::string CCDirector::description() const {
     std::string base = NSObject::description();
     base.pop_back();
-    return base + lqFormat(" | interval = %.4f, paused = %d, scenes = %u>", animationInterval_, isPaused_,
+    return base + lqFormat(" | interval = %.4f, paused = %d, scenes = %u>", animationInterval_, isPaused_.load(),
                            sceneStackCount());
 }
 

@@ -3,6 +3,8 @@
 
 #include <sys/time.h>
 
+#include <atomic>
+
 #include "engine/core/ccMacros.h"
 #include "engine/core/ccTypes.h"
 #include "host/foundation/NSObject.h"
@@ -144,7 +146,8 @@ protected:
     ccTime accumDt_ = 0;
     ccTime frameRate_ = 0;
     Ref<CCLabelAtlas> FPSLabel_;
-    bool isPaused_ = false;
+    // Read by the threaded director's loop thread.
+    std::atomic<bool> isPaused_ = false;
     Ref<CCScene> runningScene_;
     Ref<CCNode> notificationNode_;
     CCScene* nextScene_ = nullptr;

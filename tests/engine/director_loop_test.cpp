@@ -2,9 +2,11 @@
 // these use directors of their own; they tick the shared scheduler all the same.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 #include "engine/core/CCDirector.h"
+#include "engine/core/CCScene.h"
 #include "engine/core/CCScheduler.h"
 #include "host/foundation/NSAutoreleasePool.h"
 #include "host/foundation/NSDate.h"
@@ -96,6 +98,36 @@ TEST_F(LoopTest, ThreadedDirectorRunsOneLoopThreadAndStopJoinsIt) {
     EXPECT_LE(ticker->ticks, ticks + 1);  // at most the frame already posted
     d->setAnimationInterval(0.5);  // logs and changes nothing
     EXPECT_DOUBLE_EQ(d->animationInterval(), 1.0 / 60);
+}
+
+TEST_F(LoopTest, ThreadedDirectorPausedAndResumedOnTheMainThreadWhileItsLoopRuns) {
+    // The loop thread reads the paused flag after every frame while the main
+    // thread sets it between frames (a thread checker flags any unsynchronised
+    // access here).
+    struct CountingScene : CCScene {
+        int visits = 0;
+        void visit() override { ++visits; }
+    };
+    Ref<CCDirectorFastThreaded> d = makeDirector<CCDirectorFastThreaded>();
+    CountingScene* scene = CCScene::node<CountingScene>();
+    d->pushScene(scene);
+    d->startAnimation();
+    auto serveUntil = [&](const std::function<bool()>& done) {
+        for (int i = 0; i < 2000 && !done(); ++i)
+            NSRunLoop::mainRunLoop()->runMode(NSDefaultRunLoopMode, lqHostTime() + 0.01);
+        return done();
+    };
+    ASSERT_TRUE(serveUntil([&] { return scene->visits >= 2; }));
+
+    d->pause();
+    int ticks = ticker->ticks;
+    int visits = scene->visits;
+    EXPECT_TRUE(serveUntil([&] { return scene->visits >= visits + 2; }));  // drawn, not ticked
+    EXPECT_EQ(ticker->ticks, ticks);
+
+    d->resume();
+    EXPECT_TRUE(serveUntil([&] { return ticker->ticks >= ticks + 2; }));
+    d->stopAnimation();
 }
 
 TEST_F(LoopTest, FastDirectorDrainsTheRunLoopBetweenFramesUntilStopped) {
