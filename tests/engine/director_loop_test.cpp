@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "engine/core/CCDirector.h"
-#include "engine/core/CCScene.h"
+#include "engine/core/CCNode.h"
 #include "engine/core/CCScheduler.h"
 #include "host/foundation/NSAutoreleasePool.h"
 #include "host/foundation/NSDate.h"
@@ -104,25 +104,26 @@ TEST_F(LoopTest, ThreadedDirectorPausedAndResumedOnTheMainThreadWhileItsLoopRuns
     // The loop thread reads the paused flag after every frame while the main
     // thread sets it between frames (a thread checker flags any unsynchronised
     // access here).
-    struct CountingScene : CCScene {
+    // Counts drawn frames; a node, since making a scene would make the shared director.
+    struct Counter : CCNode {
         int visits = 0;
         void visit() override { ++visits; }
     };
     Ref<CCDirectorFastThreaded> d = makeDirector<CCDirectorFastThreaded>();
-    CountingScene* scene = CCScene::node<CountingScene>();
-    d->pushScene(scene);
+    Counter* counter = CCNode::node<Counter>();
+    d->setNotificationNode(counter);
     d->startAnimation();
     auto serveUntil = [&](const std::function<bool()>& done) {
         for (int i = 0; i < 2000 && !done(); ++i)
             NSRunLoop::mainRunLoop()->runMode(NSDefaultRunLoopMode, lqHostTime() + 0.01);
         return done();
     };
-    ASSERT_TRUE(serveUntil([&] { return scene->visits >= 2; }));
+    ASSERT_TRUE(serveUntil([&] { return counter->visits >= 2; }));
 
     d->pause();
     int ticks = ticker->ticks;
-    int visits = scene->visits;
-    EXPECT_TRUE(serveUntil([&] { return scene->visits >= visits + 2; }));  // drawn, not ticked
+    int visits = counter->visits;
+    EXPECT_TRUE(serveUntil([&] { return counter->visits >= visits + 2; }));  // drawn, not ticked
     EXPECT_EQ(ticker->ticks, ticks);
 
     d->resume();
