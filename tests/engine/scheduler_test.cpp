@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/actions/CCActionManager.h"
 #include "engine/core/CCScheduler.h"
 #include "host/foundation/NSAutoreleasePool.h"
 
@@ -424,6 +425,9 @@ TEST_F(SchedulerTest, SharedSchedulerIsMadeAgainAfterPurge) {
     s = nullptr;
     EXPECT_EQ(CCScheduler::sharedScheduler(), second);
     CCScheduler::purgeSharedScheduler();
+    // The shared action manager registered with a scheduler now gone: dropped
+    // too, so the next one registers with the next scheduler, as after an end.
+    CCActionManager::purgeSharedManager();
 }
 
 TEST(Timer, PlainInitRefusesAndDescriptionNamesTargetAndSelector) {
