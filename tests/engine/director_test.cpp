@@ -182,7 +182,7 @@ public:
 TEST_F(DirectorTest, EndDropsEveryTouchHandlerWhereverItWasAskedFor) {
     enum class From { OutsideAFrame, Tick, Draw };
     for (From from : {From::OutsideAFrame, From::Tick, From::Draw}) {
-        SCOPED_TRACE(static_cast<int>(from));
+        SCOPED_TRACE(from == From::OutsideAFrame ? "outside a frame" : from == From::Tick ? "tick" : "draw");
         bool freed = false;
         {
             Ref<LooseDelegate> loose = Ref<LooseDelegate>::adopt(new LooseDelegate());
