@@ -1,6 +1,7 @@
 #include "engine/platform/EAGLView.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/CCDirector.h"
 #include "engine/platform/CCConfiguration.h"
@@ -69,7 +70,20 @@ int EAGLView::drawablePixelHeight() const {
 }
 
 void EAGLView::presentDrawablePixels(const uint8_t* rgba, int width, int height) {
-    setLayerContents(lqImageBuffer::fromRGBA(rgba, width, height));
+    lqImageBuffer& contents = layerContentsStorage();
+    contents.resize(width, height);
+    std::memcpy(contents.pixels.data(), rgba, contents.pixels.size());
+}
+
+void EAGLView::drawableFramePresented(EAGLContext* context, bool mustReadNow) {
+    framePending_ = true;
+    if (mustReadNow && context == context_) updateLayerContents();
+}
+
+void EAGLView::updateLayerContents() const {
+    if (!framePending_) return;
+    framePending_ = false;
+    if (context_) context_->readPresentedFrame(const_cast<EAGLView*>(this), layerContentsStorage());
 }
 
 void EAGLView::layoutSubviews() {

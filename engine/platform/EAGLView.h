@@ -58,11 +58,14 @@ public:
     std::string drawableColorFormat() const override { return pixelformat_; }
     bool drawableRetainedBacking() const override { return preserveBackbuffer_; }
     void presentDrawablePixels(const uint8_t* rgba, int width, int height) override;
+    void drawableFramePresented(EAGLContext* context, bool mustReadNow) override;
 
     std::string description() const override;
 
 protected:
     ~EAGLView() override;
+    // The presented frame is read back only when the layer's pixels are wanted.
+    void updateLayerContents() const override;
 
 private:
     Ref<ES1Renderer> renderer_;
@@ -76,4 +79,5 @@ private:
     uint32_t requestedSamples_ = 0;
     bool multiSampling_ = false;
     bool surfaceReady_ = true;
+    mutable bool framePending_ = false;  // presented, not read back yet
 };

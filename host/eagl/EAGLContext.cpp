@@ -146,42 +146,83 @@ bool EAGLContext::setCurrentContext(EAGLContext* context) {
 
 EAGLContext* EAGLContext::currentContext() { return tCurrent; }
 
+void EAGLDrawable::drawableFramePresented(EAGLContext* context, bool mustReadNow) {
+    (void)mustReadNow;
+    if (context->readPresentedFrame(this, context->frame_))
+        presentDrawablePixels(context->frame_.pixels.data(), context->frame_.width, context->frame_.height);
+}
+
 bool EAGLContext::renderbufferStorage(GLenum target, EAGLDrawable* drawable) {
     if (!drawable || target != GL_RENDERBUFFER_OES) return false;
     GLint bound = 0;
     glGetIntegerv(GL_RENDERBUFFER_BINDING_OES, &bound);
     if (bound == 0) return false;
+    Storage* existing = nullptr;
+    for (auto& st : storages_)
+        if (st.renderbuffer == static_cast<GLuint>(bound)) existing = &st;
+    // New storage loses the pixels: a frame not read yet is read now.
+    if (existing && existing->presented && existing->drawable) existing->drawable->drawableFramePresented(this, true);
     int w = drawable->drawablePixelWidth(), h = drawable->drawablePixelHeight();
     GLenum format = drawable->drawableColorFormat() == kEAGLColorFormatRGB565 ? GL_RGB565_OES : GL_RGBA8_OES;
     glRenderbufferStorageOES(GL_RENDERBUFFER_OES, format, w, h);
-    for (auto& st : storages_) {
-        if (st.renderbuffer == static_cast<GLuint>(bound)) {
-            st = {st.renderbuffer, drawable, w, h};
-            return true;
-        }
-    }
-    storages_.push_back({static_cast<GLuint>(bound), drawable, w, h});
+    if (existing) *existing = {existing->renderbuffer, drawable, w, h};
+    else storages_.push_back({static_cast<GLuint>(bound), drawable, w, h});
     return true;
 }
 
 bool EAGLContext::presentRenderbuffer(GLenum target) {
     if (target != GL_RENDERBUFFER_OES) return false;
-    GLint bound = 0;
+    GLint bound = 0, framebuffer = 0;
     glGetIntegerv(GL_RENDERBUFFER_BINDING_OES, &bound);
-    for (const auto& st : storages_) {
+    for (auto& st : storages_) {
         if (st.renderbuffer != static_cast<GLuint>(bound) || !st.drawable) continue;
         if (st.width <= 0 || st.height <= 0) return false;
-        size_t row = static_cast<size_t>(st.width) * 4;
-        readback_.resize(row * static_cast<size_t>(st.height));
-        flipped_.resize(readback_.size());
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, st.width, st.height, GL_RGBA, GL_UNSIGNED_BYTE, readback_.data());
-        // GL rows run bottom-up; drawables take top row first.
-        for (int y = 0; y < st.height; ++y)
-            std::memcpy(flipped_.data() + row * static_cast<size_t>(y),
-                        readback_.data() + row * static_cast<size_t>(st.height - 1 - y), row);
-        st.drawable->presentDrawablePixels(flipped_.data(), st.width, st.height);
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING_OES, &framebuffer);
+        st.framebuffer = static_cast<GLuint>(framebuffer);
+        st.presented = true;
+        st.drawable->drawableFramePresented(this, false);
         return true;
     }
     return false;
+}
+
+bool EAGLContext::readPresentedFrame(EAGLDrawable* drawable, lqImageBuffer& out) {
+    Storage* st = nullptr;
+    for (auto& s : storages_)
+        if (s.drawable == drawable && s.presented) st = &s;
+    if (!st) return false;
+    EglState& s = egl();
+    EGLContext previous = eglGetCurrentContext();
+    EGLSurface previousDraw = eglGetCurrentSurface(EGL_DRAW), previousRead = eglGetCurrentSurface(EGL_READ);
+    bool switched = previous != static_cast<EGLContext>(context_);
+    if (switched) {
+        EGLSurface surf = surface_ ? static_cast<EGLSurface>(surface_) : EGL_NO_SURFACE;
+        if (!eglMakeCurrent(s.display, surf, surf, static_cast<EGLContext>(context_))) return false;
+    }
+    GLint framebuffer = 0, packAlignment = 4;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING_OES, &framebuffer);
+    glGetIntegerv(GL_PACK_ALIGNMENT, &packAlignment);
+    if (static_cast<GLuint>(framebuffer) != st->framebuffer) glBindFramebufferOES(GL_FRAMEBUFFER_OES, st->framebuffer);
+    // The framebuffer may have gone with its renderer since the present.
+    bool complete = glCheckFramebufferStatusOES(GL_FRAMEBUFFER_OES) == GL_FRAMEBUFFER_COMPLETE_OES;
+    const size_t row = static_cast<size_t>(st->width) * 4;
+    if (complete) {
+        if (packAlignment != 1) glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        readback_.resize(row * static_cast<size_t>(st->height));
+        glReadPixels(0, 0, st->width, st->height, GL_RGBA, GL_UNSIGNED_BYTE, readback_.data());
+        if (packAlignment != 1) glPixelStorei(GL_PACK_ALIGNMENT, packAlignment);
+    }
+    if (static_cast<GLuint>(framebuffer) != st->framebuffer)
+        glBindFramebufferOES(GL_FRAMEBUFFER_OES, static_cast<GLuint>(framebuffer));
+    if (!complete) {
+        st->presented = false;
+        if (switched) eglMakeCurrent(s.display, previousDraw, previousRead, previous);
+        return false;
+    }
+    // GL rows run bottom-up; drawables take top row first. The one copy turns them over.
+    out.resize(st->width, st->height);
+    for (int y = 0; y < st->height; ++y)
+        std::memcpy(out.row(y), readback_.data() + row * static_cast<size_t>(st->height - 1 - y), row);
+    if (switched) eglMakeCurrent(s.display, previousDraw, previousRead, previous);
+    return true;
 }

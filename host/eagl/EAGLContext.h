@@ -11,10 +11,13 @@
 
 #include "host/eagl/glext.h"
 #include "host/foundation/NSObject.h"
+#include "host/uikit/lqImageBuffer.h"
 
 inline constexpr int kEAGLRenderingAPIOpenGLES1 = 1;
 inline const char* const kEAGLColorFormatRGB565 = "EAGLColorFormat565";
 inline const char* const kEAGLColorFormatRGBA8 = "EAGLColorFormatRGBA8";
+
+class EAGLContext;
 
 // What a GL drawable layer must offer: its pixel size and colour format, and
 // a place for presented frames (RGBA8, top row first).
@@ -26,6 +29,12 @@ public:
     virtual std::string drawableColorFormat() const { return kEAGLColorFormatRGBA8; }
     virtual bool drawableRetainedBacking() const { return false; }
     virtual void presentDrawablePixels(const uint8_t* rgba, int width, int height) = 0;
+    // A frame was presented to this drawable. It stays readable through
+    // context->readPresentedFrame until the next present or new storage;
+    // before new storage would lose it, this is called again with mustReadNow.
+    // By default the frame is read at once and handed to presentDrawablePixels;
+    // a drawable that only sometimes needs its pixels reads them then.
+    virtual void drawableFramePresented(EAGLContext* context, bool mustReadNow);
 };
 
 // Contexts of one share group share textures and buffers.
@@ -52,9 +61,14 @@ public:
 
     // Storage for the renderbuffer bound to `target`, sized to the drawable.
     bool renderbufferStorage(GLenum target, EAGLDrawable* drawable);
-    // Reads the bound framebuffer back and hands it to the drawable that gave
-    // the bound renderbuffer its storage.
+    // Presents the bound renderbuffer to the drawable that gave it storage
+    // (see EAGLDrawable::drawableFramePresented).
     bool presentRenderbuffer(GLenum target);
+    // The frame last presented to `drawable`, top row first, into `out`
+    // (resized, its storage kept). Reads from the framebuffer that was bound
+    // at the present and leaves bindings and the current context as they
+    // were. False when no frame of the drawable is readable.
+    bool readPresentedFrame(EAGLDrawable* drawable, lqImageBuffer& out);
 
     // Why the last context could not be made, empty when none failed.
     static const std::string& lastError();
@@ -65,6 +79,7 @@ protected:
     ~EAGLContext() override;
 
 private:
+    friend class EAGLDrawable;
     int api_ = 0;
     Ref<EAGLSharegroup> sharegroup_;
     void* context_ = nullptr;   // EGLContext
@@ -73,8 +88,10 @@ private:
         GLuint renderbuffer;
         EAGLDrawable* drawable;
         int width, height;
+        GLuint framebuffer = 0;  // bound at the last present
+        bool presented = false;  // a frame is readable
     };
     std::vector<Storage> storages_;
-    std::vector<uint8_t> readback_;
-    std::vector<uint8_t> flipped_;
+    std::vector<uint8_t> readback_;  // GL's rows, bottom first; reused
+    lqImageBuffer frame_;            // for drawables that take frames at once
 };

@@ -50,7 +50,10 @@ public:
     virtual void setContentScaleFactor(float f) { if (f > 0) contentScaleFactor_ = f; }
 
     // Layer contents (see the top of this file). An empty buffer shows nothing.
-    const lqImageBuffer& layerContents() const { return contents_; }
+    const lqImageBuffer& layerContents() const {
+        updateLayerContents();
+        return contents_;
+    }
     void setLayerContents(lqImageBuffer contents) { contents_ = std::move(contents); }
     void clearLayerContents() { contents_ = lqImageBuffer(); }
     // An opaque layer (the GL view's) shows its contents with alpha ignored.
@@ -101,13 +104,20 @@ public:
     void layoutIfNeeded();
 
     // What the compositor draws for this view: its layer contents, or null.
-    virtual const lqImageBuffer* compositedContents() const { return contents_.empty() ? nullptr : &contents_; }
+    virtual const lqImageBuffer* compositedContents() const {
+        updateLayerContents();
+        return contents_.empty() ? nullptr : &contents_;
+    }
 
     UIResponder* nextResponder() const override;
     std::string description() const override;
 
 protected:
     ~UIView() override;
+    // Called before the contents are read: a layer whose pixels are made only
+    // when wanted (the GL view's) makes them here, in layerContentsStorage().
+    virtual void updateLayerContents() const {}
+    lqImageBuffer& layerContentsStorage() const { return contents_; }
 
 private:
     friend class UIViewController;
@@ -126,7 +136,7 @@ private:
     bool userInteractionEnabled_ = true;
     bool multipleTouchEnabled_ = false;
     bool needsLayout_ = true;
-    lqImageBuffer contents_;
+    mutable lqImageBuffer contents_;
     UIView* superview_ = nullptr;            // not owned
     UIViewController* viewController_ = nullptr;  // not owned; set while this is its view
     std::vector<Ref<UIView>> subviews_;
