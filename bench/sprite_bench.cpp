@@ -15,7 +15,8 @@
 // elsewhere falls on all three alike. The process keeps the game's malloc
 // settings.
 //
-//   lq_sprite_bench [--frames=F] [--rounds=R] [--counts=N,N,...] [--no-search]
+//   lq_sprite_bench [--frames=F] [--rounds=R] [--counts=N,N,...] [--ways=raw,batched,sprites]
+//                   [--no-search]
 //
 // Prints, for each N, each way's median frame time and its ratio to raw;
 // then, for each way, the largest N whose median frame holds 60 frames a
@@ -236,13 +237,15 @@ double median(std::vector<double> v) {
 }
 
 enum Way { kRaw, kBatched, kSprites, kWays };
-const char* const kWayNames[kWays] = {"raw GL ES loop", "engine, batch node", "engine, self-drawn"};
+const char* const kWayNames[kWays] = {"raw GL ES loop", "engine, batch nodes", "engine, self-drawn"};
+const char* const kWayKeys[kWays] = {"raw", "batched", "sprites"};
 
 struct Options {
     int frames = 12;  // per way per round
     int rounds = 6;
     std::vector<int> counts{1000, 5000, 10000, 20000};
     bool search = true;
+    std::vector<Way> ways{kRaw, kBatched, kSprites};
 };
 
 // Median frame time of each way at n sprites, the ways taking turns.
@@ -274,6 +277,11 @@ Options parse(int argc, char** argv) {
         if (a.rfind("--frames=", 0) == 0) o.frames = std::max(1, std::atoi(a.c_str() + 9));
         else if (a.rfind("--rounds=", 0) == 0) o.rounds = std::max(1, std::atoi(a.c_str() + 9));
         else if (a == "--no-search") o.search = false;
+        else if (a.rfind("--ways=", 0) == 0) {  // to profile one way alone: raw, batched, sprites
+            o.ways.clear();
+            for (int w = 0; w < kWays; ++w)
+                if (a.find(kWayKeys[w]) != std::string::npos) o.ways.push_back(static_cast<Way>(w));
+        }
         else if (a.rfind("--counts=", 0) == 0) {
             o.counts.clear();
             std::string list = a.substr(9);
@@ -286,11 +294,12 @@ Options parse(int argc, char** argv) {
             }
             std::sort(o.counts.begin(), o.counts.end());
         } else {
-            std::fprintf(stderr, "usage: %s [--frames=F] [--rounds=R] [--counts=N,N,...] [--no-search]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--frames=F] [--rounds=R] [--counts=N,N,...] [--ways=raw,batched,sprites] [--no-search]\n", argv[0]);
             std::exit(2);
         }
     }
     if (o.counts.empty()) o.counts = Options().counts;
+    if (o.ways.empty()) o.ways = Options().ways;
     return o;
 }
 
@@ -317,7 +326,8 @@ int main(int argc, char** argv) {
     std::printf("N blended %dx%d sprites moving over a %dx%d offscreen view; median of %d frames x %d rounds\n",
                 kSide, kSide, kWidth, kHeight, opt.frames, opt.rounds);
     std::printf("%8s  %12s  %21s  %21s\n", "N", "raw ms", "batch node ms (ratio)", "self-drawn ms (ratio)");
-    const std::vector<Way> all{kRaw, kBatched, kSprites};
+    const std::vector<Way>& all = opt.ways;
+    if (std::find(all.begin(), all.end(), kRaw) == all.end()) opt.search = false;
     std::vector<std::vector<double>> table;
     for (int n : opt.counts) {
         std::vector<double> m = measure(texture, n, opt.frames, opt.rounds, all);

@@ -89,9 +89,13 @@ bool lqBackend::refreshOnce() {
 
     {
         // Layout of every window; layoutSubviews may make or drop windows.
-        std::vector<Ref<UIWindow>> windows(UIApplication::lqLiveWindows().begin(),
-                                           UIApplication::lqLiveWindows().end());
+        // The list's storage is kept from refresh to refresh.
+        std::vector<Ref<UIWindow>> windows;
+        windows.swap(windowScratch_);
+        windows.assign(UIApplication::lqLiveWindows().begin(), UIApplication::lqLiveWindows().end());
         for (const Ref<UIWindow>& w : windows) w->layoutIfNeeded();
+        windows.clear();
+        if (windows.capacity() > windowScratch_.capacity()) windowScratch_.swap(windows);
         pool.drain();
     }
 

@@ -36,6 +36,7 @@
 #include "host/uikit/lqImageBuffer.h"
 
 class UIApplication;
+class UIWindow;
 
 class lqBackend {
 public:
@@ -112,6 +113,7 @@ private:
     int captured_ = 0;
     double wallSeconds_ = 0;
     lqImageBuffer screen_;
+    std::vector<Ref<UIWindow>> windowScratch_;
 };
 
 // "headless" or "sdl" as named; "auto" is sdl when a display is announced

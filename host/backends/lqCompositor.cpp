@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <vector>
 
 #include "host/uikit/UIApplication.h"
@@ -13,7 +14,23 @@ namespace {
 // First pixel whose centre is at or after `edge`.
 int firstCovered(double edge) { return static_cast<int>(std::ceil(edge - 0.5)); }
 
-void composeView(lqImageBuffer& screen, UIView* view, CGPoint parentOrigin, double parentAlpha, float scale) {
+// Lists reused from screen to screen so that composing allocates nothing
+// once warm: the subviews of each depth of the tree, the windows, and the
+// source columns of a scaled image. A deque keeps each depth's list in place
+// while deeper ones are added.
+struct Scratch {
+    std::deque<std::vector<Ref<UIView>>> subviews;
+    std::vector<Ref<UIWindow>> windows;
+    std::vector<int> columns;
+};
+
+Scratch& scratch() {
+    thread_local Scratch s;
+    return s;
+}
+
+void composeView(lqImageBuffer& screen, UIView* view, CGPoint parentOrigin, double parentAlpha, float scale,
+                 size_t depth) {
     if (view->isHidden() || view->alpha() <= 0) return;
     double alpha = parentAlpha * view->alpha();
     CGRect frame = view->frame();
@@ -25,8 +42,13 @@ void composeView(lqImageBuffer& screen, UIView* view, CGPoint parentOrigin, doub
     CGRect b = view->bounds();
     CGPoint origin{at.x - b.origin.x, at.y - b.origin.y};
     // Retained while drawing: compositing calls no user code, but stay safe.
-    std::vector<Ref<UIView>> subs = view->subviewList();
-    for (const Ref<UIView>& s : subs) composeView(screen, s.get(), origin, alpha, scale);
+    std::deque<std::vector<Ref<UIView>>>& lists = scratch().subviews;
+    if (lists.size() <= depth) lists.resize(depth + 1);
+    std::vector<Ref<UIView>>& subs = lists[depth];
+    const std::vector<Ref<UIView>>& live = view->subviewList();
+    subs.assign(live.begin(), live.end());
+    for (const Ref<UIView>& s : subs) composeView(screen, s.get(), origin, alpha, scale, depth + 1);
+    subs.clear();
 }
 
 }  // namespace
@@ -51,7 +73,8 @@ void lqDrawImage(lqImageBuffer& dst, const lqImageBuffer& src, CGRect rect, int 
         }
         return;
     }
-    std::vector<int> sxs(static_cast<size_t>(px1 - px0));
+    std::vector<int>& sxs = scratch().columns;
+    sxs.resize(static_cast<size_t>(px1 - px0));
     for (int px = px0; px < px1; ++px) {
         int sx = static_cast<int>(std::floor((px + 0.5 - x0) * src.width / w));
         sxs[static_cast<size_t>(px - px0)] = std::min(std::max(sx, 0), src.width - 1);
@@ -83,12 +106,14 @@ void lqComposeWindow(lqImageBuffer& screen, UIWindow* window, float scale) {
     if (!window) return;
     // A window's frame is in screen points; its own origin is that of its
     // superview-less frame.
-    composeView(screen, window, CGPointZero, 1.0, scale);
+    composeView(screen, window, CGPointZero, 1.0, scale, 0);
 }
 
 void lqComposeScreen(lqImageBuffer& screen, int pixelWidth, int pixelHeight, float scale) {
     screen.resize(pixelWidth, pixelHeight);
     screen.fill(0, 0, 0, 255);
-    std::vector<Ref<UIWindow>> windows(UIApplication::lqLiveWindows().begin(), UIApplication::lqLiveWindows().end());
+    std::vector<Ref<UIWindow>>& windows = scratch().windows;
+    windows.assign(UIApplication::lqLiveWindows().begin(), UIApplication::lqLiveWindows().end());
     for (const Ref<UIWindow>& w : windows) lqComposeWindow(screen, w.get(), scale);
+    windows.clear();
 }

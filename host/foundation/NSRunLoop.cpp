@@ -126,6 +126,21 @@ void NSRunLoop::removeDisplayLink(CADisplayLink* link) {
     links_.erase(it);
 }
 
+namespace {
+
+// Empties a borrowed list and hands its storage back to the run loop.
+template <class T>
+struct ScratchReturn {
+    std::vector<Ref<T>>& list;
+    std::vector<Ref<T>>& home;
+    ~ScratchReturn() {
+        list.clear();
+        if (list.capacity() > home.capacity()) home.swap(list);
+    }
+};
+
+}  // namespace
+
 bool NSRunLoop::runMainQueue() {
     MainQueue& q = mainQueue();
     size_t n;
@@ -151,12 +166,18 @@ bool NSRunLoop::runMainQueue() {
 
 bool NSRunLoop::fireDueTimers(std::string_view mode) {
     NSTimeInterval now = lqHostTime();
+    // Every refresh comes here: the list's storage is kept between calls (a
+    // nested run finds it taken and makes its own).
     std::vector<Ref<NSTimer>> due;
+    due.swap(dueScratch_);
+    ScratchReturn<NSTimer> keep{due, dueScratch_};
     for (const Ref<NSTimer>& t : timers_)
         if (t->runsIn(mode) && t->fireDate_ <= now + kTimerLeeway) due.push_back(t);
     if (due.empty()) return false;
-    std::stable_sort(due.begin(), due.end(),
-                     [](const Ref<NSTimer>& a, const Ref<NSTimer>& b) { return a->fireDate_ < b->fireDate_; });
+    // Earliest first, ties in the order they were scheduled (an insertion
+    // sort: stable without the temporary buffer a library stable sort takes).
+    for (size_t i = 1; i < due.size(); ++i)
+        for (size_t j = i; j > 0 && due[j]->fireDate_ < due[j - 1]->fireDate_; --j) std::swap(due[j], due[j - 1]);
     NSAutoreleasePool pool;
     bool fired = false;
     for (const Ref<NSTimer>& t : due) {
@@ -170,6 +191,8 @@ bool NSRunLoop::fireDueTimers(std::string_view mode) {
 
 bool NSRunLoop::fireDisplayLinks(std::string_view mode, int64_t refresh, NSTimeInterval now) {
     std::vector<Ref<CADisplayLink>> links;
+    links.swap(linkScratch_);
+    ScratchReturn<CADisplayLink> keep{links, linkScratch_};
     for (const Ref<CADisplayLink>& l : links_)
         if (l->runsIn(mode)) links.push_back(l);
     if (links.empty()) return false;

@@ -110,6 +110,9 @@ private:
     std::thread::id thread_;
     std::vector<Ref<NSTimer>> timers_;
     std::vector<Ref<CADisplayLink>> links_;
+    // Storage reused by each refresh's lists of due timers and display links.
+    std::vector<Ref<NSTimer>> dueScratch_;
+    std::vector<Ref<CADisplayLink>> linkScratch_;
     std::string currentMode_;
     uint64_t refreshCount_ = 0;
     std::function<bool()> inputSource_;
