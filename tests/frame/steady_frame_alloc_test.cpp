@@ -112,6 +112,7 @@ void operator delete[](void* p, size_t) noexcept { __libc_free(p); }
 
 namespace {
 
+#if LQ_COUNTS_ALLOCATIONS
 // The headless backend composing the screen every refresh, as the window
 // backend does to show it.
 class ComposingBackend : public lqHeadlessBackend {
@@ -142,6 +143,7 @@ CCAction* wander(int i) {
     CCFiniteTimeAction* back = CCMoveBy::actionWithDuration(0.5f + (i % 5) * 0.1f, CGPointMake(-40, 18 - (i % 7) * 6));
     return CCRepeatForever::actionWithAction(CCSequence::actionOne(there, back));
 }
+#endif
 
 TEST(SteadyFrame, RefreshesAllocateNothingOnceWarm) {
 #if !LQ_COUNTS_ALLOCATIONS
