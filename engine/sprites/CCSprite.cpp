@@ -308,11 +308,26 @@ void CCSprite::draw() {
 
     glBindTexture(GL_TEXTURE_2D, nameOf(texture_));
 
-    const auto* base = reinterpret_cast<const uint8_t*>(&quad_);
+    // Every sprite draws from the same client memory, so from one sprite to
+    // the next the arrays already point where they should: they are set only
+    // when another draw step has pointed them elsewhere (nothing else knows
+    // this block, so a pointer into it was set here, with these formats).
+    // Client arrays are read during the draw call; the block is free again
+    // when it returns.
+    static _ccV3F_C4B_T2F_Quad shared;
+    shared = quad_;
+    auto* base = reinterpret_cast<uint8_t*>(&shared);
+    void* vertices = base + offsetof(_ccV3F_C4B_T2F, vertices);
+    void* colors = base + offsetof(_ccV3F_C4B_T2F, colors);
+    void* texCoords = base + offsetof(_ccV3F_C4B_T2F, texCoords);
     constexpr GLsizei stride = sizeof(_ccV3F_C4B_T2F);
-    glVertexPointer(3, GL_FLOAT, stride, base + offsetof(_ccV3F_C4B_T2F, vertices));
-    glColorPointer(4, GL_UNSIGNED_BYTE, stride, base + offsetof(_ccV3F_C4B_T2F, colors));
-    glTexCoordPointer(2, GL_FLOAT, stride, base + offsetof(_ccV3F_C4B_T2F, texCoords));
+    void* bound = nullptr;
+    glGetPointerv(GL_VERTEX_ARRAY_POINTER, &bound);
+    if (bound != vertices) glVertexPointer(3, GL_FLOAT, stride, vertices);
+    glGetPointerv(GL_COLOR_ARRAY_POINTER, &bound);
+    if (bound != colors) glColorPointer(4, GL_UNSIGNED_BYTE, stride, colors);
+    glGetPointerv(GL_TEXTURE_COORD_ARRAY_POINTER, &bound);
+    if (bound != texCoords) glTexCoordPointer(2, GL_FLOAT, stride, texCoords);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
 
     if (newBlend) glBlendFunc(CC_BLEND_SRC, CC_BLEND_DST);

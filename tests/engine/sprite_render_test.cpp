@@ -5,8 +5,10 @@
 #include <string>
 
 #include "director_fixture.h"
+#include "engine/core/CCLayer.h"
 #include "engine/core/CCScene.h"
 #include "engine/sprites/CCSprite.h"
+#include "engine/sprites/CCSpriteBatchNode.h"
 #include "engine/sprites/CCSpriteFrameCache.h"
 #include "engine/textures/CCTextureCache.h"
 #include "engine/support/CGPointExtension.h"
@@ -24,6 +26,21 @@ public:
         glGetIntegerv(GL_BLEND_DST, &dst);
     }
     GLint src = 0, dst = 0;
+};
+
+// Points the three arrays at a quad of its own, far off screen, and draws
+// nothing: whatever draws next must point them back itself.
+class ArrayThief : public CCNode {
+public:
+    void draw() override {
+        glVertexPointer(2, GL_FLOAT, 0, kFarAway);
+        glColorPointer(4, GL_UNSIGNED_BYTE, 0, kColours);
+        glTexCoordPointer(2, GL_FLOAT, 0, kFarAway);
+    }
+
+private:
+    static constexpr GLfloat kFarAway[8] = {-900, -900, -800, -900, -900, -800, -800, -800};
+    static constexpr GLubyte kColours[16] = {};
 };
 
 class SpriteRender : public DirectorFixture {
@@ -134,6 +151,46 @@ TEST_F(SpriteRender, ABlendFunctionOfItsOwnIsRestoredAfterTheSpriteDraws) {
     // Added onto the blue beneath it.
     EXPECT_TRUE(colourNear(at(100, 100), kMagenta));
     EXPECT_TRUE(colourNear(at(100 + 12, 100), kBlue));
+}
+
+TEST_F(SpriteRender, SpritesDrawnBetweenOtherDrawStepsShowTheirOwnQuads) {
+    // Sprite after sprite, and sprites after a colour layer, a batch node and
+    // a node that points the arrays elsewhere: each lands in its own box.
+    CCTexture2D* red = solidTexture(16, 16, kRed, false);
+    CCTexture2D* blue = solidTexture(16, 16, kBlue, false);
+    CCScene* scene = CCScene::node();
+    add(scene, CCSprite::spriteWithTexture(red), ccp(40, 400));
+    add(scene, CCSprite::spriteWithTexture(blue), ccp(80, 400));
+    CCLayerColor* layer = CCLayerColor::layerWithColor(ccc4(0, 255, 0, 255), 20, 20);
+    layer->setPosition(ccp(110, 390));
+    scene->addChild(layer);
+    add(scene, CCSprite::spriteWithTexture(red), ccp(160, 400));
+    CCSpriteBatchNode* batch = CCSpriteBatchNode::batchNodeWithTexture(blue);
+    CCSprite* batched = CCSprite::spriteWithTexture(blue);
+    batched->setPosition(ccp(200, 400));
+    batch->addChild(batched);
+    scene->addChild(batch);
+    add(scene, CCSprite::spriteWithTexture(red), ccp(240, 400));
+    scene->addChild(CCNode::node<ArrayThief>());
+    add(scene, CCSprite::spriteWithTexture(blue), ccp(280, 400));
+    add(scene, CCSprite::spriteWithTexture(red), ccp(280, 360));
+    director->runWithScene(scene);
+    refresh(2);
+
+    const RGBA kBlack{0, 0, 0, 255};
+    struct Box {
+        CGPoint centre;
+        RGBA colour;
+    };
+    const Box boxes[] = {{ccp(40, 400), kRed},   {ccp(80, 400), kBlue},  {ccp(120, 400), kGreen},
+                         {ccp(160, 400), kRed},  {ccp(200, 400), kBlue}, {ccp(240, 400), kRed},
+                         {ccp(280, 400), kBlue}, {ccp(280, 360), kRed}};
+    for (const Box& b : boxes) {
+        SCOPED_TRACE(testing::Message() << "box at " << b.centre.x << "," << b.centre.y);
+        EXPECT_TRUE(colourNear(at(b.centre.x - 6, b.centre.y - 6), b.colour));
+        EXPECT_TRUE(colourNear(at(b.centre.x + 6, b.centre.y + 6), b.colour));
+        EXPECT_TRUE(colourNear(at(b.centre.x + 11, b.centre.y), kBlack));
+    }
 }
 
 }  // namespace
