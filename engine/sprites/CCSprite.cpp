@@ -256,7 +256,13 @@ void CCSprite::updateTransform() {
     if (!parent_ || parent_ == static_cast<CCNode*>(batchNode_)) {
         // A child of the batch node: its own transform, built directly.
         float radians = -rotation_ * kDegreesToRadians;
-        float c = cosf(radians), s = sinf(radians);
+        // Unturned sprites skip the trigonometry: for a zero angle these are
+        // exactly what cosf and sinf give (the sign of zero included).
+        float c = 1, s = radians;
+        if (radians != 0) {
+            c = cosf(radians);
+            s = sinf(radians);
+        }
         m = CGAffineTransformMake(c * scaleX_, s * scaleX_, -s * scaleY_, c * scaleY_, positionInPixels_.x,
                                   positionInPixels_.y);
         if (skewX_ != 0 || skewY_ != 0) m = CGAffineTransformConcat(skewTransform(skewX_, skewY_), m);
