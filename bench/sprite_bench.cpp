@@ -301,8 +301,9 @@ std::vector<double> measure(CCTexture2D* texture, int n, int frames, int rounds,
         }
     };
     for (Way w : ways) run(w, 3, false);  // warm caches and buffers
+    // Each round starts with the next way, so no way always follows the same one.
     for (int r = 0; r < rounds; ++r)
-        for (Way w : ways) run(w, frames, true);
+        for (size_t i = 0; i < ways.size(); ++i) run(ways[(i + static_cast<size_t>(r)) % ways.size()], frames, true);
     std::vector<double> medians(kWays, 0);
     for (Way w : ways) medians[w] = median(times[w]);
     return medians;

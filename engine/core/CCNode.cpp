@@ -329,7 +329,12 @@ void CCNode::transform() {
         CGAffineToGL(&t, transformGL_);
         isTransformGLDirty_ = false;
     }
-    glMultMatrixf(transformGL_);
+    // A node that is only moved (most sprites): the same product as the full
+    // multiply, which the driver then knows to be a translation.
+    if (transformGL_[0] == 1 && transformGL_[1] == 0 && transformGL_[4] == 0 && transformGL_[5] == 1)
+        glTranslatef(transformGL_[12], transformGL_[13], 0);
+    else
+        glMultMatrixf(transformGL_);
 
     if (vertexZ_ != 0) glTranslatef(0, 0, vertexZ_);
 

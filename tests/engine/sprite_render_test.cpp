@@ -2,7 +2,9 @@
 // plain, mirrored, turned, tinted, faded, rotated-in-sheet and trimmed sprites.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "director_fixture.h"
 #include "engine/core/CCLayer.h"
@@ -41,6 +43,25 @@ public:
 private:
     static constexpr GLfloat kFarAway[8] = {-900, -900, -800, -900, -900, -800, -800, -800};
     static constexpr GLubyte kColours[16] = {};
+};
+
+// Draws its sprites (not its children) as a node visit did with the full
+// matrix multiply for every node: push, multiply by the node's transform,
+// draw, pop.
+class FullMultiplyDrawer : public CCNode {
+public:
+    std::vector<Ref<CCSprite>> sprites;
+    void draw() override {
+        for (const Ref<CCSprite>& s : sprites) {
+            CGAffineTransform t = s->nodeToParentTransform();
+            GLfloat m[16];
+            CGAffineToGL(&t, m);
+            glPushMatrix();
+            glMultMatrixf(m);
+            s->draw();
+            glPopMatrix();
+        }
+    }
 };
 
 class SpriteRender : public DirectorFixture {
@@ -191,6 +212,48 @@ TEST_F(SpriteRender, SpritesDrawnBetweenOtherDrawStepsShowTheirOwnQuads) {
         EXPECT_TRUE(colourNear(at(b.centre.x + 6, b.centre.y + 6), b.colour));
         EXPECT_TRUE(colourNear(at(b.centre.x + 11, b.centre.y), kBlack));
     }
+}
+
+TEST_F(SpriteRender, MovedSpritesLandOnTheSamePixelsAsWithTheFullMatrixMultiply) {
+    // Moved-only nodes take a cheaper matrix call; the picture must not
+    // change by a single pixel, at fractional positions above all.
+    CCTexture2D* texture = quadrantTexture(16, 16, true);
+    auto positions = [] {
+        std::vector<CGPoint> out;
+        uint32_t seed = 7;
+        auto next = [&seed] {
+            seed = seed * 1664525u + 1013904223u;
+            return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+        };
+        for (int i = 0; i < 300; ++i) out.push_back(ccp(8 + next() * 304, 8 + next() * 464));
+        return out;
+    }();
+    CCScene* visited = CCScene::node();
+    for (CGPoint p : positions) add(visited, CCSprite::spriteWithTexture(texture), p);
+    director->runWithScene(visited);
+    refresh(2);
+    const lqImageBuffer byVisit = view->layerContents();
+
+    CCScene* multiplied = CCScene::node();
+    FullMultiplyDrawer* drawer = CCNode::node<FullMultiplyDrawer>();
+    for (CGPoint p : positions) {
+        CCSprite* s = CCSprite::spriteWithTexture(texture);
+        s->setPosition(p);
+        drawer->sprites.emplace_back(s);
+    }
+    multiplied->addChild(drawer);
+    director->replaceScene(multiplied);
+    refresh(2);
+    const lqImageBuffer& byMultiply = view->layerContents();
+
+    ASSERT_EQ(byVisit.width, byMultiply.width);
+    size_t differing = 0;
+    for (size_t i = 0; i < byVisit.pixels.size(); i += 4)
+        differing += std::memcmp(&byVisit.pixels[i], &byMultiply.pixels[i], 4) != 0;
+    EXPECT_EQ(differing, 0u);
+    size_t lit = 0;  // and there was a picture to compare
+    for (size_t i = 0; i < byVisit.pixels.size(); i += 4) lit += byVisit.pixels[i] || byVisit.pixels[i + 2];
+    EXPECT_GT(lit, 10000u);
 }
 
 }  // namespace
