@@ -8,31 +8,20 @@
 #include <string>
 
 #include "host/uikit/lqImageBuffer.h"
+#include "support/run_command.h"
 #include "support/xvfb.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-    int status = -1;
-    std::string output;
-};
-
-Outcome runProgram(const std::string& args, const std::string& env = "") {
+CommandOutcome runProgram(const std::string& args, const std::string& env = "") {
     // Settings go to a scratch directory, never the real home (unless the caller names one).
     std::string config = env.find("XDG_CONFIG_HOME=") == std::string::npos
                              ? " XDG_CONFIG_HOME=" + (fs::temp_directory_path() / "lq-e2e-config").string()
                              : std::string();
-    std::string cmd = (env.empty() ? std::string("env") : env) + config + " " + LQ_BINARY + " " + args + " 2>&1";
-    Outcome r;
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[512];
-    while (size_t n = std::fread(buf, 1, sizeof buf, p)) r.output.append(buf, n);
-    int st = ::pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
+    std::string cmd = (env.empty() ? std::string("env") : env) + config + " " + LQ_BINARY + " " + args;
+    return runCommand(cmd);
 }
 
 class BinaryTest : public ::testing::Test {
@@ -61,9 +50,9 @@ TEST_F(BinaryTest, WindowShowsExactlyTheHeadlessPixels) {
     std::string why;
     ASSERT_TRUE(xvfb.start(&why)) << "cannot start Xvfb: " << why;
     std::string common = " --frames=40 --capture=1,40 --device=phone";
-    Outcome headless = runProgram("--backend=headless --capture-dir=" + dir_ + "/headless" + common, "env -u DISPLAY");
+    CommandOutcome headless = runProgram("--backend=headless --capture-dir=" + dir_ + "/headless" + common, "env -u DISPLAY");
     ASSERT_EQ(headless.status, 0) << headless.output;
-    Outcome window = runProgram("--backend=sdl --capture-dir=" + dir_ + "/sdl" + common,
+    CommandOutcome window = runProgram("--backend=sdl --capture-dir=" + dir_ + "/sdl" + common,
                      "env DISPLAY=" + xvfb.display() + " SDL_VIDEODRIVER=x11");
     ASSERT_EQ(window.status, 0) << window.output;
     for (const char* f : {"frame-000001.png", "frame-000040.png"}) {
@@ -75,7 +64,7 @@ TEST_F(BinaryTest, WindowShowsExactlyTheHeadlessPixels) {
 }
 
 TEST_F(BinaryTest, HeadlessRunSaysWhereItsScreenshotsAre) {
-    Outcome r = runProgram("--backend=headless --frames=3 --capture=3 --capture-dir=" + dir_, "env -u DISPLAY");
+    CommandOutcome r = runProgram("--backend=headless --frames=3 --capture=3 --capture-dir=" + dir_, "env -u DISPLAY");
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_NE(r.output.find("headless: 3 frames"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("1 screenshot in " + dir_), std::string::npos) << r.output;
@@ -93,7 +82,7 @@ TEST_F(BinaryTest, ScriptedTouchReachesTheSceneThroughTheDispatcher) {
                "47 ended 0 432 22\n",
                f);
     std::fclose(f);
-    Outcome r = runProgram("--backend=headless --frames=90 --capture=40,90 --device=phone --capture-dir=" + dir_ +
+    CommandOutcome r = runProgram("--backend=headless --frames=90 --capture=40,90 --device=phone --capture-dir=" + dir_ +
                                " --touch-script=" + script,
                            "env -u DISPLAY");
     ASSERT_EQ(r.status, 0) << r.output;
@@ -112,7 +101,7 @@ TEST_F(BinaryTest, ADamagedSettingsFileIsKeptAsideAndTheGameStarts) {
     fs::create_directories(dir_ + "/lanternquest");
     fs::copy_file(std::string(LQ_TEST_DATA_DIR) + "/../../fuzz/regressions/plist/nul-in-utf16-key.bplist",
                   dir_ + "/lanternquest/defaults.plist");
-    Outcome r = runProgram("--backend=headless --frames=5", "env -u DISPLAY XDG_CONFIG_HOME=" + dir_);
+    CommandOutcome r = runProgram("--backend=headless --frames=5", "env -u DISPLAY XDG_CONFIG_HOME=" + dir_);
     EXPECT_EQ(r.status, 0) << r.output;
     size_t at = r.output.find("defaults.plist.corrupt");
     ASSERT_NE(at, std::string::npos) << r.output;
@@ -122,7 +111,7 @@ TEST_F(BinaryTest, ADamagedSettingsFileIsKeptAsideAndTheGameStarts) {
 
 TEST_F(BinaryTest, MissingResourcesAreNamed) {
     // No resource directory at all: a clear error at start.
-    Outcome none = runProgram("--backend=headless --frames=2 --resources=" + dir_ + "/nowhere", "env -u DISPLAY");
+    CommandOutcome none = runProgram("--backend=headless --frames=2 --resources=" + dir_ + "/nowhere", "env -u DISPLAY");
     EXPECT_NE(none.status, 0);
     EXPECT_NE(none.output.find(dir_ + "/nowhere"), std::string::npos) << none.output;
 
@@ -131,24 +120,24 @@ TEST_F(BinaryTest, MissingResourcesAreNamed) {
     fs::create_directory(res);
     for (const auto& e : fs::directory_iterator(LQ_RESOURCE_DIR))
         if (e.path().filename() != "main_back.png") fs::create_symlink(e.path(), res / e.path().filename());
-    Outcome one = runProgram("--backend=headless --frames=60 --device=phone --resources=" + res.string(), "env -u DISPLAY");
+    CommandOutcome one = runProgram("--backend=headless --frames=60 --device=phone --resources=" + res.string(), "env -u DISPLAY");
     EXPECT_EQ(one.status, 0) << one.output;
     size_t first = one.output.find("main_back.png");
     ASSERT_NE(first, std::string::npos) << one.output;
     EXPECT_EQ(one.output.find("main_back.png", first + 1), std::string::npos) << one.output;
 
     // All there: nothing reported.
-    Outcome all = runProgram("--backend=headless --frames=60 --device=phone", "env -u DISPLAY");
+    CommandOutcome all = runProgram("--backend=headless --frames=60 --device=phone", "env -u DISPLAY");
     EXPECT_EQ(all.output.find("not found"), std::string::npos) << all.output;
 }
 
 TEST_F(BinaryTest, BadOptionsAndMissingGLFailWithOneLine) {
-    Outcome bad = runProgram("--bogus", "env -u DISPLAY");
+    CommandOutcome bad = runProgram("--bogus", "env -u DISPLAY");
     EXPECT_EQ(bad.status, 2);
     EXPECT_NE(bad.output.find("--bogus"), std::string::npos) << bad.output;
 
     // No usable EGL driver: a clear error and a non-zero exit, not a crash.
-    Outcome nogl = runProgram("--backend=headless --frames=2",
+    CommandOutcome nogl = runProgram("--backend=headless --frames=2",
                    "env -u DISPLAY EGL_PLATFORM=surfaceless __EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent.json");
     EXPECT_EQ(nogl.status, 1) << nogl.output;
     EXPECT_NE(nogl.output.find("cannot draw"), std::string::npos) << nogl.output;

@@ -18,6 +18,7 @@
 #include "host/foundation/NSNumber.h"
 #include "host/foundation/NSPropertyList.h"
 #include "host/uikit/lqImageBuffer.h"
+#include "support/run_command.h"
 
 namespace {
 
@@ -58,22 +59,6 @@ Script readScript(const std::string& path) {
     return s;
 }
 
-struct Outcome {
-    int status = -1;
-    std::string output;
-};
-
-Outcome run(const std::string& cmd) {
-    Outcome r;
-    FILE* p = ::popen((cmd + " 2>&1").c_str(), "r");
-    if (!p) return r;
-    char buf[512];
-    while (size_t n = std::fread(buf, 1, sizeof buf, p)) r.output.append(buf, n);
-    int st = ::pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
-}
-
 std::string framePath(const std::string& dir, int frame) {
     char name[32];
     std::snprintf(name, sizeof name, "/frame-%06d.png", frame);
@@ -101,8 +86,8 @@ protected:
         fs::remove_all(dir_, ec);
     }
     // One headless run of the whole game, with its own settings folder.
-    Outcome play(const std::string& name, const std::string& captures) {
-        return run("env -u DISPLAY -u WAYLAND_DISPLAY XDG_CONFIG_HOME=" + dir_ + "/" + name + "-config " + LQ_BINARY +
+    CommandOutcome play(const std::string& name, const std::string& captures) {
+        return runCommand("env -u DISPLAY -u WAYLAND_DISPLAY XDG_CONFIG_HOME=" + dir_ + "/" + name + "-config " + LQ_BINARY +
                    " --backend=headless --device=phone --touch-script=" + LQ_DEMO_DIR + "/game.touch --frames=" +
                    std::to_string(script_.frames) + " --capture=" + captures + " --capture-dir=" + dir_ + "/" + name);
     }
@@ -115,7 +100,7 @@ protected:
 // times its rules give for those touches.
 TEST_F(GameReplay, TheDemoPlaysAWholeGameAndStoresTheTimesTheRulesGive) {
     const std::string out = dir_ + "/run";
-    Outcome r = run("env -u DISPLAY -u WAYLAND_DISPLAY bash " + std::string(LQ_DEMO_DIR) + "/play.sh " +
+    CommandOutcome r = runCommand("env -u DISPLAY -u WAYLAND_DISPLAY bash " + std::string(LQ_DEMO_DIR) + "/play.sh " +
                     fs::path(LQ_BINARY).parent_path().string() + " " + out);
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_NE(r.output.find("Contact sheet: " + out + "/contact-sheet.png"), std::string::npos) << r.output;
@@ -160,7 +145,7 @@ TEST_F(GameReplay, EveryRunDrawsTheSameFrames) {
     for (int f : frames) list += (list.empty() ? "" : ",") + std::to_string(f);
 
     for (const char* name : {"a", "b"}) {
-        Outcome r = play(name, list);
+        CommandOutcome r = play(name, list);
         ASSERT_EQ(r.status, 0) << r.output;
     }
     int differing = 0;

@@ -26,26 +26,10 @@
 #include "host/uikit/lqResources.h"
 #include "support/game_network.h"
 #include "support/temp_dir.h"
+#include "support/sdl_events.h"
 #include "support/xvfb.h"
 
 namespace {
-
-void pushMouse(Uint32 type, int x, int y) {
-    SDL_Event e{};
-    e.type = type;
-    if (type == SDL_MOUSEMOTION) {
-        e.motion.x = x;
-        e.motion.y = y;
-        e.motion.state = SDL_BUTTON_LMASK;
-    } else {
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-        e.button.x = x;
-        e.button.y = y;
-        e.button.clicks = 1;
-    }
-    SDL_PushEvent(&e);
-}
 
 void pushWindowEvent(Uint8 which) {
     SDL_Event e{};

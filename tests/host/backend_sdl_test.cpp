@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "backend_scene.h"
+#include "support/sdl_events.h"
 #include "support/xvfb.h"
 #include "host/backends/lqBackend.h"
 #include "host/backends/lqSDLBackend.h"
@@ -80,23 +81,6 @@ void pushModifiers(Uint16 mods) {
     e.key.keysym.scancode = SDL_SCANCODE_LALT;
     e.key.keysym.sym = SDLK_LALT;
     e.key.keysym.mod = mods;
-    SDL_PushEvent(&e);
-}
-
-void pushMouse(Uint32 type, int x, int y) {
-    SDL_Event e{};
-    e.type = type;
-    if (type == SDL_MOUSEMOTION) {
-        e.motion.x = x;
-        e.motion.y = y;
-        e.motion.state = SDL_BUTTON_LMASK;
-    } else {
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-        e.button.x = x;
-        e.button.y = y;
-        e.button.clicks = 1;
-    }
     SDL_PushEvent(&e);
 }
 
