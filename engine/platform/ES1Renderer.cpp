@@ -86,6 +86,9 @@ bool ES1Renderer::resizeFromLayer(EAGLDrawable* layer) {
 }
 
 ES1Renderer::~ES1Renderer() {
+    // The buffers belong to this context: delete them there, then give the
+    // thread back the context it had, unless that was this one.
+    Ref<EAGLContext> previous = EAGLContext::currentContext();
     if (context_) EAGLContext::setCurrentContext(context_);
     if (defaultFramebuffer_) glDeleteFramebuffersOES(1, &defaultFramebuffer_);
     if (colorRenderbuffer_) glDeleteRenderbuffersOES(1, &colorRenderbuffer_);
@@ -93,7 +96,8 @@ ES1Renderer::~ES1Renderer() {
     if (msaaColorbuffer_) glDeleteRenderbuffersOES(1, &msaaColorbuffer_);
     if (msaaFramebuffer_) glDeleteFramebuffersOES(1, &msaaFramebuffer_);
     defaultFramebuffer_ = colorRenderbuffer_ = depthBuffer_ = msaaColorbuffer_ = msaaFramebuffer_ = 0;
-    if (EAGLContext::currentContext() == context_.get()) EAGLContext::setCurrentContext(nullptr);
+    if (previous && previous != context_) EAGLContext::setCurrentContext(previous);
+    else if (EAGLContext::currentContext() == context_.get()) EAGLContext::setCurrentContext(nullptr);
 }
 
 std::string ES1Renderer::description() const {

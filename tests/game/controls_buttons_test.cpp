@@ -9,7 +9,6 @@
 #include "engine/labels/CCLabelTTF.h"
 #include "engine/core/CCScene.h"
 #include "engine/sprites/CCSprite.h"
-#include "engine/textures/CCTextureCache.h"
 #include "engine/core/CCTouchDispatcher.h"
 #include "engine/director_fixture.h"
 #include "engine/resource_fixture.h"
@@ -35,7 +34,6 @@ protected:
     void TearDown() override {
         fingers.clear();
         DirectorFixture::TearDown();
-        CCTextureCache::purgeSharedTextureCache();
     }
     void show(CCNode* node) {
         CCScene* scene = CCScene::node();

@@ -8,7 +8,6 @@
 #include "Classes/Customs/BsButton.h"
 #include "engine/core/CCArray.h"
 #include "engine/core/CCScene.h"
-#include "engine/textures/CCTextureCache.h"
 #include "engine/core/CCTouchDispatcher.h"
 #include "engine/director_fixture.h"
 #include "engine/resource_fixture.h"
@@ -50,7 +49,6 @@ protected:
     void TearDown() override {
         fingers.clear();
         DirectorFixture::TearDown();
-        CCTextureCache::purgeSharedTextureCache();
     }
     void tap(CGPoint p) {
         Ref<UITouch> t = Ref<UITouch>::adopt(UITouch::lqMake());

@@ -9,7 +9,6 @@
 #include "Classes/Views/ScoreView.h"
 #include "Classes/Views/SettingView.h"
 #include "engine/labels/CCLabelTTF.h"
-#include "engine/textures/CCTextureCache.h"
 #include "engine/core/CCTouchDispatcher.h"
 #include "engine/transitions/CCTransition.h"
 #include "engine/director_fixture.h"
@@ -59,7 +58,6 @@ protected:
         settleGameNetwork();
         g_GameUtils = nullptr;
         game = nullptr;
-        CCTextureCache::purgeSharedTextureCache();
         setMenuSceneCalls({});
         setGameSoundCalls({});
         NSUserDefaults::resetStandardUserDefaults();
