@@ -6,6 +6,7 @@
 #include "host/backends/lqBackend.h"
 #include "host/backends/lqCommandLine.h"
 #include "host/foundation/NSAutoreleasePool.h"
+#include "host/uikit/UIAlertView.h"
 #include "host/uikit/UIApplication.h"
 #include "host/uikit/UIDevice.h"
 #include "host/uikit/lqResources.h"
@@ -89,6 +90,7 @@ int UIApplicationMain(int argc, char** argv, const char* principalClassName, con
         UIApplicationDelegate* delegate = cls->second.make();
         app->setDelegate(delegate);
         status = backend->run(app);
+        UIAlertView::lqDropShownAlerts();
         app->setDelegate(nullptr);
         pool.drain();
         cls->second.free(delegate);

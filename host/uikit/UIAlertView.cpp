@@ -27,6 +27,12 @@ const lqColor kText = {255, 255, 255, 255};
 const lqColor kButton = {70, 88, 130, 255};
 const lqColor kButtonPressed = {120, 140, 190, 255};
 
+// The alerts shown and not yet dismissed, each holding the reference show() took.
+std::vector<UIAlertView*>& shownAlerts() {
+    static std::vector<UIAlertView*> alerts;
+    return alerts;
+}
+
 }  // namespace
 
 UIAlertView* UIAlertView::alloc_initWithTitle(const std::string& title, const std::string& message,
@@ -168,6 +174,7 @@ void UIAlertView::show() {
     if (!window && !UIApplication::lqLiveWindows().empty()) window = UIApplication::lqLiveWindows().front();
     visible_ = true;
     retain();  // released when dismissed
+    shownAlerts().push_back(this);
     if (window) {
         setFrame(window->bounds());
         window->addSubview(this);
@@ -184,7 +191,20 @@ void UIAlertView::dismissWithClickedButtonIndex(NSInteger buttonIndex, bool) {
     if (delegate_) delegate_->alertViewWillDismissWithButtonIndex(this, buttonIndex);
     removeFromSuperview();
     if (delegate_) delegate_->alertViewDidDismissWithButtonIndex(this, buttonIndex);
+    auto& shown = shownAlerts();
+    shown.erase(std::remove(shown.begin(), shown.end(), this), shown.end());
     release();  // the reference show() took
+}
+
+void UIAlertView::lqDropShownAlerts() {
+    std::vector<UIAlertView*> shown;
+    shown.swap(shownAlerts());
+    for (UIAlertView* alert : shown) {
+        alert->visible_ = false;
+        alert->pressed_ = -1;
+        alert->removeFromSuperview();
+        alert->release();
+    }
 }
 
 NSInteger UIAlertView::buttonAt(CGPoint p) const {

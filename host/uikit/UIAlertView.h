@@ -60,6 +60,9 @@ public:
     void show();
     void dismissWithClickedButtonIndex(NSInteger buttonIndex, bool animated);
     bool isVisible() const { return visible_; }
+    // The end of the application's run: the alerts still shown are taken
+    // down and let go, telling no delegate (they may be gone already).
+    static void lqDropShownAlerts();
 
     // Where a button lies, in this view's coordinates (points); empty for a bad index.
     CGRect lqButtonFrame(NSInteger index) const;

@@ -111,6 +111,26 @@ TEST_F(AlertView, ShowingLaysItOverTheWholeWindowAndKeepsItAlive) {
     EXPECT_EQ(events, (std::vector<std::string>{"clicked 0 shown", "will 0 shown", "did 0 gone", "freed"}));
 }
 
+// A run that ends with an alert still up (a headless run stopped by its frame
+// count) lets go of it without telling a delegate that may be gone.
+TEST_F(AlertView, AlertsStillShownAtTheEndOfTheRunAreLetGo) {
+    Recorder delegate;
+    TrackedAlert* first = TrackedAlert::make("One", "", &delegate, "OK", {});
+    TrackedAlert* second = TrackedAlert::make("Two", "", &delegate, "OK", {});
+    first->show();
+    second->show();
+    first->release();
+    second->release();
+    first->dismissWithClickedButtonIndex(0, false);
+    events.clear();
+
+    UIAlertView::lqDropShownAlerts();
+    EXPECT_EQ(events, (std::vector<std::string>{"freed"}));
+    EXPECT_TRUE(window->subviews()->count() == 1);  // the root view alone
+    UIAlertView::lqDropShownAlerts();  // nothing left to drop
+    EXPECT_EQ(events.size(), 1u);
+}
+
 TEST_F(AlertView, ButtonsAreIndexedCancelFirstAndLaidOutAsThePlatformDoes) {
     Ref<UIAlertView> two = Ref<UIAlertView>::adopt(UIAlertView::alloc_initWithTitle("T", "M", nullptr, "Cancel", {"Go"}));
     EXPECT_EQ(two->numberOfButtons(), 2);
