@@ -44,3 +44,19 @@ bench: build
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)
+
+# Fuzzes every file reader (fuzz/targets/) with libFuzzer for FUZZ_SECONDS
+# each, FUZZ_PARALLEL at a time, and prints reader, executions and findings.
+# FUZZ_READERS="tga wav" fuzzes only those. Corpora and findings stay in
+# $(FUZZ_BUILD)/fuzz/; see README "Fuzzing".
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_PARALLEL ?= 4
+FUZZ_READERS ?=
+.PHONY: fuzz
+fuzz: deps
+	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
+	  -DLQ_FUZZ=ON -DLQ_SANITIZE=address,undefined -DLQ_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug \
+	  "-DCMAKE_C_FLAGS_DEBUG=-g -O1" "-DCMAKE_CXX_FLAGS_DEBUG=-g -O1" $(CMAKE_FLAGS)
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target lq_fuzz_all
+	bash fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_PARALLEL) $(FUZZ_READERS)
