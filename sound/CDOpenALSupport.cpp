@@ -4,6 +4,7 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <vector>
@@ -12,6 +13,9 @@
 #include "host/uikit/lqResources.h"
 
 namespace {
+
+// Frames decoded before the buffer first grows (a second of CD-rate stereo is 44100).
+constexpr int64_t kDecodeChunkFrames = 1 << 16;
 
 // The extension of the path's last component, without the dot; empty when none.
 std::string pathExtension(const std::string& path) {
@@ -72,12 +76,24 @@ void* CDloadCafAudioData(const std::string& path, ALsizei* outDataSize, ALenum* 
     const int64_t frames = file->lengthInFrames();
     // The size travels as an int.
     if (frames < 0 || frames > INT_MAX / frameBytes) return nullptr;
-    const size_t bytes = static_cast<size_t>(frames * frameBytes);
-    auto* data = static_cast<int16_t*>(std::malloc(bytes ? bytes : 1));
+    // The length is the header's claim, which a small file can make as big as it
+    // likes: the buffer grows with what really decodes, up to the claim.
+    int64_t capacity = std::min<int64_t>(frames, kDecodeChunkFrames);
+    auto* data = static_cast<int16_t*>(std::malloc(capacity ? static_cast<size_t>(capacity * frameBytes) : 1));
     if (!data) return nullptr;
     int64_t got = 0;
     while (got < frames) {
-        int64_t n = file->read(data + got * channels, frames - got);
+        if (got == capacity) {
+            int64_t grown = std::min<int64_t>(frames, capacity * 2);
+            auto* bigger = static_cast<int16_t*>(std::realloc(data, static_cast<size_t>(grown * frameBytes)));
+            if (!bigger) {
+                std::free(data);
+                return nullptr;
+            }
+            data = bigger;
+            capacity = grown;
+        }
+        int64_t n = file->read(data + got * channels, capacity - got);
         if (n < 0) {
             std::free(data);
             return nullptr;
