@@ -30,6 +30,34 @@ void setError(std::string* error, std::string message) {
     if (error) *error = std::move(message);
 }
 
+// Whether the bytes are well-formed UTF-8: the text a property list holds.
+// The library hands over whatever bytes a file had, and writes what it cannot
+// encode as a binary file it then refuses to read, so the text would be lost.
+bool isPlistText(const char* s, size_t n) {
+    const auto* p = reinterpret_cast<const unsigned char*>(s);
+    for (size_t i = 0; i < n;) {
+        unsigned c = p[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        size_t extra;
+        unsigned cp, min;
+        if ((c & 0xE0) == 0xC0) extra = 1, cp = c & 0x1F, min = 0x80;
+        else if ((c & 0xF0) == 0xE0) extra = 2, cp = c & 0x0F, min = 0x800;
+        else if ((c & 0xF8) == 0xF0) extra = 3, cp = c & 0x07, min = 0x10000;
+        else return false;
+        if (n - i <= extra) return false;
+        for (size_t k = 1; k <= extra; ++k) {
+            if ((p[i + k] & 0xC0) != 0x80) return false;
+            cp = cp << 6 | (p[i + k] & 0x3F);
+        }
+        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+        i += extra + 1;
+    }
+    return true;
+}
+
 // Built inside the caller's pool; the caller retains the root before draining.
 NSObject* fromNode(plist_t node, int depth, std::string* error) {
     if (depth > kPropertyListMaxDepth) {
@@ -50,6 +78,10 @@ NSObject* fromNode(plist_t node, int depth, std::string* error) {
                 std::unique_ptr<char, void (*)(void*)> keyGuard(key, &std::free);
                 if (!value) break;
                 if (!key) { setError(error, "dictionary entry without a key"); return nullptr; }
+                if (!isPlistText(key, std::strlen(key))) {
+                    setError(error, "a dictionary key is not UTF-8 text");
+                    return nullptr;
+                }
                 NSObject* v = fromNode(value, depth + 1, error);
                 if (!v) return nullptr;
                 d->setObject(v, key);
@@ -71,6 +103,10 @@ NSObject* fromNode(plist_t node, int depth, std::string* error) {
         case PLIST_KEY: {
             uint64_t len = 0;
             const char* s = plist_get_string_ptr(node, &len);
+            if (s && !isPlistText(s, static_cast<size_t>(len))) {
+                setError(error, "a string is not UTF-8 text");
+                return nullptr;
+            }
             return NSString::stringWithString(s ? std::string(s, static_cast<size_t>(len)) : std::string());
         }
         case PLIST_BOOLEAN: {
