@@ -6,7 +6,8 @@
 #
 # Corpora grow in BUILD_DIR/fuzz/corpus/<reader> (kept between runs, never
 # committed); findings land in BUILD_DIR/fuzz/findings/<reader>/ as crash-*,
-# leak-*, timeout-* or oom-* files. A finding, once mended, belongs in
+# leak-*, timeout-* or oom-* files; each run's logs and table go to
+# BUILD_DIR/fuzz/logs/<date-time>/. A finding, once mended, belongs in
 # fuzz/regressions/<reader>/ so that `make test` replays it.
 set -uo pipefail
 
@@ -16,6 +17,7 @@ parallel=${3:-4}
 shift 3 || true
 here=$(cd "$(dirname "$0")" && pwd)
 dir="$build/fuzz"
+logs="$dir/logs/$(date +%Y%m%d-%H%M%S)-$$"
 
 readers=("$@")
 if [ ${#readers[@]} -eq 0 ]; then
@@ -31,8 +33,8 @@ if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDI
 
 run_one() {
   local reader=$1
-  local corpus="$dir/corpus/$reader" findings="$dir/findings/$reader" log="$dir/logs/$reader.log"
-  mkdir -p "$corpus" "$findings" "$dir/logs"
+  local corpus="$dir/corpus/$reader" findings="$dir/findings/$reader" log="$logs/$reader.log"
+  mkdir -p "$corpus" "$findings" "$logs"
   local extra=("$dir/seeds/$reader")
   [ -d "$here/regressions/$reader" ] && extra+=("$here/regressions/$reader")
   # One worker each; crashes, hangs and ballooning are saved and fuzzing goes on.
@@ -43,7 +45,7 @@ run_one() {
   echo "$reader done"
 }
 
-echo "Fuzzing ${#readers[@]} readers for ${seconds}s each, $parallel at a time (logs in $dir/logs)"
+echo "Fuzzing ${#readers[@]} readers for ${seconds}s each, $parallel at a time (logs in $logs)"
 running=0
 for r in "${readers[@]}"; do
   run_one "$r" &
@@ -56,13 +58,16 @@ done
 wait
 
 status=0
+# The table, also kept with the run's logs; any finding fails the run.
+{
 printf '\n%-12s %12s %8s  %s\n' reader execs crashes findings
 for r in "${readers[@]}"; do
-  log="$dir/logs/$r.log"
+  log="$logs/$r.log"
   # Fork mode reports "#N: cov: ..." lines; the last one holds the total.
   execs=$(grep -oE '^#[0-9]+' "$log" 2>/dev/null | tail -1 | tr -d '#')
   found=$(find "$dir/findings/$r" -maxdepth 1 -type f \( -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' -o -name 'oom-*' \) 2>/dev/null | wc -l)
-  [ "$found" -gt 0 ] && status=1
   printf '%-12s %12s %8s  %s\n' "$r" "${execs:-?}" "$found" "$([ "$found" -gt 0 ] && echo "$dir/findings/$r")"
 done
+} | tee "$logs/table.txt"
+grep -q "$dir/findings/" "$logs/table.txt" && status=1
 exit $status
