@@ -17,9 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // A decoded image is whole: every row it claims is there.
         if (image.width <= 0 || image.height <= 0 ||
             image.pixels.size() != static_cast<size_t>(image.width) * image.height * 4)
-            std::abort();
+            lqfuzz::fail("a decoded image is not whole");
     } else if (error.empty()) {
-        std::abort();  // a refusal says why
+        lqfuzz::fail("a refusal without a reason");
     }
     return 0;
 }

@@ -13,11 +13,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     unsigned char* out = nullptr;
     auto length = static_cast<unsigned>(size);
     int n = ccInflateMemory(data, length, &out);
-    if ((n > 0) != (out != nullptr)) std::abort();
+    if ((n > 0) != (out != nullptr)) lqfuzz::fail("length and buffer disagree");
     std::free(out);
     out = nullptr;
     n = ccInflateMemoryWithHint(data, length, &out, 1 + length % 64);
-    if ((n > 0) != (out != nullptr)) std::abort();
+    if ((n > 0) != (out != nullptr)) lqfuzz::fail("length and buffer disagree (small start)");
     std::free(out);
 
     const char* name = nullptr;
@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::string path = lqfuzz::writeScratch(name, data, size);
         out = nullptr;
         n = ccz ? ccInflateCCZFile(path.c_str(), &out) : ccInflateGZipFile(path.c_str(), &out);
-        if (n < 0 && out) std::abort();
+        if (n < 0 && out) lqfuzz::fail("a failed file inflate handed out a buffer");
         std::free(out);
     }
     return 0;
