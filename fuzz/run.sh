@@ -28,6 +28,11 @@ if [ ${#readers[@]} -eq 0 ]; then
   done
 fi
 
+# The sanitizer keeps freed memory aside to catch late uses (256 MB by default);
+# so much of it would count against the memory limit below, which is meant to
+# catch readers that balloon, so less is kept.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-quarantine_size_mb=64}"
+
 # Small scratch files for the readers that take a path: memory when there is some.
 if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
 
