@@ -49,6 +49,7 @@ bool LQTournamentNotificationNode::init() {
     if (!CCNode::init()) return false;
     position_ = kLQNoticePositionTop;
     edgeInset_ = kEdgeMargin;
+    maxNotices_ = kMaxNotices;
     return true;
 }
 
@@ -60,10 +61,15 @@ void LQTournamentNotificationNode::setNoticePosition(int position) {
 
 void LQTournamentNotificationNode::setEdgeInset(float points) { edgeInset_ = std::max(0.0f, points); }
 
+void LQTournamentNotificationNode::setMaxNotices(size_t count) {
+    maxNotices_ = std::max<size_t>(1, count);
+    while (notices_.size() > maxNotices_) dropNotice(0);
+}
+
 void LQTournamentNotificationNode::tournamentShowNotice(const LQTournamentNotice& notice) {
     if (notice.text.empty()) return;
     notices_.push_back({notice.text, notice.kind, lqHostTime(), nullptr});
-    while (notices_.size() > kMaxNotices) dropNotice(0);
+    while (notices_.size() > maxNotices_) dropNotice(0);
 }
 
 void LQTournamentNotificationNode::tournamentClearNotices() {

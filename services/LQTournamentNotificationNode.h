@@ -6,7 +6,7 @@
 //
 // Each notice is a rounded box with one line of text, drawn with the overlay
 // painter into a texture of its own and shown by a sprite. Notices stack from
-// the chosen edge (kept clear by the edge inset), oldest nearest to it; at most kMaxNotices show (a new one
+// the chosen edge (kept clear by the edge inset), oldest nearest to it; at most maxNotices() show (a new one
 // drops the oldest). Each stays kNoticeDuration seconds of host time, fading
 // over the last kFadeDuration, and goes whether or not the director is paused.
 //
@@ -49,6 +49,11 @@ public:
     // view; negative values read as 0.
     float edgeInset() const { return edgeInset_; }
     void setEdgeInset(float points);
+    // How many notices show at once (kMaxNotices at first, at least 1): a
+    // game with little room along its edge keeps this low, so a stack never
+    // reaches what stands below it.
+    size_t maxNotices() const { return maxNotices_; }
+    void setMaxNotices(size_t count);
 
     // LQTournamentNoticeHandler.
     void tournamentShowNotice(const LQTournamentNotice& notice) override;
@@ -80,4 +85,5 @@ private:
     std::vector<Notice> notices_;
     int position_ = kLQNoticePositionTop;
     float edgeInset_ = kEdgeMargin;
+    size_t maxNotices_ = kMaxNotices;
 };

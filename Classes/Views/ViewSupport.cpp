@@ -22,4 +22,7 @@ void keepNoticesClearOfPlayControls(LQTournamentNotificationNode* node) {
     // 235: the first notice fits between them, one point below the labels.
     const float hintBottom = layout::pos(0, 270 - 15 / 2.0f).y;
     node->setEdgeInset(CCDirector::sharedDirector()->winSize().height - hintBottom + 1);
+    // One notice fits there: a second stacked under it would reach the dialog,
+    // so the newest takes the place of the one before.
+    node->setMaxNotices(1);
 }

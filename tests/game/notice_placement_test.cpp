@@ -166,10 +166,16 @@ TEST_P(NoticePlacement, RollEndNoticeLeavesTheClockButtonsAndDialogInView) {
     collect(p, false, items);
     expectClear(items);
 
-    // "No": the dialog goes and the forfeit's notice stacks under the first.
+    // A second notice while the dialog is still up (the time limit running
+    // out, say) takes the first one's place instead of stacking onto the dialog.
+    notice("Time is up", LQNoticeKind::Message);
+    ASSERT_EQ(node->noticeSprites().size(), 1u);
+    expectClear(items);
+
+    // "No": the dialog goes and the forfeit's notice shows in the same place.
     p->actionNo(nullptr);
     notice("You forfeited the tournament", LQNoticeKind::Forfeit);
-    ASSERT_EQ(node->noticeSprites().size(), 2u);
+    ASSERT_EQ(node->noticeSprites().size(), 1u);
     items.clear();
     collect(p, true, items);
     expectClear(items);

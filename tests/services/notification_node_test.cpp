@@ -102,6 +102,17 @@ TEST_F(NotificationNode, AtMostThreeShowAndClearingRemovesThemAll) {
     EXPECT_EQ(node->children()->count(), 0u);
     refresh(1);
     EXPECT_EQ(node->children()->count(), 0u);
+
+    // A lower limit drops the oldest at once and keeps the newest from then on;
+    // it never goes below one.
+    for (const char* t : {"one", "two", "three"}) show(t);
+    node->setMaxNotices(2);
+    EXPECT_EQ(node->noticeTexts(), std::vector<std::string>({"two", "three"}));
+    node->setMaxNotices(0);
+    show("four");
+    refresh(1);
+    EXPECT_EQ(node->noticeTexts(), std::vector<std::string>({"four"}));
+    EXPECT_EQ(node->children()->count(), 1u);
 }
 
 TEST_F(NotificationNode, NoticesFadeAndGoOnTimeEvenWhileTheDirectorIsPaused) {
