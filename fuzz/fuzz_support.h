@@ -96,4 +96,17 @@ inline std::string writeScratchPNG(const std::string& name, int w, int h) {
     return writeScratch(name, png.data(), png.size());
 }
 
+// What a sound reader hands back: a positive rate and, for any bytes it
+// claims, memory that really holds them (the sanitizer sees the last one).
+// Frees it.
+inline void checkDecodedSound(void* pcm, long bytes, long rate) {
+    if (!pcm) return;
+    if (bytes < 0 || rate <= 0) fail("size " + std::to_string(bytes) + ", rate " + std::to_string(rate));
+    if (bytes > 0) {
+        volatile unsigned char last = static_cast<unsigned char*>(pcm)[bytes - 1];
+        (void)last;
+    }
+    std::free(pcm);
+}
+
 }  // namespace lqfuzz

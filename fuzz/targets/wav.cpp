@@ -14,14 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ALsizei bytes = 0, rate = 0;
     ALenum format = 0;
     void* pcm = CDloadWaveAudioData(path, &bytes, &format, &rate);
-    if (pcm) {
-        if (bytes < 0 || rate <= 0) lqfuzz::fail("size " + std::to_string(bytes) + ", rate " + std::to_string(rate));
-        if (bytes > 0) {
-            volatile unsigned char last = static_cast<unsigned char*>(pcm)[bytes - 1];
-            (void)last;
-        }
-        std::free(pcm);
-    }
+    lqfuzz::checkDecodedSound(pcm, bytes, rate);
     if (auto file = lqAudioFile::open(path)) {
         unsigned char buffer[4096];
         uint64_t offset = 0;
