@@ -72,7 +72,7 @@ CCNode::~CCNode() {
     grid_ = nullptr;
     // Children outlive us only through other owners; they get no onExit or cleanup.
     if (children_) {
-        for (CCNode* child : children_->as<CCNode>()) child->parent_ = nullptr;
+        for (CCNode* child : children_->as<CCNode>()) child->setParent(nullptr);
     }
     children_ = nullptr;
 }

@@ -69,7 +69,7 @@ public:
     virtual void setContentSizeInPixels(CGSize size);
     bool isRunning() const { return isRunning_; }
     CCNode* parent() const { return parent_; }
-    void setParent(CCNode* parent) { parent_ = parent; }
+    virtual void setParent(CCNode* parent) { parent_ = parent; }
     bool isRelativeAnchorPoint() const { return isRelativeAnchorPoint_; }
     virtual void setIsRelativeAnchorPoint(bool relative);
     int tag() const { return tag_; }
@@ -150,30 +150,41 @@ protected:
     void insertChild(CCNode* child, int z);
     void setDirtyBits() { isTransformDirty_ = isInverseDirty_ = isTransformGLDirty_ = true; }
 
+    // What moving a node and rewriting a batched sprite's corners read and
+    // write comes first, so that it shares one cache line with the object's
+    // own pointer: a frame of many moving sprites is bound by memory, not by
+    // work.
     float rotation_ = 0;
     float scaleX_ = 0, scaleY_ = 0;
     CGPoint position_;
     CGPoint positionInPixels_;
     float skewX_ = 0, skewY_ = 0;
-    bool visible_ = false;
     CGPoint anchorPointInPixels_;
-    CGPoint anchorPoint_;
-    bool isRelativeAnchorPoint_ = false;
-    CGSize contentSize_;
-    CGSize contentSizeInPixels_;
-    CGAffineTransform transform_{0, 0, 0, 0, 0, 0};
-    CGAffineTransform inverse_{0, 0, 0, 0, 0, 0};
-    float transformGL_[16] = {};
     float vertexZ_ = 0;
-    Ref<CCCamera> camera_;
-    Ref<CCGridBase> grid_;
-    int zOrder_ = 0;
-    Ref<CCArray> children_;
-    CCNode* parent_ = nullptr;  // not owned
-    int tag_ = 0;
-    void* userData_ = nullptr;  // not owned
-    bool isRunning_ = false;
+    bool visible_ = false;
     bool isTransformDirty_ : 1 = false;
     bool isInverseDirty_ : 1 = false;
     bool isTransformGLDirty_ : 1 = false;
+    // CCSprite's (see there): kept in this line for the same reason.
+    bool dirty_ : 1 = false;
+    bool recursiveDirty_ : 1 = false;
+    bool hasChildren_ : 1 = false;
+    bool usesBatchNode_ : 1 = false;
+    bool slotHoldsQuad_ : 1 = false;
+    bool parentIsBatch_ : 1 = false;
+    CCNode* parent_ = nullptr;  // not owned
+    CGPoint anchorPoint_;
+    bool isRelativeAnchorPoint_ = false;
+    bool isRunning_ = false;
+    int zOrder_ = 0;
+    CGSize contentSize_;
+    CGSize contentSizeInPixels_;
+    Ref<CCArray> children_;
+    CGAffineTransform transform_{0, 0, 0, 0, 0, 0};
+    CGAffineTransform inverse_{0, 0, 0, 0, 0, 0};
+    float transformGL_[16] = {};
+    Ref<CCCamera> camera_;
+    Ref<CCGridBase> grid_;
+    int tag_ = 0;
+    void* userData_ = nullptr;  // not owned
 };

@@ -33,6 +33,13 @@ void setCornerPositions(_ccV3F_C4B_T2F_Quad& q, float x1, float y1, float x2, fl
     q.tr.vertices = {x2, y2, z};
 }
 
+void copyCorners(const _ccV3F_C4B_T2F_Quad& from, _ccV3F_C4B_T2F_Quad& to) {
+    to.bl.vertices = from.bl.vertices;
+    to.br.vertices = from.br.vertices;
+    to.tl.vertices = from.tl.vertices;
+    to.tr.vertices = from.tr.vertices;
+}
+
 // Skew as the node tree applies it: x' = x + tan(skewX) y, y' = tan(skewY) x + y.
 CGAffineTransform skewTransform(float skewX, float skewY) {
     return CGAffineTransformMake(1.0f, tanf(skewY * kDegreesToRadians), tanf(skewX * kDegreesToRadians), 1.0f, 0.0f,
@@ -156,19 +163,35 @@ CCSpriteFrame* CCSprite::frameFromSharedCache(const std::string& name) {
 // --- Render mode ----------------------------------------------------------------
 
 void CCSprite::useSelfRender() {
+    slotHoldsQuad_ = false;  // the corners are made again just below
     atlasIndex_ = kCCSpriteNotInAtlas;
     usesBatchNode_ = false;
     textureAtlas_ = nullptr;
     batchNode_ = nullptr;
+    noteParentAndBatch();
     dirty_ = recursiveDirty_ = false;
     setSelfRenderCorners();
 }
 
 void CCSprite::useBatchNode(CCSpriteBatchNode* batchNode) {
+    leaveSlot();
     usesBatchNode_ = true;
     textureAtlas_ = batchNode ? batchNode->textureAtlas() : nullptr;
     batchNode_ = batchNode;
+    noteParentAndBatch();
 }
+
+void CCSprite::setBatchNode(CCSpriteBatchNode* batchNode) {
+    batchNode_ = batchNode;
+    noteParentAndBatch();
+}
+
+void CCSprite::setParent(CCNode* parent) {
+    CCNode::setParent(parent);
+    noteParentAndBatch();
+}
+
+void CCSprite::noteParentAndBatch() { parentIsBatch_ = !parent_ || parent_ == static_cast<CCNode*>(batchNode_); }
 
 void CCSprite::initAnimationDictionary() { animations_ = NSMutableDictionary::dictionaryWithCapacity(2); }
 
@@ -234,13 +257,52 @@ void CCSprite::updateTextureCoords(CGRect rect) {
         quad_.tl.texCoords = {left, top};
         quad_.tr.texCoords = {right, top};
     }
+    // A slot that keeps the corners is not rewritten whole: it takes the new
+    // coordinates now.
+    if (_ccV3F_C4B_T2F_Quad* s = slotHoldsQuad_ ? slot() : nullptr) {
+        s->bl.texCoords = quad_.bl.texCoords;
+        s->br.texCoords = quad_.br.texCoords;
+        s->tl.texCoords = quad_.tl.texCoords;
+        s->tr.texCoords = quad_.tr.texCoords;
+        textureAtlas_->quadChanged(atlasIndex_);
+    }
 }
 
 void CCSprite::getTransformValues(transformValues_* tv) const { transformValuesOf(this, tv); }
 
+_ccV3F_C4B_T2F_Quad* CCSprite::slot() const {
+    if (!textureAtlas_ || atlasIndex_ >= textureAtlas_->capacity()) return nullptr;
+    return textureAtlas_->quads() + atlasIndex_;
+}
+
+void CCSprite::leaveSlot() {
+    if (!slotHoldsQuad_) return;
+    slotHoldsQuad_ = false;
+    if (const _ccV3F_C4B_T2F_Quad* s = slot()) copyCorners(*s, quad_);
+}
+
+_ccV3F_C4B_T2F_Quad CCSprite::quad() const {
+    _ccV3F_C4B_T2F_Quad q = quad_;
+    if (slotHoldsQuad_)
+        if (const _ccV3F_C4B_T2F_Quad* s = slot()) copyCorners(*s, q);
+    return q;
+}
+
+_ccV3F_C4B_T2F_Quad& CCSprite::cornersTarget(_ccV3F_C4B_T2F_Quad* s) { return s && slotHoldsQuad_ ? *s : quad_; }
+
+void CCSprite::cornersWritten(_ccV3F_C4B_T2F_Quad* s) {
+    if (!s) return;
+    if (!slotHoldsQuad_) {
+        *s = quad_;
+        slotHoldsQuad_ = true;
+    }
+    textureAtlas_->quadChanged(atlasIndex_);
+}
+
 void CCSprite::writeHiddenQuad() {
-    setCornerPositions(quad_, 0, 0, 0, 0, 0);
-    if (textureAtlas_ && atlasIndex_ != kCCSpriteNotInAtlas) textureAtlas_->updateQuad(&quad_, atlasIndex_);
+    _ccV3F_C4B_T2F_Quad* s = slot();
+    setCornerPositions(cornersTarget(s), 0, 0, 0, 0, 0);
+    cornersWritten(s);
     dirty_ = recursiveDirty_ = false;
 }
 
@@ -253,7 +315,7 @@ void CCSprite::updateTransform() {
     }
 
     CGAffineTransform m;
-    if (!parent_ || parent_ == static_cast<CCNode*>(batchNode_)) {
+    if (parentIsBatch_) {
         // A child of the batch node: its own transform, built directly.
         float radians = -rotation_ * kDegreesToRadians;
         // Unturned sprites skip the trigonometry: for a zero angle these are
@@ -298,13 +360,14 @@ void CCSprite::updateTransform() {
     float x2 = x1 + rectInPixels_.size.width;
     float y2 = y1 + rectInPixels_.size.height;
     float z = vertexZ_;
-    quad_.bl.vertices = {m.a * x1 + m.c * y1 + m.tx, m.b * x1 + m.d * y1 + m.ty, z};
-    quad_.br.vertices = {m.a * x2 + m.c * y1 + m.tx, m.b * x2 + m.d * y1 + m.ty, z};
-    quad_.tl.vertices = {m.a * x1 + m.c * y2 + m.tx, m.b * x1 + m.d * y2 + m.ty, z};
-    quad_.tr.vertices = {m.a * x2 + m.c * y2 + m.tx, m.b * x2 + m.d * y2 + m.ty, z};
-
     // A sprite switched to a batch node but not given a slot has nowhere to write.
-    if (textureAtlas_ && atlasIndex_ != kCCSpriteNotInAtlas) textureAtlas_->updateQuad(&quad_, atlasIndex_);
+    _ccV3F_C4B_T2F_Quad* s = slot();
+    _ccV3F_C4B_T2F_Quad& q = cornersTarget(s);
+    q.bl.vertices = {m.a * x1 + m.c * y1 + m.tx, m.b * x1 + m.d * y1 + m.ty, z};
+    q.br.vertices = {m.a * x2 + m.c * y1 + m.tx, m.b * x2 + m.d * y1 + m.ty, z};
+    q.tl.vertices = {m.a * x1 + m.c * y2 + m.tx, m.b * x1 + m.d * y2 + m.ty, z};
+    q.tr.vertices = {m.a * x2 + m.c * y2 + m.tx, m.b * x2 + m.d * y2 + m.ty, z};
+    cornersWritten(s);
     dirty_ = recursiveDirty_ = false;
 }
 
@@ -486,10 +549,16 @@ void CCSprite::updateColor() {
     const _ccColor4B c{color_.r, color_.g, color_.b, opacity_};
     quad_.bl.colors = quad_.br.colors = quad_.tl.colors = quad_.tr.colors = c;
     if (usesBatchNode_) {
-        if (textureAtlas_ && atlasIndex_ != kCCSpriteNotInAtlas)
-            textureAtlas_->updateQuad(&quad_, atlasIndex_);
-        else
+        if (_ccV3F_C4B_T2F_Quad* s = slot()) {
+            // A slot that keeps the corners takes only the colours.
+            if (slotHoldsQuad_)
+                s->bl.colors = s->br.colors = s->tl.colors = s->tr.colors = c;
+            else
+                *s = quad_;
+            textureAtlas_->quadChanged(atlasIndex_);
+        } else {
             dirty_ = true;
+        }
     }
 }
 

@@ -40,7 +40,9 @@ struct transformValues_ {
     bool visible = false;
 };
 
-class CCSprite : public CCNode, public CCRGBAProtocol, public CCTextureProtocol {
+// Aligned to a cache line so the hot fields below fall on as few lines as
+// the layout allows.
+class alignas(64) CCSprite : public CCNode, public CCRGBAProtocol, public CCTextureProtocol {
 public:
     // --- Factories (autoreleased; null when the initialiser refuses) --------
     template <class T = CCSprite>
@@ -112,6 +114,13 @@ public:
     // Batch mode: recomputes the quad and writes it to the atlas when dirty.
     virtual void updateTransform();
     void getTransformValues(transformValues_* tv) const;
+    // Asks the cache for what updateTransform reads: a batch node calls it a
+    // few sprites ahead, so that a frame of many moving sprites does not wait
+    // on memory sprite by sprite.
+    void prefetchForUpdate() const {
+        __builtin_prefetch(this, 1, 2);
+        __builtin_prefetch(&textureAtlas_, 0, 2);
+    }
 
     void draw() override;
 
@@ -174,19 +183,37 @@ public:
 
     // --- Plain accessors ----------------------------------------------------
     bool dirty() const { return dirty_; }
-    void setDirty(bool dirty) { dirty_ = dirty; }
-    _ccV3F_C4B_T2F_Quad quad() const { return quad_; }
+    // Marking a sprite dirty asks for its whole quad to be written again.
+    void setDirty(bool dirty) {
+        dirty_ = dirty;
+        if (dirty) slotHoldsQuad_ = false;
+    }
+    // Under a batch node, the corners as last written to the slot.
+    _ccV3F_C4B_T2F_Quad quad() const;
     uint32_t atlasIndex() const { return atlasIndex_; }
+    // The sprite's quad moves with it (the atlas moved it there), as when
+    // slots shift around an insertion or a removal.
     void setAtlasIndex(uint32_t index) { atlasIndex_ = index; }
+    // Brings the corners kept in the slot back into quad_: before the sprite
+    // is pointed at another slot its quad was not moved to, another atlas, or
+    // out of batch mode.
+    void leaveSlot();
     CGRect textureRect() const { return rect_; }
     CGRect textureRectInPixels() const { return rectInPixels_; }
     bool textureRectRotated() const { return rectRotated_; }
     bool usesBatchNode() const { return usesBatchNode_; }
-    void setUsesBatchNode(bool uses) { usesBatchNode_ = uses; }
+    void setUsesBatchNode(bool uses) {
+        leaveSlot();
+        usesBatchNode_ = uses;
+    }
     CCTextureAtlas* textureAtlas() const { return textureAtlas_; }
-    void setTextureAtlas(CCTextureAtlas* atlas) { textureAtlas_ = atlas; }
+    void setTextureAtlas(CCTextureAtlas* atlas) {
+        leaveSlot();
+        textureAtlas_ = atlas;
+    }
     CCSpriteBatchNode* batchNode() const { return batchNode_; }
-    void setBatchNode(CCSpriteBatchNode* batchNode) { batchNode_ = batchNode; }
+    void setBatchNode(CCSpriteBatchNode* batchNode);
+    void setParent(CCNode* parent) override;
     int32_t honorParentTransform() const { return honorParentTransform_; }
     void setHonorParentTransform(int32_t honor) { honorParentTransform_ = honor; }
     CGPoint offsetPositionInPixels() const { return offsetPositionInPixels_; }
@@ -200,25 +227,41 @@ protected:
     void setSelfRenderCorners();
     // Zero-size corners written to the slot, for an invisible sprite or ancestor.
     void writeHiddenQuad();
+    void noteParentAndBatch();
+    // The slot quad_ goes to, or null without one.
+    _ccV3F_C4B_T2F_Quad* slot() const;
+    // Where new corners go: the slot itself when it keeps them, else quad_,
+    // which cornersWritten then copies to the slot whole.
+    _ccV3F_C4B_T2F_Quad& cornersTarget(_ccV3F_C4B_T2F_Quad* slot);
+    void cornersWritten(_ccV3F_C4B_T2F_Quad* slot);
+
 
     static CCSpriteFrame* frameFromSharedCache(const std::string& name);
 
+    // What rewriting a batched sprite's corners reads besides the node's
+    // first line comes first. The sprite's flags live in that line (CCNode):
+    //   dirty_, recursiveDirty_   the quad (and the subtree's) wants rewriting
+    //   hasChildren_, usesBatchNode_
+    //   slotHoldsQuad_            the slot holds this sprite's colours and
+    //                             texture coordinates as quad_ has them, and
+    //                             its corners, which then are kept there
+    //                             only: a sprite that only moved rewrites its
+    //                             corners and touches nothing else.
+    //   parentIsBatch_            no parent, or the batch node as parent:
+    //                             the sprite's own transform alone places
+    //                             its quad
     CCTextureAtlas* textureAtlas_ = nullptr;   // not owned: the batch node's
-    uint32_t atlasIndex_ = 0;
     CCSpriteBatchNode* batchNode_ = nullptr;   // not owned
+    uint32_t atlasIndex_ = 0;
+    CGPoint offsetPositionInPixels_;
+    CGRect rectInPixels_;
+    _ccV3F_C4B_T2F_Quad quad_;
     int32_t honorParentTransform_ = 0;
-    bool dirty_ = false;
-    bool recursiveDirty_ = false;
-    bool hasChildren_ = false;
     _ccBlendFunc blendFunc_;
     Ref<CCTexture2D> texture_;
-    bool usesBatchNode_ = false;
     CGRect rect_;
-    CGRect rectInPixels_;
     bool rectRotated_ = false;
-    CGPoint offsetPositionInPixels_;
     CGPoint unflippedOffsetPositionFromCenter_;
-    _ccV3F_C4B_T2F_Quad quad_;
     GLubyte opacity_ = 0;
     _ccColor3B color_;
     _ccColor3B colorUnmodified_;

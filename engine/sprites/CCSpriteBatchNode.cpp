@@ -63,12 +63,22 @@ void CCSpriteBatchNode::visit() {
     glPopMatrix();
 }
 
+void CCSpriteBatchNode::updateQuads() {
+    // Clean sprites return at once; dirty ones rewrite their slot. With many
+    // sprites the walk waits on memory, so it asks for each sprite's fields a
+    // few sprites ahead.
+    ccArray* arr = descendants_->data;
+    constexpr uint32_t kAhead = 32;
+    for (uint32_t i = 0; i < arr->count; ++i) {
+        if (i + kAhead < arr->count) static_cast<CCSprite*>(arr->items[i + kAhead])->prefetchForUpdate();
+        static_cast<CCSprite*>(arr->items[i])->updateTransform();
+    }
+}
+
 void CCSpriteBatchNode::draw() {
     if (!textureAtlas_ || textureAtlas_->totalQuads() == 0) return;
 
-    // Clean sprites return at once; dirty ones rewrite their slot.
-    ccArray* arr = descendants_->data;
-    for (uint32_t i = 0; i < arr->count; ++i) static_cast<CCSprite*>(arr->items[i])->updateTransform();
+    updateQuads();
 
     bool newBlend = !(blendFunc_.src == CC_BLEND_SRC && blendFunc_.dst == CC_BLEND_DST);
     if (newBlend) glBlendFunc(blendFunc_.src, blendFunc_.dst);
@@ -161,7 +171,11 @@ uint32_t CCSpriteBatchNode::rebuildIndexInOrder(CCNode* node, uint32_t index) {
         }
     }
     if (node != this) {
-        if (CCSprite* sprite = dynamic_cast<CCSprite*>(node)) sprite->setAtlasIndex(index);
+        if (CCSprite* sprite = dynamic_cast<CCSprite*>(node)) {
+            // Only the numbers change here, not where the quads lie.
+            sprite->leaveSlot();
+            sprite->setAtlasIndex(index);
+        }
         ++index;
     }
     if (children) {

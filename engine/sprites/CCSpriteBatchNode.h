@@ -51,6 +51,9 @@ public:
     // Draws the atlas in the node's place; children are not visited.
     void visit() override;
     void draw() override;
+    // Rewrites the atlas slot of every sprite that moved or changed; the first
+    // step of draw.
+    void updateQuads();
 
     // A sprite on this batch's texture, switched to batch mode here but not added.
     CCSprite* createSpriteWithRect(CGRect rect);

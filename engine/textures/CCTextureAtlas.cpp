@@ -87,12 +87,6 @@ void CCTextureAtlas::initIndices() {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
 
-void CCTextureAtlas::updateQuad(const _ccV3F_C4B_T2F_Quad* quad, uint32_t index) {
-    quads_[index] = *quad;
-    if (index + 1 > totalQuads_) totalQuads_ = index + 1;
-    markDirty(index, index + 1);
-}
-
 void CCTextureAtlas::insertQuad(const _ccV3F_C4B_T2F_Quad* quad, uint32_t index) {
     ++totalQuads_;
     uint32_t after = totalQuads_ - 1 - index;
@@ -148,18 +142,6 @@ bool CCTextureAtlas::resizeCapacity(uint32_t capacity) {
     dirtyFrom_ = dirtyTo_ = 0;
     markDirty(0, capacity_);
     return true;
-}
-
-void CCTextureAtlas::markDirty(uint32_t from, uint32_t to) {
-    if (from >= to) return;
-    if (!dirty_ || dirtyFrom_ >= dirtyTo_) {
-        dirtyFrom_ = from;
-        dirtyTo_ = to;
-    } else {
-        dirtyFrom_ = std::min(dirtyFrom_, from);
-        dirtyTo_ = std::max(dirtyTo_, to);
-    }
-    dirty_ = true;
 }
 
 void CCTextureAtlas::drawQuads() { drawNumberOfQuads(totalQuads_, 0); }

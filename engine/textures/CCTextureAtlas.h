@@ -4,6 +4,7 @@
 
 #include <GLES/gl.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -31,7 +32,17 @@ public:
     void initIndices();
 
     // The caller keeps indexes in range (see each); the atlas does not check.
-    void updateQuad(const _ccV3F_C4B_T2F_Quad* quad, uint32_t index);      // index < capacity
+    void updateQuad(const _ccV3F_C4B_T2F_Quad* quad, uint32_t index) {  // index < capacity
+        quads_[index] = *quad;
+        quadChanged(index);
+    }
+    // For a caller that rewrote part of quads()[index] in place (index <
+    // capacity): counted as in use and uploaded with the next draw. Inline:
+    // batch nodes call it for every moving sprite every frame.
+    void quadChanged(uint32_t index) {
+        if (index + 1 > totalQuads_) totalQuads_ = index + 1;
+        markDirty(index, index + 1);
+    }
     void insertQuad(const _ccV3F_C4B_T2F_Quad* quad, uint32_t index);      // totalQuads < capacity, index <= totalQuads
     void insertQuadFromIndex(uint32_t oldIndex, uint32_t newIndex);        // both < capacity
     void removeQuadAtIndex(uint32_t index);                               // index < totalQuads
@@ -72,5 +83,15 @@ private:
     uint32_t dirtyFrom_ = 0;
     uint32_t dirtyTo_ = 0;
 
-    void markDirty(uint32_t from, uint32_t to);
+    void markDirty(uint32_t from, uint32_t to) {
+        if (from >= to) return;
+        if (!dirty_ || dirtyFrom_ >= dirtyTo_) {
+            dirtyFrom_ = from;
+            dirtyTo_ = to;
+        } else {
+            dirtyFrom_ = std::min(dirtyFrom_, from);
+            dirtyTo_ = std::max(dirtyTo_, to);
+        }
+        dirty_ = true;
+    }
 };

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/sprites/CCSprite.h"
+#include "engine/sprites/CCSpriteFrame.h"
 #include "engine/sprites/CCSpriteBatchNode.h"
 #include "engine/textures/CCTextureAtlas.h"
 #include "engine/core/ccMacros.h"
@@ -320,6 +321,156 @@ TEST_F(BatchTransform, RectFlipAndColourChangesTouchOnlyTheSpriteItself) {
     alone->setPosition(ccp(4, 4));
     alone->setColor(ccc3(4, 5, 6));
     EXPECT_FALSE(alone->dirty());
+}
+
+// A sprite that only moved rewrites just its corners; whatever else happens
+// to it, or around it in the atlas, its slot must end up byte for byte as a
+// sprite made afresh in the same state writes it, and its quad must read the
+// same. Every edit follows a few moves and draws, and every shuffle of the
+// batch around it.
+TEST_F(BatchTransform, ASlotEndsAsAFreshSpriteWritesItWhateverHappenedBefore) {
+    struct Edit {
+        const char* name;
+        std::function<void(CCSprite*)> apply;
+    };
+    const Edit edits[] = {
+        {"moved", [](CCSprite* s) { s->setPosition(ccp(31.25f, 17.5f)); }},
+        {"coloured", [](CCSprite* s) { s->setColor(ccc3(10, 200, 30)); }},
+        {"faded", [](CCSprite* s) { s->setOpacity(100); }},
+        {"new rect", [](CCSprite* s) { s->setTextureRect(CGRectMake(8, 4, 12, 20)); }},
+        {"flipped", [](CCSprite* s) { s->setFlipX(true); s->setFlipY(true); }},
+        {"new frame",
+         [this](CCSprite* s) {
+             s->setDisplayFrame(CCSpriteFrame::frameWithTexture(texture, CGRectMake(16, 16, 8, 8), false, ccp(2, -1),
+                                                                CGSizeMake(14, 12)));
+         }},
+        {"turned and scaled", [](CCSprite* s) { s->setRotation(33); s->setScaleX(1.5f); s->setScaleY(-0.5f); }},
+    };
+    struct Shuffle {
+        const char* name;
+        std::function<CCSpriteBatchNode*(CCSpriteBatchNode* home, CCSprite* s)> apply;  // the batch it ends in
+    };
+    const Shuffle shuffles[] = {
+        {"nothing", [](CCSpriteBatchNode* home, CCSprite*) { return home; }},
+        {"a sprite put in before it",
+         [this](CCSpriteBatchNode* home, CCSprite*) {
+             home->addChild(sprite(3, 3), -1);
+             return home;
+         }},
+        {"the sprite before it taken out",
+         [](CCSpriteBatchNode* home, CCSprite*) {
+             home->removeChildAtIndex(0, true);
+             return home;
+         }},
+        {"reordered", [](CCSpriteBatchNode* home, CCSprite* s) {
+             home->reorderChild(s, 7);
+             return home;
+         }},
+        {"hidden, drawn, shown",
+         [](CCSpriteBatchNode* home, CCSprite* s) {
+             s->setVisible(false);
+             home->draw();
+             s->setVisible(true);
+             return home;
+         }},
+        {"moved to another batch",
+         [this](CCSpriteBatchNode* home, CCSprite* s) {
+             CCSpriteBatchNode* other = CCSpriteBatchNode::batchNodeWithTexture(texture);
+             other->addChild(sprite(5, 5));
+             Ref<CCSprite> keep(s);
+             home->removeChild(s, false);
+             other->addChild(s);
+             return other;
+         }},
+    };
+
+    for (const Shuffle& shuffle : shuffles)
+        for (const Edit& edit : edits) {
+            SCOPED_TRACE(std::string(shuffle.name) + ", then " + edit.name);
+            CCSpriteBatchNode* home = CCSpriteBatchNode::batchNodeWithTexture(texture);
+            home->addChild(sprite(6, 6), -5);
+            CCSprite* s = sprite(10, 14);
+            home->addChild(s);
+            home->addChild(sprite(4, 4), 3);
+            for (int i = 0; i < 3; ++i) {
+                s->setPosition(ccp(5.5f * i, 3.0f + i));
+                home->draw();
+            }
+            CCSpriteBatchNode* now = shuffle.apply(home, s);
+            edit.apply(s);
+            now->draw();
+
+            CCSprite* fresh = sprite(10, 14);
+            fresh->setPosition(ccp(11, 5));
+            edit.apply(fresh);
+            CCSpriteBatchNode* freshBatch = CCSpriteBatchNode::batchNodeWithTexture(texture);
+            freshBatch->addChild(fresh);
+            freshBatch->draw();
+
+            const _ccV3F_C4B_T2F_Quad& got = now->textureAtlas()->quads()[s->atlasIndex()];
+            const _ccV3F_C4B_T2F_Quad& want = freshBatch->textureAtlas()->quads()[fresh->atlasIndex()];
+            EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0);
+            _ccV3F_C4B_T2F_Quad read = s->quad();
+            EXPECT_EQ(std::memcmp(&read, &got, sizeof got), 0);
+        }
+}
+
+// Whether a sprite's own transform alone places its quad follows its parent:
+// moved from the batch to under another sprite and back, its corners follow.
+TEST_F(BatchTransform, ASpriteMovedUnderAnotherAndBackFollowsItsNewParent) {
+    CCSprite* holder = sprite(20, 20);
+    CCSprite* s = sprite(6, 4);
+    batch->addChild(holder);
+    batch->addChild(s);
+    holder->setPosition(ccp(100, 40));
+    holder->setRotation(90);
+    s->setPosition(ccp(3, 7));
+    batch->draw();
+    expectSlotIs(s, s->nodeToParentTransform());
+
+    Ref<CCSprite> keep(s);
+    batch->removeChild(s, false);
+    holder->addChild(s);
+    batch->draw();
+    expectSlotIs(s, CGAffineTransformConcat(s->nodeToParentTransform(), holder->nodeToParentTransform()));
+    s->setPosition(ccp(-2, 5));
+    batch->draw();
+    expectSlotIs(s, CGAffineTransformConcat(s->nodeToParentTransform(), holder->nodeToParentTransform()));
+
+    holder->removeChild(s, false);
+    batch->addChild(s);
+    s->setPosition(ccp(9, 9));
+    batch->draw();
+    expectSlotIs(s, s->nodeToParentTransform());
+
+    // The parent set directly, as the node tree does.
+    s->setParent(holder);
+    s->setDirty(true);
+    batch->draw();
+    expectSlotIs(s, CGAffineTransformConcat(s->nodeToParentTransform(), holder->nodeToParentTransform()));
+    s->setParent(batch);
+}
+
+// A sprite pointed at another slot and marked dirty (as a tile map reuses a
+// sprite for another cell) writes its whole quad there, not only corners.
+TEST_F(BatchTransform, ASpritePointedAtAnotherSlotAndMarkedWritesItsWholeQuadThere) {
+    CCSprite* mover = sprite(10, 10);
+    CCSprite* other = CCSprite::spriteWithTexture(texture, CGRectMake(32, 32, 16, 16));
+    batch->addChild(mover);
+    batch->addChild(other);
+    other->setColor(ccc3(1, 2, 3));
+    for (int i = 0; i < 3; ++i) {
+        mover->setPosition(ccp(i, 2 * i));
+        batch->draw();
+    }
+    mover->setAtlasIndex(other->atlasIndex());
+    mover->setDirty(true);
+    mover->updateTransform();
+    const _ccV3F_C4B_T2F_Quad& q = slot(other);
+    _ccV3F_C4B_T2F_Quad want = mover->quad();
+    EXPECT_EQ(std::memcmp(&q, &want, sizeof q), 0);
+    EXPECT_EQ(q.tl.colors, ccc4(255, 255, 255, 255));
+    EXPECT_FLOAT_EQ(q.tl.texCoords.u, 0);
 }
 
 }  // namespace
