@@ -20,7 +20,8 @@
 //
 // --cpu adds, for each N, each way's median CPU time on the drawing thread.
 //
-// Prints, for each N, each way's median frame time and its ratio to raw;
+// Prints, for each N, each way's median frame time and its ratio to raw (the
+// median of the rounds' ratios);
 // then, for each way, the largest N whose median frame holds 60 frames a
 // second (found by halving between the measured counts).
 #include <GLES/gl.h>
@@ -283,30 +284,50 @@ struct Options {
     std::vector<Way> ways{kRaw, kBatched, kSprites};
 };
 
+struct Measured {
+    std::vector<double> ms = std::vector<double>(kWays, 0);     // median frame of each way
+    std::vector<double> ratio = std::vector<double>(kWays, 0);  // to raw: median of the rounds' ratios
+};
+
 // Median frame time of each way at n sprites, the ways taking turns; with
 // `cpu`, the median CPU time of the drawing thread instead (the engine's and
-// the driver's work before the rasteriser's threads take over).
-std::vector<double> measure(CCTexture2D* texture, int n, int frames, int rounds, const std::vector<Way>& ways,
-                            bool cpu = false) {
+// the driver's work before the rasteriser's threads take over). Each ratio
+// to raw is the median over the rounds of the ways' medians within a round:
+// a round is short, so load from elsewhere that comes and goes falls on the
+// ways it compares alike.
+Measured measure(CCTexture2D* texture, int n, int frames, int rounds, const std::vector<Way>& ways,
+                 bool cpu = false) {
     RawLoop raw(n);
     EngineScene engine(texture, n);
     std::vector<std::vector<double>> times(kWays);
-    auto run = [&](Way w, int count, bool keep) {
+    std::vector<std::vector<double>> roundRatios(kWays);
+    auto run = [&](Way w, int count, std::vector<double>* kept) {
         if (w != kRaw) engine.show(w == kBatched);
         for (int f = 0; f < count; ++f) {
             double t0 = cpu ? threadCpuMs() : nowMs();
             if (w == kRaw) raw.frame();
             else engine.frame(w == kBatched);
-            if (keep) times[w].push_back((cpu ? threadCpuMs() : nowMs()) - t0);
+            if (kept) kept->push_back((cpu ? threadCpuMs() : nowMs()) - t0);
         }
     };
-    for (Way w : ways) run(w, 3, false);  // warm caches and buffers
+    for (Way w : ways) run(w, 3, nullptr);  // warm caches and buffers
     // Each round starts with the next way, so no way always follows the same one.
-    for (int r = 0; r < rounds; ++r)
-        for (size_t i = 0; i < ways.size(); ++i) run(ways[(i + static_cast<size_t>(r)) % ways.size()], frames, true);
-    std::vector<double> medians(kWays, 0);
-    for (Way w : ways) medians[w] = median(times[w]);
-    return medians;
+    for (int r = 0; r < rounds; ++r) {
+        std::vector<std::vector<double>> round(kWays);
+        for (size_t i = 0; i < ways.size(); ++i) {
+            Way w = ways[(i + static_cast<size_t>(r)) % ways.size()];
+            run(w, frames, &round[w]);
+            times[w].insert(times[w].end(), round[w].begin(), round[w].end());
+        }
+        if (!round[kRaw].empty())
+            for (Way w : ways) roundRatios[w].push_back(median(round[w]) / median(round[kRaw]));
+    }
+    Measured m;
+    for (Way w : ways) {
+        m.ms[w] = median(times[w]);
+        m.ratio[w] = median(roundRatios[w]);
+    }
+    return m;
 }
 
 Options parse(int argc, char** argv) {
@@ -370,12 +391,13 @@ int main(int argc, char** argv) {
     if (std::find(all.begin(), all.end(), kRaw) == all.end()) opt.search = false;
     std::vector<std::vector<double>> table;
     for (int n : opt.counts) {
-        std::vector<double> m = measure(texture, n, opt.frames, opt.rounds, all);
+        Measured measured = measure(texture, n, opt.frames, opt.rounds, all);
+        const std::vector<double>& m = measured.ms;
         table.push_back(m);
-        std::printf("%8d  %12.2f  %12.2f (%5.2fx)  %12.2f (%5.2fx)\n", n, m[kRaw], m[kBatched], m[kBatched] / m[kRaw],
-                    m[kSprites], m[kSprites] / m[kRaw]);
+        std::printf("%8d  %12.2f  %12.2f (%5.2fx)  %12.2f (%5.2fx)\n", n, m[kRaw], m[kBatched], measured.ratio[kBatched],
+                    m[kSprites], measured.ratio[kSprites]);
         if (opt.cpu) {
-            std::vector<double> c = measure(texture, n, opt.frames, opt.rounds, all, true);
+            std::vector<double> c = measure(texture, n, opt.frames, opt.rounds, all, true).ms;
             std::printf("%8s  %12.2f  %12.2f           %12.2f           (drawing thread's CPU ms)\n", "", c[kRaw],
                         c[kBatched], c[kSprites]);
         }
@@ -394,14 +416,14 @@ int main(int argc, char** argv) {
             if (lo && hi && hi < lo) hi = 0;  // noise: a smaller count missed, a larger held
             if (!hi) {
                 hi = std::max(lo, opt.counts.back()) * 2;
-                while (measure(texture, hi, opt.frames, 2, {w})[w] <= kFrameBudgetMs && hi < 1 << 20) {
+                while (measure(texture, hi, opt.frames, 2, {w}).ms[w] <= kFrameBudgetMs && hi < 1 << 20) {
                     lo = hi;
                     hi *= 2;
                 }
             }
             while (hi - lo > std::max(100, hi / 100)) {
                 int mid = (lo + hi) / 2;
-                if (measure(texture, mid, opt.frames, 2, {w})[w] <= kFrameBudgetMs) lo = mid;
+                if (measure(texture, mid, opt.frames, 2, {w}).ms[w] <= kFrameBudgetMs) lo = mid;
                 else hi = mid;
             }
             std::printf("  %-20s %8d\n", kWayNames[w], lo);

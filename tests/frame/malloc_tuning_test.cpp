@@ -60,8 +60,9 @@ TEST(MallocTuning, BigBlocksStayInTheHeapAndItIsMarkedForHugePages) {
     struct mallinfo2 after = mallinfo2();
     EXPECT_GE(after.arena, held.arena) << "the heap was trimmed";
 
-    if (std::ifstream("/sys/kernel/mm/transparent_hugepage/enabled").good())
+    if (std::ifstream("/sys/kernel/mm/transparent_hugepage/enabled").good()) {
         EXPECT_TRUE(heapMarkedForHugePages());
+    }
 #endif
 }
 
