@@ -180,6 +180,10 @@ bool EAGLContext::presentRenderbuffer(GLenum target) {
         glGetIntegerv(GL_FRAMEBUFFER_BINDING_OES, &framebuffer);
         st.framebuffer = static_cast<GLuint>(framebuffer);
         st.presented = true;
+        // The frame goes to the renderer now, read or not: a run that never
+        // reads its frames would otherwise queue every frame's drawing in the
+        // driver, hundreds of megabytes after a few thousand frames.
+        glFlush();
         st.drawable->drawableFramePresented(this, false);
         return true;
     }
