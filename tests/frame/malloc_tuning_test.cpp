@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "frame/frame_support.h"
 #include "host/backends/lqMallocTuning.h"
 
 #if defined(__GLIBC__)
@@ -16,17 +17,6 @@
 #endif
 
 namespace {
-
-bool underSanitizer() {
-#if defined(__SANITIZE_ADDRESS__)
-    return true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    return true;
-#endif
-#endif
-    return false;
-}
 
 // Whether some part of the heap carries the huge-page advice ("hg").
 bool heapMarkedForHugePages() {
@@ -46,7 +36,7 @@ TEST(MallocTuning, BigBlocksStayInTheHeapAndItIsMarkedForHugePages) {
 #if !defined(__GLIBC__)
     GTEST_SKIP() << "not glibc's malloc";
 #else
-    if (underSanitizer()) GTEST_SKIP() << "the sanitizer's allocator is in place";
+    if (LQ_SANITIZER_ALLOCATOR) GTEST_SKIP() << "the sanitizer's allocator is in place";
     lqTuneMallocForFrames();
 
     constexpr size_t kBig = 20 * 1024 * 1024;  // far above glibc's default mmap threshold

@@ -27,19 +27,9 @@
 #include "host/backends/lqMallocTuning.h"
 #include "host/foundation/NSAutoreleasePool.h"
 #include "host/uikit/UIImage.h"
-#include "host/uikit/UIScreen.h"
-#include "host/uikit/UIWindow.h"
+#include "frame/frame_support.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define LQ_COUNTS_ALLOCATIONS 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define LQ_COUNTS_ALLOCATIONS 0
-#endif
-#endif
-#ifndef LQ_COUNTS_ALLOCATIONS
-#define LQ_COUNTS_ALLOCATIONS 1
-#endif
+#define LQ_COUNTS_ALLOCATIONS (!LQ_SANITIZER_ALLOCATOR)
 
 namespace {
 
@@ -151,15 +141,9 @@ TEST(SteadyFrame, RefreshesAllocateNothingOnceWarm) {
 #else
     lqTuneMallocForFrames();
     NSAutoreleasePool pool;
-    CCDirector::setDirectorType(kCCDirectorLoopDisplayLink);
+    lqtest::DirectorScreen screen = lqtest::directorOnScreen();
+    ASSERT_TRUE(screen.view) << EAGLContext::lastError();
     CCDirector* director = CCDirector::sharedDirector();
-    CGRect screen = UIScreen::mainScreen()->bounds();
-    Ref<UIWindow> window = Ref<UIWindow>::adopt(UIWindow::alloc_initWithFrame(screen));
-    EAGLView* view = EAGLView::viewWithFrame(screen, kEAGLColorFormatRGBA8);
-    ASSERT_TRUE(view) << EAGLContext::lastError();
-    director->setOpenGLView(view);
-    window->addSubview(view);
-    window->makeKeyAndVisible();
 
     Ref<CCTexture2D> texture = Ref<CCTexture2D>::adopt(discTexture());
     CCScene* scene = CCScene::node();

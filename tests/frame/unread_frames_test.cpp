@@ -17,22 +17,10 @@
 #include "host/backends/lqHeadlessBackend.h"
 #include "host/foundation/NSAutoreleasePool.h"
 #include "host/uikit/UIImage.h"
-#include "host/uikit/UIScreen.h"
-#include "host/uikit/UIWindow.h"
 #include "host/uikit/lqImageBuffer.h"
+#include "frame/frame_support.h"
 
 namespace {
-
-bool underSanitizer() {
-#if defined(__SANITIZE_ADDRESS__)
-    return true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    return true;
-#endif
-#endif
-    return false;
-}
 
 // Memory the process's allocations hold, in megabytes.
 double heldMB() {
@@ -41,17 +29,11 @@ double heldMB() {
 }
 
 TEST(UnreadFrames, DoNotPileUpInTheDriver) {
-    if (underSanitizer()) GTEST_SKIP() << "the sanitizer's allocator is in place";
+    if (LQ_SANITIZER_ALLOCATOR) GTEST_SKIP() << "the sanitizer's allocator is in place";
     NSAutoreleasePool pool;
-    CCDirector::setDirectorType(kCCDirectorLoopDisplayLink);
+    lqtest::DirectorScreen screen = lqtest::directorOnScreen();
+    ASSERT_TRUE(screen.view) << EAGLContext::lastError();
     CCDirector* director = CCDirector::sharedDirector();
-    CGRect screen = UIScreen::mainScreen()->bounds();
-    Ref<UIWindow> window = Ref<UIWindow>::adopt(UIWindow::alloc_initWithFrame(screen));
-    EAGLView* view = EAGLView::viewWithFrame(screen, kEAGLColorFormatRGBA8);
-    ASSERT_TRUE(view) << EAGLContext::lastError();
-    director->setOpenGLView(view);
-    window->addSubview(view);
-    window->makeKeyAndVisible();
 
     lqImageBuffer pixels(16, 16);
     for (int i = 0; i < 16 * 16; ++i) pixels.pixels[static_cast<size_t>(i) * 4 + 3] = 255;
