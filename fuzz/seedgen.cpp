@@ -18,9 +18,16 @@
 #include "host/foundation/NSAutoreleasePool.h"
 #include "host/foundation/NSPropertyList.h"
 #include "host/uikit/lqImageBuffer.h"
+#include "tests/support/file_bytes.h"
 
 namespace fs = std::filesystem;
-using Bytes = std::vector<uint8_t>;
+using lqtest::Bytes;
+using lqtest::bytesOf;
+using lqtest::deflateBytes;
+using lqtest::putBE16;
+using lqtest::putBE32;
+using lqtest::putLE16;
+using lqtest::putLE32;
 
 namespace {
 
@@ -39,66 +46,6 @@ void put(const std::string& reader, const std::string& name, const Bytes& bytes)
 
 void put(const std::string& reader, const std::string& name, const std::string& text) {
     put(reader, name, Bytes(text.begin(), text.end()));
-}
-
-Bytes bytesOf(const std::string& s) { return Bytes(s.begin(), s.end()); }
-
-// zlib (windowBits 15) or gzip (31) stream of the bytes.
-Bytes deflateBytes(const Bytes& in, int windowBits) {
-    z_stream z{};
-    deflateInit2(&z, 9, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY);
-    Bytes out(deflateBound(&z, in.size()) + 32);
-    z.next_in = const_cast<Bytef*>(in.data());
-    z.avail_in = static_cast<uInt>(in.size());
-    z.next_out = out.data();
-    z.avail_out = static_cast<uInt>(out.size());
-    deflate(&z, Z_FINISH);
-    out.resize(z.total_out);
-    deflateEnd(&z);
-    return out;
-}
-
-void be16(Bytes& b, uint16_t v) {
-    b.push_back(static_cast<uint8_t>(v >> 8));
-    b.push_back(static_cast<uint8_t>(v));
-}
-void be32(Bytes& b, uint32_t v) {
-    be16(b, static_cast<uint16_t>(v >> 16));
-    be16(b, static_cast<uint16_t>(v));
-}
-void le16(Bytes& b, uint16_t v) {
-    b.push_back(static_cast<uint8_t>(v));
-    b.push_back(static_cast<uint8_t>(v >> 8));
-}
-void le32(Bytes& b, uint32_t v) {
-    le16(b, static_cast<uint16_t>(v));
-    le16(b, static_cast<uint16_t>(v >> 16));
-}
-
-Bytes ccz(const Bytes& in) {
-    Bytes b = bytesOf("CCZ!");
-    be16(b, 0);  // zlib
-    be16(b, 2);  // version
-    be32(b, 0);
-    be32(b, static_cast<uint32_t>(in.size()));
-    Bytes z = deflateBytes(in, 15);
-    b.insert(b.end(), z.begin(), z.end());
-    return b;
-}
-
-std::string base64(const Bytes& bytes) {
-    static const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    for (size_t i = 0; i < bytes.size(); i += 3) {
-        uint32_t n = static_cast<uint32_t>(bytes[i]) << 16;
-        if (i + 1 < bytes.size()) n |= static_cast<uint32_t>(bytes[i + 1]) << 8;
-        if (i + 2 < bytes.size()) n |= bytes[i + 2];
-        out += alphabet[(n >> 18) & 63];
-        out += alphabet[(n >> 12) & 63];
-        out += i + 1 < bytes.size() ? alphabet[(n >> 6) & 63] : '=';
-        out += i + 2 < bytes.size() ? alphabet[n & 63] : '=';
-    }
-    return out;
 }
 
 lqImageBuffer picture(int w, int h, bool alpha) {
@@ -141,19 +88,19 @@ Bytes pvrFile(uint32_t w, uint32_t h, uint32_t pixelType, uint32_t bpp, int leve
         lh = std::max(lh / 2, 1u);
     }
     Bytes b;
-    le32(b, 52);
-    le32(b, h);
-    le32(b, w);
-    le32(b, static_cast<uint32_t>(levels - 1));
-    le32(b, pixelType | (levels > 1 ? 0x100 : 0));
-    le32(b, static_cast<uint32_t>(data.size()));
-    le32(b, bpp);
-    le32(b, 0xFF);
-    le32(b, 0xFF00);
-    le32(b, 0xFF0000);
-    le32(b, bpp == 32 || pixelType == 16 ? 0xFF000000u : 0);
-    le32(b, 0x21525650);  // "PVR!"
-    le32(b, 1);
+    putLE32(b, 52);
+    putLE32(b, h);
+    putLE32(b, w);
+    putLE32(b, static_cast<uint32_t>(levels - 1));
+    putLE32(b, pixelType | (levels > 1 ? 0x100 : 0));
+    putLE32(b, static_cast<uint32_t>(data.size()));
+    putLE32(b, bpp);
+    putLE32(b, 0xFF);
+    putLE32(b, 0xFF00);
+    putLE32(b, 0xFF0000);
+    putLE32(b, bpp == 32 || pixelType == 16 ? 0xFF000000u : 0);
+    putLE32(b, 0x21525650);  // "PVR!"
+    putLE32(b, 1);
     b.insert(b.end(), data.begin(), data.end());
     return b;
 }
@@ -164,27 +111,27 @@ void pvr() {
     put("pvr", "a8.pvr", pvrFile(4, 4, 27, 8, 1));
     put("pvr", "pvrtc4.pvr", pvrFile(8, 8, 25, 4, 2));
     put("pvr", "rgba4444.pvr.gz", deflateBytes(pvrFile(4, 4, 16, 16, 2), 31));
-    put("pvr", "ai88.pvr.ccz", ccz(pvrFile(4, 2, 23, 16, 1)));
+    put("pvr", "ai88.pvr.ccz", lqtest::cczBytes(pvrFile(4, 2, 23, 16, 1)));
 }
 
 void zlibs() {
     Bytes text = bytesOf("the lantern swings; the lantern swings; the lantern swings back\n");
     put("zlib", "data.zlib", deflateBytes(text, 15));
     put("zlib", "data.gz", deflateBytes(text, 31));
-    put("zlib", "data.ccz", ccz(text));
+    put("zlib", "data.ccz", lqtest::cczBytes(text));
     put("zlib", "empty.gz", deflateBytes(Bytes(), 31));
 }
 
 void base64s() {
-    put("base64", "text.b64", base64(bytesOf("lantern quest")) + "\n");
+    put("base64", "text.b64", lqtest::base64Encode(bytesOf("lantern quest")) + "\n");
     put("base64", "lines.b64", "AQAAAAIAAAAD\nAAAABAAAAA==\n");
     put("base64", "padding.b64", "YQ==");
 }
 
 Bytes tga(uint8_t type, int w, int h, uint8_t bits, bool topFirst = false) {
     Bytes b = {0, 0, type, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-    le16(b, static_cast<uint16_t>(w));
-    le16(b, static_cast<uint16_t>(h));
+    putLE16(b, static_cast<uint16_t>(w));
+    putLE16(b, static_cast<uint16_t>(h));
     b.push_back(bits);
     b.push_back(topFirst ? 0x20 : 0);
     int depth = bits / 8;
@@ -241,7 +188,7 @@ std::string gidData(int w, int h, int tiles) {
 
 Bytes gidBytes(int w, int h, int tiles) {
     Bytes b;
-    for (int i = 0; i < w * h; ++i) le32(b, static_cast<uint32_t>(i % (tiles + 1)));
+    for (int i = 0; i < w * h; ++i) putLE32(b, static_cast<uint32_t>(i % (tiles + 1)));
     return b;
 }
 
@@ -269,12 +216,12 @@ std::string tmxMap(const std::string& orientation, const std::string& dataElemen
 
 void tmxs() {
     Bytes gids = gidBytes(4, 3, 16);
-    put("tmx", "base64.tmx", tmxMap("orthogonal", "<data encoding=\"base64\">" + base64(gids) + "</data>"));
+    put("tmx", "base64.tmx", tmxMap("orthogonal", "<data encoding=\"base64\">" + lqtest::base64Encode(gids) + "</data>"));
     put("tmx", "zlib.tmx",
-        tmxMap("isometric", "<data encoding=\"base64\" compression=\"zlib\">" + base64(deflateBytes(gids, 15)) +
+        tmxMap("isometric", "<data encoding=\"base64\" compression=\"zlib\">" + lqtest::base64Encode(deflateBytes(gids, 15)) +
                                 "</data>"));
     put("tmx", "gzip.tmx",
-        tmxMap("hexagonal", "<data encoding=\"base64\" compression=\"gzip\">" + base64(deflateBytes(gids, 31)) +
+        tmxMap("hexagonal", "<data encoding=\"base64\" compression=\"gzip\">" + lqtest::base64Encode(deflateBytes(gids, 31)) +
                                 "</data>"));
     put("tmx", "csv.tmx", tmxMap("orthogonal", "<data encoding=\"csv\">" + gidData(4, 3, 16) + "</data>"));
     std::string tiles;
@@ -313,12 +260,12 @@ std::string particleDict(const std::string& textureEntries, int emitterType) {
 }
 
 void particles() {
-    std::string imageData = base64(deflateBytes(png(4, 4), 31));
+    std::string imageData = lqtest::base64Encode(deflateBytes(png(4, 4), 31));
     put("particle", "gravity-inline.plist",
         particleDict("<key>textureFileName</key><string>spark.png</string>\n"
                      "<key>textureImageData</key><string>" + imageData + "</string>\n", 0));
     put("particle", "radius-zlib.plist",
-        particleDict("<key>textureImageData</key><string>" + base64(deflateBytes(png(2, 2), 15)) + "</string>\n",
+        particleDict("<key>textureImageData</key><string>" + lqtest::base64Encode(deflateBytes(png(2, 2), 15)) + "</string>\n",
                      1));
 }
 
@@ -376,8 +323,8 @@ void plists() {
 
 Bytes wave(uint16_t formatTag, uint16_t channels, uint32_t rate, uint16_t bits, uint32_t frames, bool rifx = false) {
     Bytes b;
-    auto u16 = [&](uint16_t v) { rifx ? be16(b, v) : le16(b, v); };
-    auto u32 = [&](uint32_t v) { rifx ? be32(b, v) : le32(b, v); };
+    auto u16 = [&](uint16_t v) { rifx ? putBE16(b, v) : putLE16(b, v); };
+    auto u32 = [&](uint32_t v) { rifx ? putBE32(b, v) : putLE32(b, v); };
     uint32_t dataBytes = frames * channels * bits / 8;
     b = bytesOf(rifx ? "RIFX" : "RIFF");
     u32(36 + dataBytes + 12);

@@ -28,21 +28,6 @@ const std::string kDataDir = std::string(LQ_TEST_DATA_DIR) + "/particles/";
 std::vector<std::string> gLogLines;
 void captureLog(const std::string& line) { gLogLines.push_back(line); }
 
-std::string base64(const std::vector<uint8_t>& bytes) {
-    static const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    for (size_t i = 0; i < bytes.size(); i += 3) {
-        uint32_t n = static_cast<uint32_t>(bytes[i]) << 16;
-        if (i + 1 < bytes.size()) n |= static_cast<uint32_t>(bytes[i + 1]) << 8;
-        if (i + 2 < bytes.size()) n |= bytes[i + 2];
-        out += alphabet[(n >> 18) & 63];
-        out += alphabet[(n >> 12) & 63];
-        out += i + 1 < bytes.size() ? alphabet[(n >> 6) & 63] : '=';
-        out += i + 2 < bytes.size() ? alphabet[n & 63] : '=';
-    }
-    return out;
-}
-
 std::vector<uint8_t> zlibCompress(const std::vector<uint8_t>& bytes) {
     uLongf size = compressBound(static_cast<uLong>(bytes.size()));
     std::vector<uint8_t> out(size);
@@ -205,7 +190,7 @@ TEST_F(ParticleFile, InlineZlibTextureWithoutANameIsUsedButNotCached) {
     ASSERT_TRUE(lqEncodePNG(lqtest::patternBuffer(4, 2, [](int, int) { return lqtest::kGreen; }), png));
     NSMutableDictionary* d = minimal();
     d->removeObjectForKey("textureFileName");
-    d->setObject(NSString::stringWithString(base64(zlibCompress(png))), "textureImageData");
+    d->setObject(NSString::stringWithString(lqtest::base64Encode(zlibCompress(png))), "textureImageData");
     unsigned before = CCTextureCache::sharedTextureCache()->count();
     RecordingEmitter* e = fromDictionary(d);
     ASSERT_NE(e, nullptr);
@@ -241,13 +226,13 @@ TEST_F(ParticleFile, UnusableFilesAreRefusedWithALogLineAndNothingKept) {
         {"data that is not compressed",
          [&](NSMutableDictionary* d) {
              d->removeObjectForKey("textureFileName");
-             d->setObject(NSString::stringWithString(base64(png)), "textureImageData");
+             d->setObject(NSString::stringWithString(lqtest::base64Encode(png)), "textureImageData");
          },
          "does not inflate"},
         {"compressed data that is not an image",
          [](NSMutableDictionary* d) {
              d->removeObjectForKey("textureFileName");
-             d->setObject(NSString::stringWithString(base64(zlibCompress(bytesOf("no picture here")))), "textureImageData");
+             d->setObject(NSString::stringWithString(lqtest::base64Encode(zlibCompress(bytesOf("no picture here")))), "textureImageData");
          },
          "not an image"},
         {"compressed data cut short",
@@ -255,7 +240,7 @@ TEST_F(ParticleFile, UnusableFilesAreRefusedWithALogLineAndNothingKept) {
              d->removeObjectForKey("textureFileName");
              std::vector<uint8_t> z = zlibCompress(png);
              z.resize(z.size() / 2);
-             d->setObject(NSString::stringWithString(base64(z)), "textureImageData");
+             d->setObject(NSString::stringWithString(lqtest::base64Encode(z)), "textureImageData");
          },
          "does not inflate"},
     };

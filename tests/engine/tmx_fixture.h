@@ -13,29 +13,6 @@ namespace lqtest {
 
 inline std::string tmxDataPath(const std::string& name) { return std::string(LQ_TEST_DATA_DIR) + "/tmx/" + name; }
 
-inline std::string base64Encode(const Bytes& in) {
-    static const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    size_t i = 0;
-    for (; i + 2 < in.size(); i += 3) {
-        uint32_t v = (in[i] << 16) | (in[i + 1] << 8) | in[i + 2];
-        for (int k = 3; k >= 0; --k) out += alphabet[(v >> (6 * k)) & 63];
-    }
-    if (i + 1 == in.size()) {
-        uint32_t v = in[i] << 16;
-        out += alphabet[(v >> 18) & 63];
-        out += alphabet[(v >> 12) & 63];
-        out += "==";
-    } else if (i + 2 == in.size()) {
-        uint32_t v = (in[i] << 16) | (in[i + 1] << 8);
-        out += alphabet[(v >> 18) & 63];
-        out += alphabet[(v >> 12) & 63];
-        out += alphabet[(v >> 6) & 63];
-        out += "=";
-    }
-    return out;
-}
-
 inline Bytes gidBytes(const std::vector<uint32_t>& gids) {
     Bytes b;
     for (uint32_t g : gids) putLE32(b, g);
