@@ -47,10 +47,7 @@ TEST_F(Delegate, TournamentStartSeedsTheHostGeneratorAndTakesTheControlFlag) {
     Ref<Watcher> w = Ref<Watcher>::adopt(new Watcher());
     NSNotificationCenter::defaultCenter()->addObserver(w, lq_selector(Watcher, seen), "startSinglePlayerGame", nullptr);
     TempDir dir;
-    lqSetConfigDirectory(dir.path());
-    NSUserDefaults::resetStandardUserDefaults();
-    lqGameKitReset();
-    lqGameKitUseMemoryStore();
+    useFreshGameState(dir.path());
     Ref<GameUtils> game = Ref<GameUtils>::adopt(GameUtils::alloc_init());
     g_GameUtils = game;
     lqSrandom(1234);

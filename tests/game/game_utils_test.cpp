@@ -36,10 +36,7 @@ const std::vector<std::string> kStoredKeys = {
 class GameState : public ::testing::Test {
 protected:
     void SetUp() override {
-        lqSetConfigDirectory(dir.path());
-        NSUserDefaults::resetStandardUserDefaults();
-        lqGameKitReset();
-        lqGameKitUseMemoryStore();
+        useFreshGameState(dir.path());
         GameSoundCalls calls;
         calls.playEffect = [this](const std::string& f) { sounds.push_back("effect " + f); };
         calls.playBackgroundMusic = [this](const std::string& f) { sounds.push_back("music " + f); };
@@ -454,10 +451,7 @@ class GameStateOnDirector : public DirectorFixture {
 protected:
     void SetUp() override {
         DirectorFixture::SetUp();
-        lqSetConfigDirectory(dir.path());
-        NSUserDefaults::resetStandardUserDefaults();
-        lqGameKitReset();
-        lqGameKitUseMemoryStore();
+        useFreshGameState(dir.path());
         game = Ref<GameUtils>::adopt(GameUtils::alloc_init());
         g_GameUtils = game;
     }

@@ -77,10 +77,7 @@ class NoticePlacement : public DirectorFixture, public ::testing::WithParamInter
 protected:
     void SetUp() override {
         DirectorFixture::SetUp();
-        lqSetConfigDirectory(dir.path());
-        NSUserDefaults::resetStandardUserDefaults();
-        lqGameKitReset();
-        lqGameKitUseMemoryStore();
+        useFreshGameState(dir.path());
         setGameSoundCalls(GameSoundCalls{[](const std::string&) {}, [](const std::string&) {}, [] {}, [](bool) {}});
         setMenuSceneCalls(MenuSceneCalls{[](bool) {}, [] {}, [] {}});
         setGameSceneCalls(GameSceneCalls{[] {}, [](const std::string&) {}, [](int) {}});

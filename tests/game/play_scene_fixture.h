@@ -28,10 +28,7 @@ protected:
         DirectorFixture::SetUp();
         makeView(CGSizeMake(480, 320));
         lqSetResourceDirectory(LQ_RESOURCE_DIR);
-        lqSetConfigDirectory(dir.path());
-        NSUserDefaults::resetStandardUserDefaults();
-        lqGameKitReset();
-        lqGameKitUseMemoryStore();
+        useFreshGameState(dir.path());
         GameSoundCalls sc;
         sc.playEffect = [this](const std::string& f) { sounds.push_back(f); };
         setGameSoundCalls(std::move(sc));

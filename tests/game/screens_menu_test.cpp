@@ -41,10 +41,7 @@ class Screens : public DirectorFixture {
 protected:
     void SetUp() override {
         DirectorFixture::SetUp();
-        lqSetConfigDirectory(dir.path());
-        NSUserDefaults::resetStandardUserDefaults();
-        lqGameKitReset();
-        lqGameKitUseMemoryStore();
+        useFreshGameState(dir.path());
         setGameSoundCalls(GameSoundCalls{[](const std::string&) {}, [](const std::string&) {}, [] {}, [](bool) {}});
         MenuSceneCalls calls;
         calls.showBannerAdView = [this](bool top) { log.push_back(top ? "banner top" : "banner bottom"); };

@@ -1,9 +1,13 @@
-// Lets the game network's requests finish and their results reach the main
-// thread, for tests that run the main run loop by hand.
+// A game state of a test's own, and the game network's requests let finish
+// with their results on the main thread, for tests that run the main run
+// loop by hand.
 #pragma once
+
+#include <string>
 
 #include "host/foundation/NSDate.h"
 #include "host/foundation/NSRunLoop.h"
+#include "host/foundation/NSUserDefaults.h"
 #include "host/gamekit/lqGameKit.h"
 
 // Waits for the request thread, then runs what it queued on the main queue,
@@ -14,4 +18,13 @@ inline void settleGameNetwork() {
         if (lqMainQueuePending() == 0) return;
         NSRunLoop::mainRunLoop()->runMode(NSDefaultRunLoopMode, lqHostTime());
     }
+}
+
+// Settings kept in dir, read afresh, and the game network reset onto a store
+// in memory: nothing carried over from an earlier test.
+inline void useFreshGameState(const std::string& dir) {
+    lqSetConfigDirectory(dir);
+    NSUserDefaults::resetStandardUserDefaults();
+    lqGameKitReset();
+    lqGameKitUseMemoryStore();
 }
