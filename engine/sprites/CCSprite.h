@@ -114,8 +114,8 @@ public:
     // Batch mode: recomputes the quad and writes it to the atlas when dirty.
     virtual void updateTransform();
     void getTransformValues(transformValues_* tv) const;
-    // Asks the cache for what updateTransform reads: a batch node calls it a
-    // few sprites ahead, so that a frame of many moving sprites does not wait
+    // Asks the cache for what updateTransform reads: a batch node calls it
+    // ahead of its walk, so that a frame of many moving sprites does not wait
     // on memory sprite by sprite.
     void prefetchForUpdate() const {
         __builtin_prefetch(this, 1, 2);
@@ -234,7 +234,6 @@ protected:
     // which cornersWritten then copies to the slot whole.
     _ccV3F_C4B_T2F_Quad& cornersTarget(_ccV3F_C4B_T2F_Quad* slot);
     void cornersWritten(_ccV3F_C4B_T2F_Quad* slot);
-
 
     static CCSpriteFrame* frameFromSharedCache(const std::string& name);
 

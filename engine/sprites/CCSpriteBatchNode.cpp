@@ -65,8 +65,8 @@ void CCSpriteBatchNode::visit() {
 
 void CCSpriteBatchNode::updateQuads() {
     // Clean sprites return at once; dirty ones rewrite their slot. With many
-    // sprites the walk waits on memory, so it asks for each sprite's fields a
-    // few sprites ahead.
+    // sprites the walk waits on memory, so it asks for each sprite's fields
+    // kAhead sprites ahead.
     ccArray* arr = descendants_->data;
     constexpr uint32_t kAhead = 32;
     for (uint32_t i = 0; i < arr->count; ++i) {
