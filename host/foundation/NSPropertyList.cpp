@@ -425,18 +425,3 @@ bool lqWriteFileAtomically(const std::string& path, const std::vector<uint8_t>& 
     }
     return true;
 }
-
-std::string lqMoveFileAside(const std::string& path) {
-    std::string base = path + ".corrupt";
-    struct stat st;
-    std::string target = base;
-    for (int i = 1; ::lstat(target.c_str(), &st) == 0; ++i) {
-        if (i >= 10000) {
-            errno = EEXIST;
-            return {};
-        }
-        target = base + "." + std::to_string(i);
-    }
-    if (::rename(path.c_str(), target.c_str()) != 0) return {};
-    return target;
-}

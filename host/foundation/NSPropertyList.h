@@ -62,7 +62,3 @@ NSArray* lqArrayWithContentsOfFile(const std::string& path);
 bool lqWriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error = nullptr);
 // mkdir -p with the given mode for the directories it makes.
 bool lqMakeDirectories(const std::string& path, unsigned mode, std::string* error = nullptr);
-// Renames a damaged file out of the way so nothing in it is lost: "<path>.corrupt",
-// or "<path>.corrupt.N" when that name is taken. Answers the new name, or
-// empty (errno set) when the file could not be moved.
-std::string lqMoveFileAside(const std::string& path);

@@ -1,44 +1,19 @@
 #include "host/foundation/NSUserDefaults.h"
 
-#include <dirent.h>
-#include <pwd.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <cctype>
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-
 #include "host/foundation/NSArray.h"
 #include "host/foundation/NSAutoreleasePool.h"
 #include "host/foundation/NSData.h"
 #include "host/foundation/NSException.h"
-#include "host/foundation/NSLog.h"
 #include "host/foundation/NSNumber.h"
 #include "host/foundation/NSPropertyList.h"
 #include "host/foundation/NSString.h"
 
 namespace {
 
-std::mutex gConfigMutex;
-std::string gConfigOverride;
-
 std::mutex gSharedMutex;
 NSUserDefaults* gShared = nullptr;  // owned; dropped by resetStandardUserDefaults
 
 constexpr const char* kDefaultsFileName = "defaults.plist";
-
-std::string homeDirectory() {
-    const char* home = std::getenv("HOME");
-    if (home && *home) return home;
-    if (const passwd* pw = ::getpwuid(::getuid())) {
-        if (pw->pw_dir && *pw->pw_dir) return pw->pw_dir;
-    }
-    return ".";
-}
 
 // Numbers and strings; other values count as absent.
 double numericValue(const NSObject* o, bool* found) {
@@ -48,48 +23,11 @@ double numericValue(const NSObject* o, bool* found) {
     return 0;
 }
 
-// Removes what writes killed half way left beside the store: "<name>.tmp-"
-// and the six letters or digits mkstemp picks, regular files only, in the
-// store's own directory.
-void removeStaleTemporaryFiles(const std::string& path) {
-    size_t slash = path.rfind('/');
-    std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-    std::string prefix = (slash == std::string::npos ? path : path.substr(slash + 1)) + ".tmp-";
-    DIR* d = ::opendir(dir.c_str());
-    if (!d) return;
-    while (dirent* e = ::readdir(d)) {
-        std::string name = e->d_name;
-        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
-        bool generated = std::all_of(name.begin() + static_cast<long>(prefix.size()), name.end(),
-                                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
-        std::string full = dir + "/" + name;
-        struct stat st;
-        if (generated && ::lstat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(full.c_str());
-    }
-    ::closedir(d);
-}
-
 }  // namespace
-
-std::string lqConfigDirectory() {
-    {
-        std::lock_guard<std::mutex> lock(gConfigMutex);
-        if (!gConfigOverride.empty()) return gConfigOverride;
-    }
-    // Relative paths in the variable do not count.
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    if (xdg && xdg[0] == '/') return std::string(xdg) + "/lanternquest";
-    return homeDirectory() + "/.config/lanternquest";
-}
-
-void lqSetConfigDirectory(const std::string& dir) {
-    std::lock_guard<std::mutex> lock(gConfigMutex);
-    gConfigOverride = dir;
-}
 
 NSUserDefaults* NSUserDefaults::standardUserDefaults() {
     std::lock_guard<std::mutex> lock(gSharedMutex);
-    if (!gShared) gShared = alloc_initWithFile(lqConfigDirectory() + "/" + kDefaultsFileName);
+    if (!gShared) gShared = alloc_initWithFile(lqSettingsFile::inConfigDirectory(kDefaultsFileName));
     return gShared;
 }
 
@@ -109,6 +47,7 @@ void NSUserDefaults::resetStandardUserDefaults() {
 NSUserDefaults* NSUserDefaults::alloc_initWithFile(const std::string& path) {
     auto* d = new NSUserDefaults();
     d->path_ = path;
+    d->file_ = std::make_unique<lqSettingsFile>(path, "User defaults", "using defaults");
     d->values_ = Ref<NSMutableDictionary>::adopt(new NSMutableDictionary());
     d->registered_ = Ref<NSMutableDictionary>::adopt(new NSMutableDictionary());
     d->load();
@@ -119,35 +58,7 @@ NSUserDefaults::~NSUserDefaults() = default;
 
 void NSUserDefaults::load() {
     NSAutoreleasePool pool;
-    removeStaleTemporaryFiles(path_);
-    struct stat st;
-    if (::stat(path_.c_str(), &st) != 0) {
-        if (errno != ENOENT)
-            NSLog("User defaults: cannot read %s (%s); using defaults", path_.c_str(), std::strerror(errno));
-        return;
-    }
-    NSData* data = NSData::dataWithContentsOfFile(path_);
-    if (!data) {
-        // Unreadable is not corrupt: leave the file where it is.
-        NSLog("User defaults: cannot read %s (%s); using defaults", path_.c_str(), std::strerror(errno));
-        return;
-    }
-    std::string reason;
-    NSObject* root = lqPropertyListFromData(data, nullptr, &reason);
-    auto* dict = dynamic_cast<NSDictionary*>(root);
-    if (dict) {
-        values_ = Ref<NSMutableDictionary>::adopt(dict->mutableCopy());
-        return;
-    }
-    if (root) reason = "its root is " + root->className() + ", not a dictionary";
-    std::string aside = lqMoveFileAside(path_);
-    if (!aside.empty()) {
-        NSLog("User defaults: %s is damaged (%s); kept it as %s and using defaults", path_.c_str(),
-              reason.c_str(), aside.c_str());
-    } else {
-        NSLog("User defaults: %s is damaged (%s) and could not be kept aside (%s); using defaults",
-              path_.c_str(), reason.c_str(), std::strerror(errno));
-    }
+    if (NSDictionary* dict = file_->load()) values_ = Ref<NSMutableDictionary>::adopt(dict->mutableCopy());
 }
 
 NSObject* NSUserDefaults::lookup(const std::string& key) const {
@@ -245,11 +156,7 @@ NSDictionary* NSUserDefaults::dictionaryRepresentation() const {
 bool NSUserDefaults::synchronize() {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!dirty_) return true;
-    std::string error;
-    if (!lqWritePropertyListToFile(values_, path_, NSPropertyListXMLFormat_v1_0, &error)) {
-        NSLog("User defaults: cannot write %s (%s)", path_.c_str(), error.c_str());
-        return false;
-    }
+    if (!file_->save(values_)) return false;
     dirty_ = false;
     return true;
 }

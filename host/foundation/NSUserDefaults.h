@@ -1,36 +1,27 @@
 // The user-defaults store: the application's settings, kept in a property
 // list file in the per-user configuration directory.
 //
-// Where: lqConfigDirectory() (below) + "/defaults.plist", an XML property
-// list whose root is a dictionary. The file is read when the shared store is
-// made and written, atomically, by synchronize() when something changed since
-// the last write. A file that cannot be parsed, or whose root is not a
-// dictionary, reads as no stored values: it is renamed aside (a ".corrupt"
-// suffix, numbered when that name is taken) so nothing in it is lost, and a
-// line goes to the system log; the next synchronize writes a fresh file.
-// Temporary files that writes killed half way left beside it
-// ("defaults.plist.tmp-XXXXXX") are removed when the store is made.
+// Where: lqConfigDirectory() + "/defaults.plist", an XML property list whose
+// root is a dictionary, read when the store is made and written, atomically,
+// by synchronize() when something changed since the last write. A damaged,
+// unreadable or missing file reads as no stored values; what happens to it
+// is the settings file's policy (lqSettingsFile.h): a damaged one is kept
+// aside, an unreadable one is never written over.
 //
 // Lookups answer the stored value, else the registered default (registerDefaults),
 // else nothing. The store is safe to use from any thread.
 #pragma once
 
+#include <memory>
 #include <mutex>
 #include <string>
 
 #include "host/foundation/NSDictionary.h"
 #include "host/foundation/NSFoundationTypes.h"
 #include "host/foundation/NSObject.h"
+#include "host/foundation/lqSettingsFile.h"
 
 class NSString;
-
-// The directory for the application's own files: the override when one is set,
-// else $XDG_CONFIG_HOME/lanternquest when that variable holds an absolute path,
-// else $HOME/.config/lanternquest. Not made until something is written.
-std::string lqConfigDirectory();
-// Tests point this at a temporary directory; empty goes back to the default.
-// Takes effect for stores made afterwards (see resetStandardUserDefaults).
-void lqSetConfigDirectory(const std::string& dir);
 
 class NSUserDefaults : public NSObject {
 public:
@@ -74,8 +65,9 @@ public:
     NSDictionary* dictionaryRepresentation() const;
 
     // Writes the stored values when they changed since the last write.
-    // False (and a log line) when the file could not be written; the values
-    // stay in memory and pending, so a later call tries again.
+    // False when the file could not be written (a log line), or must not be
+    // because it could not be read; the values stay in memory and pending,
+    // so a later call tries again.
     bool synchronize();
 
     std::string description() const override;
@@ -88,6 +80,7 @@ private:
     NSObject* lookup(const std::string& key) const;  // not retained; call with the lock held
 
     std::string path_;
+    std::unique_ptr<lqSettingsFile> file_;
     mutable std::mutex mutex_;
     Ref<NSMutableDictionary> values_;
     Ref<NSMutableDictionary> registered_;

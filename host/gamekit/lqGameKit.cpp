@@ -1,10 +1,9 @@
 #include "host/gamekit/lqGameKit.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -15,9 +14,8 @@
 #include "host/foundation/NSDictionary.h"
 #include "host/foundation/NSLog.h"
 #include "host/foundation/NSNumber.h"
-#include "host/foundation/NSPropertyList.h"
 #include "host/foundation/NSString.h"
-#include "host/foundation/NSUserDefaults.h"
+#include "host/foundation/lqSettingsFile.h"
 #include "host/gamekit/GKPlayer.h"
 
 namespace {
@@ -70,6 +68,7 @@ struct Store {
     bool loaded = false;
     bool memoryOnly = false;
     std::optional<std::string> path;  // empty optional: the default file
+    std::unique_ptr<lqSettingsFile> file;  // made by the load
     // category -> records, unsorted
     std::vector<std::pair<std::string, std::vector<lqGameKitScoreRecord>>> scores;
     std::vector<lqGameKitAchievementRecord> achievements;
@@ -80,7 +79,7 @@ Store* store() {
     return s;
 }
 
-std::string storePath(Store* s) { return s->path ? *s->path : lqConfigDirectory() + "/gamekit.plist"; }
+std::string storePath(Store* s) { return s->path ? *s->path : lqSettingsFile::inConfigDirectory("gamekit.plist"); }
 
 std::string stringAt(NSDictionary* d, const char* key) {
     auto* s = d ? d->objectForKeyOfClass<NSString>(key) : nullptr;
@@ -98,16 +97,9 @@ void load(Store* s) {
     s->loaded = true;
     if (s->memoryOnly) return;
     NSAutoreleasePool pool;
-    std::string path = storePath(s);
-    if (::access(path.c_str(), F_OK) != 0) return;
-    std::string reason;
-    auto* root = dynamic_cast<NSDictionary*>(lqPropertyListWithContentsOfFile(path, nullptr, &reason));
-    if (!root) {
-        std::string aside = lqMoveFileAside(path);
-        NSLog("Game network: %s is damaged (%s); %s%s", path.c_str(), reason.empty() ? "wrong root" : reason.c_str(),
-              aside.empty() ? "could not keep it aside" : "kept it as ", aside.c_str());
-        return;
-    }
+    s->file = std::make_unique<lqSettingsFile>(storePath(s), "Game network", "starting with no scores");
+    NSDictionary* root = s->file->load();
+    if (!root) return;
     if (auto* scores = root->objectForKeyOfClass<NSDictionary>("scores")) {
         for (const auto& [category, value] : *scores) {
             auto* list = dynamic_cast<NSArray*>(value.get());
@@ -161,9 +153,8 @@ void save(Store* s) {
     NSMutableDictionary* root = NSMutableDictionary::dictionary();
     root->setObject(scores, "scores");
     root->setObject(achievements, "achievements");
-    std::string path = storePath(s), error;
-    if (!lqWritePropertyListToFile(root, path, NSPropertyListXMLFormat_v1_0, &error))
-        NSLog("Game network: cannot write %s (%s)", path.c_str(), error.c_str());
+    // Every change loads first, which made the file.
+    s->file->save(root);
 }
 
 }  // namespace
@@ -184,6 +175,7 @@ void lqGameKitUseStoreFile(const std::string& path) {
     s->path = path;
     s->memoryOnly = false;
     s->loaded = false;
+    s->file.reset();
     s->scores.clear();
     s->achievements.clear();
 }
@@ -193,6 +185,7 @@ void lqGameKitUseMemoryStore() {
     std::lock_guard<std::mutex> lock(s->mutex);
     s->memoryOnly = true;
     s->loaded = true;
+    s->file.reset();
     s->scores.clear();
     s->achievements.clear();
 }
@@ -244,6 +237,7 @@ void lqGameKitReset() {
     s->path.reset();
     s->memoryOnly = false;
     s->loaded = false;
+    s->file.reset();
     s->scores.clear();
     s->achievements.clear();
 }

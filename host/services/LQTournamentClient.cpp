@@ -1,9 +1,8 @@
 #include "host/services/LQTournamentClient.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <random>
@@ -17,11 +16,10 @@
 #include "host/foundation/NSLog.h"
 #include "host/foundation/NSNumber.h"
 #include "host/foundation/NSOperation.h"
-#include "host/foundation/NSPropertyList.h"
 #include "host/foundation/NSRunLoop.h"
 #include "host/foundation/NSString.h"
 #include "host/foundation/NSTimer.h"
-#include "host/foundation/NSUserDefaults.h"
+#include "host/foundation/lqSettingsFile.h"
 #include "host/services/LQServiceSettings.h"
 #include "host/services/LQTournamentDashboard.h"
 
@@ -64,6 +62,7 @@ struct Store {
     bool loaded = false;
     bool memoryOnly = false;
     std::optional<std::string> path;  // empty optional: the default file
+    std::shared_ptr<lqSettingsFile> file;  // made by the load; shared with the writes queued
     std::vector<lqTournamentRecord> records;
 };
 
@@ -90,7 +89,9 @@ private:
     std::function<void()> work_;
 };
 
-std::string storePath(const Store* s) { return s->path ? *s->path : lqConfigDirectory() + "/tournaments.plist"; }
+std::string storePath(const Store* s) {
+    return s->path ? *s->path : lqSettingsFile::inConfigDirectory("tournaments.plist");
+}
 
 // Call with the store's lock held.
 void load(Store* s) {
@@ -98,17 +99,9 @@ void load(Store* s) {
     s->loaded = true;
     if (s->memoryOnly) return;
     NSAutoreleasePool pool;
-    std::string path = storePath(s);
-    if (::access(path.c_str(), F_OK) != 0) return;
-    std::string reason;
-    auto* root = dynamic_cast<NSDictionary*>(lqPropertyListWithContentsOfFile(path, nullptr, &reason));
-    if (!root) {
-        std::string aside = lqMoveFileAside(path);
-        NSLog("Tournament service: %s is damaged (%s); %s%s", path.c_str(),
-              reason.empty() ? "wrong root" : reason.c_str(), aside.empty() ? "could not keep it aside" : "kept it as ",
-              aside.c_str());
-        return;
-    }
+    s->file = std::make_shared<lqSettingsFile>(storePath(s), "Tournament service", "starting with no records");
+    NSDictionary* root = s->file->load();
+    if (!root) return;
     auto* list = root->objectForKeyOfClass<NSArray>("records");
     if (!list) return;
     for (NSObject* o : *list) {
@@ -127,7 +120,7 @@ void load(Store* s) {
                          s->records.begin() + static_cast<std::ptrdiff_t>(s->records.size() - kTournamentRecordLimit));
 }
 
-void writeRecords(const std::string& path, const std::vector<lqTournamentRecord>& records) {
+void writeRecords(lqSettingsFile& file, const std::vector<lqTournamentRecord>& records) {
     NSMutableArray* list = NSMutableArray::array();
     for (const lqTournamentRecord& r : records) {
         NSMutableDictionary* e = NSMutableDictionary::dictionary();
@@ -139,9 +132,7 @@ void writeRecords(const std::string& path, const std::vector<lqTournamentRecord>
     }
     NSMutableDictionary* root = NSMutableDictionary::dictionary();
     root->setObject(list, "records");
-    std::string error;
-    if (!lqWritePropertyListToFile(root, path, NSPropertyListXMLFormat_v1_0, &error))
-        NSLog("Tournament service: cannot write %s (%s)", path.c_str(), error.c_str());
+    file.save(root);
 }
 
 void record(lqTournamentRecord r) {
@@ -155,7 +146,7 @@ void record(lqTournamentRecord r) {
     if (s->records.size() > kTournamentRecordLimit) s->records.erase(s->records.begin());
     if (s->memoryOnly) return;
     WriteOperation* op =
-        new WriteOperation([path = storePath(s), snapshot = s->records] { writeRecords(path, snapshot); });
+        new WriteOperation([file = s->file, snapshot = s->records] { writeRecords(*file, snapshot); });
     writer()->addOperation(op);
     op->release();
 }
@@ -441,11 +432,14 @@ std::vector<lqTournamentRecord> lqTournamentRecords() {
 }
 
 void lqTournamentUseStoreFile(const std::string& path) {
+    // The next load clears stale temporary files: none of ours may be in flight then.
+    lqTournamentWaitUntilSaved();
     Store* s = store();
     std::lock_guard<std::mutex> lock(s->mutex);
     s->path = path;
     s->memoryOnly = false;
     s->loaded = false;
+    s->file.reset();
     s->records.clear();
 }
 
@@ -454,6 +448,7 @@ void lqTournamentUseMemoryStore() {
     std::lock_guard<std::mutex> lock(s->mutex);
     s->memoryOnly = true;
     s->loaded = true;
+    s->file.reset();
     s->records.clear();
 }
 
@@ -468,5 +463,6 @@ void lqTournamentReset() {
     s->path.reset();
     s->memoryOnly = false;
     s->loaded = false;
+    s->file.reset();
     s->records.clear();
 }
