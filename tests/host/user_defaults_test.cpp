@@ -101,6 +101,24 @@ TEST_F(UserDefaults, ValuesSurviveAWriteAndAFreshRead) {
     EXPECT_EQ(open()->objectForKey("Name"), nullptr);
 }
 
+// Removing is a change of its own, not only one that rides along with a set.
+TEST_F(UserDefaults, ARemovalAloneIsWrittenAndLasts) {
+    {
+        auto d = open();
+        d->setInteger(4242, "High Roll Score");
+        d->setInteger(3, "Play Count");
+        ASSERT_TRUE(d->synchronize());
+    }
+    {
+        auto d = open();
+        d->removeObjectForKey("High Roll Score");
+        ASSERT_TRUE(d->synchronize());
+    }
+    auto d = open();
+    EXPECT_EQ(d->objectForKey("High Roll Score"), nullptr);
+    EXPECT_EQ(d->integerForKey("Play Count"), 3);
+}
+
 TEST_F(UserDefaults, SynchronizeWritesOnlyChangesAndLeavesNoTemporaryFiles) {
     auto d = open();
     ASSERT_TRUE(d->synchronize());
