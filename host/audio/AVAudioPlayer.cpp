@@ -495,6 +495,11 @@ void AVAudioPlayer::setCurrentTime(NSTimeInterval seconds) {
         bool wasPlaying = playing_;
         if (prepared_) {
             ContextScope scope(contextL());
+            // The passes counted are those heard, not those decoded ahead.
+            if (queueCount_ > 0) {
+                int64_t in = 0;
+                loopsDone_ = queue_[(queueHead_ + heardChunkL(&in)) % kBuffers].pass;
+            }
             flushL();
         }
         playing_ = false;

@@ -176,6 +176,26 @@ TEST_F(PlayerTest, ANewLoopCountHoldsFromThePassBeingHeard) {
     }
 }
 
+TEST_F(PlayerTest, StopAndSeekLeaveTheCountsPassesToCome) {
+    const int pass = kOut / 5;
+    Ref<AVAudioPlayer> p = open(toneFile("short.wav", 0.2));
+    p->setNumberOfLoops(2);
+    ASSERT_TRUE(p->play());
+    renderPlayers(pass * 3 / 2);
+    p->stop();
+    EXPECT_NEAR(p->currentTime(), 0.1, 0.01);
+    // Played again: the rest of this pass, then the two more the count asks for.
+    ASSERT_TRUE(p->play());
+    EXPECT_NEAR(renderPlayers(pass * 4).soundEnd(0), pass / 2 + 2 * pass, 64);
+    EXPECT_FALSE(p->isPlaying());
+
+    // Sent back to the start in the first pass, with the second already decoded.
+    ASSERT_TRUE(p->play());
+    renderPlayers(pass / 2);
+    p->setCurrentTime(0);
+    EXPECT_NEAR(renderPlayers(pass * 4).soundEnd(0), 3 * pass, 64);
+}
+
 TEST_F(PlayerTest, VolumeScalesTheOutput) {
     Ref<AVAudioPlayer> p = open(toneFile("t.wav", 1.0));
     ASSERT_TRUE(p->play());
