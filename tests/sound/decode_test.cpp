@@ -202,7 +202,8 @@ TEST(Converter, AFractionalRateIsCutNotRounded) {
     struct Case {
         double stated;
         int rate;
-    } cases[] = {{22050.75, 22050}, {44099.9, 44099}, {11025.5, 11025}, {8000.25, 8000}, {48000, 48000}, {1.5, 1}, {0.75, 1}};
+    } cases[] = {{22050.75, 22050}, {44099.9, 44099}, {11025.5, 11025}, {8000.25, 8000}, {48000, 48000},
+                 {1.5, 1}, {0.75, 1}};  // never cut to no rate at all
     lqtest::Bytes body;
     for (int i = 0; i < 300; ++i) lqtest::putBE16(body, static_cast<uint16_t>(i * 100));
     for (const Case& c : cases) {

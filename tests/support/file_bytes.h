@@ -46,7 +46,10 @@ inline Bytes gzipBytes(const Bytes& in) { return deflateBytes(in, 31); }
 
 inline void putBE16(Bytes& b, uint16_t v) { b.push_back(v >> 8); b.push_back(v & 0xFF); }
 inline void putBE32(Bytes& b, uint32_t v) { putBE16(b, v >> 16); putBE16(b, v & 0xFFFF); }
-inline void putBE64(Bytes& b, uint64_t v) { putBE32(b, static_cast<uint32_t>(v >> 32)); putBE32(b, static_cast<uint32_t>(v)); }
+inline void putBE64(Bytes& b, uint64_t v) {
+    putBE32(b, static_cast<uint32_t>(v >> 32));
+    putBE32(b, static_cast<uint32_t>(v));
+}
 inline void putTag(Bytes& b, const char* tag) { b.insert(b.end(), tag, tag + 4); }
 inline void putLE16(Bytes& b, uint16_t v) { b.push_back(v & 0xFF); b.push_back(v >> 8); }
 inline void putLE32(Bytes& b, uint32_t v) { putLE16(b, v & 0xFFFF); putLE16(b, v >> 16); }
