@@ -38,6 +38,7 @@ CDLongAudioSource::~CDLongAudioSource() {
 }
 
 void CDLongAudioSource::load(const std::string& filePath) {
+    bool opened = false;
     if (state_ == CDLongAudioSourceStateLoaded && filePath == audioSourceFilePath_) {
         pause();
         rewind();
@@ -53,16 +54,18 @@ void CDLongAudioSource::load(const std::string& filePath) {
         AVAudioPlayer* player =
             lqAllocInit<AVAudioPlayer>([&](AVAudioPlayer* p) { return p->initWithContentsOfURL(path, &error); });
         audioSourcePlayer_ = Ref<AVAudioPlayer>::adopt(player);
-        if (player && error == 0) {
-            player->prepareToPlay();
-            player->setDelegate(this);
-            if (delegate_) delegate_->cdAudioSourceFileDidChange(this);
-        }
+        opened = player && error == 0;
     }
     if (audioSourcePlayer_) {
+        // Before the player prepares, so what it decodes ahead already follows the count.
         // A muted channel stays silent with its new file.
         audioSourcePlayer_->setVolume(mute_ ? 0.0f : volume_);
         audioSourcePlayer_->setNumberOfLoops(numberOfLoops_);
+    }
+    if (opened) {
+        audioSourcePlayer_->prepareToPlay();
+        audioSourcePlayer_->setDelegate(this);
+        if (delegate_) delegate_->cdAudioSourceFileDidChange(this);
     }
     state_ = CDLongAudioSourceStateLoaded;
 }

@@ -10,6 +10,9 @@ inline constexpr ALuint CDSoundMuted = 0xFEEDBAB;     // refused: disabled, not 
 inline constexpr int CDSourceLimit = 32;
 inline constexpr int CDBuffersStart = 64;
 inline constexpr int CDBuffersIncrement = 16;
+// The buffer table never grows past this many entries (sound ids 0..65535):
+// far beyond any game's sounds, and a stray id cannot claim gigabytes.
+inline constexpr int CDBuffersLimit = 1 << 16;
 inline constexpr float CDMixerRateDefault = 44100.0f;
 
 // Notices, posted with no object.

@@ -1,10 +1,12 @@
 #include "sound/CDSoundEngine.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 
 #include "host/audio/lqAudioOutput.h"
+#include "host/foundation/NSLog.h"
 #include "host/foundation/NSNotificationCenter.h"
 #include "host/foundation/NSNumber.h"
 #include "host/foundation/NSOperation.h"
@@ -212,10 +214,10 @@ bool CDSoundEngine::growTable(int total) {
 bool CDSoundEngine::_resizeBuffers(int increment) {
     if (increment <= 0) return false;
     const int old = bufferTotal_.load();
-    const int total = old + (increment + kBlock - 1) / kBlock * kBlock;
-    if (!growTable(total)) return false;
-    _generateBuffers(old, total - 1);
-    bufferTotal_.store(total, std::memory_order_release);
+    const int64_t total = old + (int64_t{increment} + kBlock - 1) / kBlock * kBlock;
+    if (total > CDBuffersLimit || !growTable(static_cast<int>(total))) return false;
+    _generateBuffers(old, static_cast<int>(total) - 1);
+    bufferTotal_.store(static_cast<int>(total), std::memory_order_release);
     return true;
 }
 
@@ -224,7 +226,13 @@ bool CDSoundEngine::loadBufferFromData(int soundId, void* soundData, ALenum form
     if (!functioning_ || soundId < 0) return false;
     const int total = bufferTotal_.load();
     if (soundId >= total) {
-        int increment = ((soundId - total) / CDBuffersIncrement + 1) * CDBuffersIncrement;
+        if (soundId >= CDBuffersLimit) {
+            // The engine logs nothing else, but a load dropped for this reason is a mistake worth seeing.
+            NSLog("CDSoundEngine: sound id %d is past the buffer table's limit of %d entries; not loaded", soundId,
+                  CDBuffersLimit);
+            return false;
+        }
+        const int increment = ((soundId - total) / CDBuffersIncrement + 1) * CDBuffersIncrement;
         if (!_resizeBuffers(increment)) return false;
     }
     _bufferInfo* e = entry(soundId);

@@ -71,7 +71,9 @@ public:
     // Resolves the path against the resources, decodes the file and loads it
     // into the id (growing the table as needed).
     virtual bool loadBuffer(int soundId, const std::string& filePath);
-    // OpenAL copies the data; the caller keeps and frees it.
+    // OpenAL copies the data; the caller keeps and frees it. An id the table
+    // cannot grow to hold (CDBuffersLimit and up) is refused with one log line,
+    // the table unchanged.
     bool loadBufferFromData(int soundId, void* soundData, ALenum format, ALsizei size, ALsizei freq);
     bool unloadBuffer(int soundId);
     // Loads the requests (CDBufferLoadRequest) on an operation queue of their own.

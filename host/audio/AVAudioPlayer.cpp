@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <condition_variable>
 #include <mutex>
@@ -301,7 +302,7 @@ bool AVAudioPlayer::decodeChunkL() {
     ALuint b = free_[--freeCount_];
     alBufferData(b, format_, scratch_.data(), static_cast<ALsizei>(n * channels_ * 2), rate_);
     alSourceQueueBuffers(source_, 1, &b);
-    queue_[(queueHead_ + queueCount_) % kBuffers] = {b, decodePos_, n};
+    queue_[(queueHead_ + queueCount_) % kBuffers] = {b, decodePos_, n, loopsDone_};
     ++queueCount_;
     decodePos_ += n;
     return true;
@@ -335,18 +336,57 @@ void AVAudioPlayer::flushL() {
 
 int64_t AVAudioPlayer::positionL() const {
     if (!prepared_ || queueCount_ == 0) return resumePos_;
+    int64_t in = 0;
+    const Chunk& c = queue_[(queueHead_ + heardChunkL(&in)) % kBuffers];
+    return c.start + in;
+}
+
+// The queued chunk being heard (counted from the head) and how much of it was
+// heard; a source that ran dry has heard all of the last one. Needs a chunk queued.
+int AVAudioPlayer::heardChunkL(int64_t* framesIn) const {
     ALint state = AL_INITIAL;
     alGetSourcei(source_, AL_SOURCE_STATE, &state);
-    if (state == AL_STOPPED) return decodePos_;  // everything queued was heard
+    const int lastChunk = queueCount_ - 1;
+    if (state == AL_STOPPED) {
+        *framesIn = queue_[(queueHead_ + lastChunk) % kBuffers].frames;
+        return lastChunk;
+    }
     ALint offset = 0;
     alGetSourcei(source_, AL_SAMPLE_OFFSET, &offset);
     int64_t left = offset;
     for (int i = 0; i < queueCount_; ++i) {
         const Chunk& c = queue_[(queueHead_ + i) % kBuffers];
-        if (left < c.frames) return c.start + left;
+        if (left < c.frames) {
+            *framesIn = left;
+            return i;
+        }
         left -= c.frames;
     }
-    return decodePos_;
+    *framesIn = queue_[(queueHead_ + lastChunk) % kBuffers].frames;
+    return lastChunk;
+}
+
+// A new count holds from the pass being heard, whatever was decoded ahead.
+void AVAudioPlayer::applyLoopsL() {
+    if (!prepared_ || queueCount_ == 0 || decodeError_) return;
+    int64_t in = 0;
+    const Chunk& heard = queue_[(queueHead_ + heardChunkL(&in)) % kBuffers];
+    const int lastPass = numberOfLoops_ < 0 ? INT_MAX : std::max(numberOfLoops_, heard.pass);
+    if (queue_[(queueHead_ + queueCount_ - 1) % kBuffers].pass > lastPass) {
+        // Passes the count no longer allows are queued, and OpenAL gives back
+        // only what was played: decode again from what is being heard.
+        const int64_t pos = heard.start + in;
+        loopsDone_ = heard.pass;
+        flushL();
+        resumePos_ = decodePos_ = pos;
+        ended_ = !file_->seek(pos);  // a file that cannot go back ends here
+        fillL();
+        if (playing_ && queueCount_ > 0) alSourcePlay(source_);
+    } else if (ended_ && loopsDone_ < lastPass) {
+        // The decoder stopped at the end of the file under the old count.
+        ended_ = false;
+        fillL();
+    }
 }
 
 void AVAudioPlayer::serviceL(std::vector<Notice>& notices) {
@@ -455,6 +495,11 @@ void AVAudioPlayer::setCurrentTime(NSTimeInterval seconds) {
         bool wasPlaying = playing_;
         if (prepared_) {
             ContextScope scope(contextL());
+            // The passes counted are those heard, not those decoded ahead.
+            if (queueCount_ > 0) {
+                int64_t in = 0;
+                loopsDone_ = queue_[(queueHead_ + heardChunkL(&in)) % kBuffers].pass;
+            }
             flushL();
         }
         playing_ = false;
@@ -486,6 +531,9 @@ int AVAudioPlayer::numberOfLoops() const {
 void AVAudioPlayer::setNumberOfLoops(int loops) {
     std::lock_guard<std::mutex> lock(gMutex);
     numberOfLoops_ = loops;
+    if (!prepared_ || !contextL()) return;
+    ContextScope scope(contextL());
+    applyLoopsL();
 }
 
 AVAudioPlayerDelegate* AVAudioPlayer::delegate() const {

@@ -73,6 +73,8 @@ public:
     float volume() const;
     void setVolume(float volume);
     // 0 plays once, n plays n + 1 times, a negative count loops until stopped.
+    // A new count holds for the pass being heard: what was decoded ahead under
+    // the old one is taken back or extended.
     int numberOfLoops() const;
     void setNumberOfLoops(int loops);
     int numberOfChannels() const { return channels_; }
@@ -101,6 +103,7 @@ private:
         ALuint buffer;
         int64_t start;
         int64_t frames;
+        int pass;  // 0 for the first time through the file
     };
     struct Notice;
     static constexpr int kBuffers = 4;
@@ -113,6 +116,8 @@ private:
     void unqueueProcessedL();
     void flushL();
     int64_t positionL() const;
+    int heardChunkL(int64_t* framesIn) const;
+    void applyLoopsL();
     void serviceL(std::vector<Notice>& notices);
     static void servicePassL(std::vector<Notice>& notices);
     static void serviceThread(void* output);
@@ -142,7 +147,7 @@ private:
 
     int64_t decodePos_ = 0;  // next frame to decode
     int64_t resumePos_ = 0;  // where play starts when nothing is queued
-    int loopsDone_ = 0;
+    int loopsDone_ = 0;  // passes begun by the decoder, ahead of what is heard
     int numberOfLoops_ = 0;
     float volume_ = 1.0f;
     bool playing_ = false;

@@ -4,6 +4,7 @@
 #include <sndfile.h>
 
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <mutex>
 
@@ -125,6 +126,22 @@ bool hasContainerHeader(const std::string& path) {
     return false;
 }
 
+// The rate a CAF file's description chunk (always its first) states, as a
+// big-endian double; 0 when it cannot be read. libsndfile hands the rate on
+// rounded to int, and a fractional rate must reach the caller as stated.
+double cafStatedRate(const std::string& path) {
+    unsigned char head[28] = {};
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return 0;
+    size_t n = std::fread(head, 1, sizeof head, f);
+    std::fclose(f);
+    if (n < sizeof head || std::memcmp(head, "caff", 4) != 0 || std::memcmp(head + 8, "desc", 4) != 0) return 0;
+    const uint64_t bits = (uint64_t{read32(head + 20, true)} << 32) | read32(head + 24, true);
+    double rate;
+    std::memcpy(&rate, &bits, sizeof rate);
+    return rate;
+}
+
 }  // namespace
 
 std::unique_ptr<lqExtAudioFile> lqExtAudioFile::open(const std::string& path) {
@@ -142,6 +159,12 @@ std::unique_ptr<lqExtAudioFile> lqExtAudioFile::open(const std::string& path) {
     if (info.channels <= 0 || info.samplerate <= 0) return nullptr;
     AudioStreamBasicDescription& d = file->format_;
     d.mSampleRate = info.samplerate;
+    if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_CAF) {
+        // Only a rate that libsndfile rounded to what it reports replaces it,
+        // and never with one that cuts to no rate at all.
+        const double stated = cafStatedRate(path);
+        if (stated >= 1 && std::fabs(stated - info.samplerate) < 1) d.mSampleRate = stated;
+    }
     d.mChannelsPerFrame = static_cast<uint32_t>(info.channels);
     d.mFramesPerPacket = 1;
     switch (info.format & SF_FORMAT_SUBMASK) {

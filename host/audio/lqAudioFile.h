@@ -74,6 +74,7 @@ public:
     // linear PCM, its bit depth).
     const AudioStreamBasicDescription& fileDataFormat() const { return format_; }
     int channels() const { return static_cast<int>(format_.mChannelsPerFrame); }
+    // As the file states it: a CAF file's fraction of a hertz is kept.
     double sampleRate() const { return format_.mSampleRate; }
     // Length in frames as the file states it; for some streams an estimate.
     int64_t lengthInFrames() const { return frames_; }

@@ -125,6 +125,77 @@ TEST_F(PlayerTest, LoopsThenStopsAndTellsTheDelegateOnTheMainThread) {
     EXPECT_EQ(d.finished, 1);
 }
 
+TEST_F(PlayerTest, ANewLoopCountHoldsFromThePassBeingHeard) {
+    // A file of 0.2 s is two pieces, so the player has decoded its end (and,
+    // when looping, the next pass) before the first pass is heard; a file of
+    // 1 s has its end queued some way before its pass ends.
+    struct Case {
+        const char* what;
+        double seconds;  // of the file
+        int before;      // the count at play
+        double at;       // passes heard when the count changes; negative: between prepareToPlay and play
+        int after;
+        int passes;      // heard in all; 0: still looping
+    } cases[] = {
+        {"raised between prepareToPlay and play", 0.2, 0, -1, 2, 3},
+        {"raised with the end already queued", 0.2, 0, 0.5, 1, 2},
+        {"looping for ever with the end already queued", 1.0, 0, 0.8, -1, 0},
+        {"dropped to none with the next pass queued", 0.2, -1, 1.5, 0, 2},
+        {"dropped below the passes heard", 0.2, -1, 2.5, 1, 3},
+        {"lowered while still ahead", 0.2, 5, 0.5, 2, 3},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Delegate d;
+        Ref<AVAudioPlayer> p = open(toneFile("t" + std::to_string(n++) + ".wav", c.seconds));
+        p->setDelegate(&d);
+        p->setNumberOfLoops(c.before);
+        const int pass = int(c.seconds * kOut);
+        Render r;
+        if (c.at < 0) {
+            ASSERT_TRUE(p->prepareToPlay());
+            p->setNumberOfLoops(c.after);
+            ASSERT_TRUE(p->play());
+        } else {
+            ASSERT_TRUE(p->play());
+            r = renderPlayers(int(c.at * pass));
+            p->setNumberOfLoops(c.after);
+        }
+        r.append(renderPlayers(pass * (c.passes ? c.passes + 1 : 5) - r.frames()));
+        runMainQueue();
+        if (c.passes == 0) {
+            EXPECT_TRUE(p->isPlaying());
+            EXPECT_GT(r.rms(0, r.frames() - 2000), 0.1);
+            EXPECT_EQ(d.finished, 0);
+            continue;
+        }
+        EXPECT_NEAR(r.soundEnd(0), c.passes * pass, 64);
+        EXPECT_FALSE(p->isPlaying());
+        EXPECT_EQ(d.finished, 1);
+    }
+}
+
+TEST_F(PlayerTest, StopAndSeekLeaveTheCountsPassesToCome) {
+    const int pass = kOut / 5;
+    Ref<AVAudioPlayer> p = open(toneFile("short.wav", 0.2));
+    p->setNumberOfLoops(2);
+    ASSERT_TRUE(p->play());
+    renderPlayers(pass * 3 / 2);
+    p->stop();
+    EXPECT_NEAR(p->currentTime(), 0.1, 0.01);
+    // Played again: the rest of this pass, then the two more the count asks for.
+    ASSERT_TRUE(p->play());
+    EXPECT_NEAR(renderPlayers(pass * 4).soundEnd(0), pass / 2 + 2 * pass, 64);
+    EXPECT_FALSE(p->isPlaying());
+
+    // Sent back to the start in the first pass, with the second already decoded.
+    ASSERT_TRUE(p->play());
+    renderPlayers(pass / 2);
+    p->setCurrentTime(0);
+    EXPECT_NEAR(renderPlayers(pass * 4).soundEnd(0), 3 * pass, 64);
+}
+
 TEST_F(PlayerTest, VolumeScalesTheOutput) {
     Ref<AVAudioPlayer> p = open(toneFile("t.wav", 1.0));
     ASSERT_TRUE(p->play());

@@ -5,6 +5,7 @@
 
 #include "sound/CDOpenALSupport.h"
 #include "sound_fixture.h"
+#include "support/file_bytes.h"
 #include "support/regression_inputs.h"
 
 using namespace soundtest;
@@ -194,6 +195,29 @@ TEST(Converter, DecodesCompressedFilesTo16BitPCM) {
     ASSERT_NE(aiff.data, nullptr);
     EXPECT_EQ(aiff.format, AL_FORMAT_MONO16);
     EXPECT_EQ(aiff.size, 1600);
+}
+
+TEST(Converter, AFractionalRateIsCutNotRounded) {
+    TempDir dir;
+    struct Case {
+        double stated;
+        int rate;
+    } cases[] = {{22050.75, 22050}, {44099.9, 44099}, {11025.5, 11025}, {8000.25, 8000}, {48000, 48000},
+                 {1.5, 1}, {0.75, 1}};  // never cut to no rate at all
+    lqtest::Bytes body;
+    for (int i = 0; i < 300; ++i) lqtest::putBE16(body, static_cast<uint16_t>(i * 100));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.stated);
+        lqtest::CAFFields fields;
+        fields.sampleRate = c.stated;
+        writeFile(dir.file("rate.caf"), lqtest::cafBytes(fields, body));
+        Decoded d = decode(dir.file("rate.caf"));
+        ASSERT_NE(d.data, nullptr);
+        EXPECT_EQ(d.rate, c.rate);
+        EXPECT_EQ(d.format, AL_FORMAT_MONO16);
+        ASSERT_EQ(d.size, 600);
+        EXPECT_EQ(static_cast<const int16_t*>(d.data)[299], 29900);
+    }
 }
 
 TEST(Converter, RefusesMoreThanTwoChannelsAndUnreadableFiles) {

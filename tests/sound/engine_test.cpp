@@ -1,6 +1,7 @@
 // The effect engine on a loopback device: start-up, the buffer table, source
 // choice, groups, gain and mute, and what a play really sounds like.
 #include <atomic>
+#include <climits>
 #include <set>
 #include <thread>
 
@@ -9,6 +10,7 @@
 #include "sound/CDSoundEngine.h"
 #include "sound/CDSoundSource.h"
 #include "sound_fixture.h"
+#include "support/log_capture.h"
 
 using namespace soundtest;
 
@@ -97,6 +99,51 @@ TEST_F(EngineTest, TheBufferTableGrowsInStepsOfSixteenToHoldTheId) {
         EXPECT_TRUE(engine->validateBufferId(c.loads.back()));
         EXPECT_EQ(engine->bufferState(c.total - 1), c.loads.back() == c.total - 1 ? CDBufferStateLoaded : CDBufferStateEmpty);
         EXPECT_NE(play(c.loads.back()), CDSoundMuted);
+    }
+}
+
+TEST_F(EngineTest, IdsPastTheTablesLimitAreRefusedAndLeaveItAlone) {
+    toneWav("a.wav", 1, 500);
+    const std::vector<int16_t> data = tonePCM(500);
+    // Each way a load reaches the table; the asynchronous one answers through the entry's state.
+    const std::function<bool(int)> ways[] = {
+        [&](int id) {
+            return engine->loadBufferFromData(id, const_cast<int16_t*>(data.data()), AL_FORMAT_MONO16, 1000, kRate);
+        },
+        [&](int id) { return engine->loadBuffer(id, "a.wav"); },
+        [&](int id) {
+            auto* r = new CDBufferLoadRequest();
+            r->init(id, "a.wav");
+            NSMutableArray* requests = NSMutableArray::array();
+            requests->addObject(r);
+            r->release();
+            engine->loadBuffersAsynchronously(requests);
+            NSOperationQueue::lqJoinAllQueueThreads();
+            return engine->validateBufferId(id);
+        },
+    };
+    const int refused[] = {INT_MAX, INT_MAX - 15, INT_MAX - 16, CDBuffersLimit, -1, INT_MIN};
+    for (size_t way = 0; way < std::size(ways); ++way) {
+        SCOPED_TRACE(testing::Message() << "way " << way);
+        engine = Ref<CDSoundEngine>::adopt(lqAllocInit<CDSoundEngine>([](CDSoundEngine* e) { return e->init(); }));
+        ASSERT_TRUE(load(5));
+        for (int id : refused) {
+            SCOPED_TRACE(testing::Message() << "id " << id);
+            LogCapture log;
+            EXPECT_FALSE(ways[way](id));
+            EXPECT_EQ(engine->bufferTotal(), CDBuffersStart);
+            EXPECT_EQ(engine->bufferState(id), -1);
+            EXPECT_EQ(log.count("limit"), id < 0 ? 0u : 1u);
+            EXPECT_EQ(engine->bufferSizeInBytes(5), kRate * 2);
+            EXPECT_NE(play(5), CDSoundMuted);
+        }
+        // Up to the limit the table grows; past it nothing changes again.
+        EXPECT_TRUE(ways[way](CDBuffersLimit - 1));
+        EXPECT_EQ(engine->bufferTotal(), CDBuffersLimit);
+        EXPECT_TRUE(engine->validateBufferId(CDBuffersLimit - 1));
+        EXPECT_FALSE(ways[way](CDBuffersLimit));
+        EXPECT_EQ(engine->bufferTotal(), CDBuffersLimit);
+        EXPECT_NE(play(CDBuffersLimit - 1), CDSoundMuted);
     }
 }
 

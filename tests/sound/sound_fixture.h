@@ -162,6 +162,13 @@ struct Render {
         for (int i = from; i < to; ++i) p = std::max(p, double(std::fabs(at(i, ch))));
         return p;
     }
+    // The frame after the last one louder than `floor`: where the sound ended.
+    int soundEnd(int ch, double floor = 1e-3) const {
+        for (int i = frames(); i > 0; --i)
+            if (std::fabs(at(i - 1, ch)) > floor) return i;
+        return 0;
+    }
+    void append(const Render& more) { s.insert(s.end(), more.s.begin(), more.s.end()); }
     // Sign changes from negative to positive: cycles of a tone.
     int upCrossings(int ch, int from = 0, int to = -1) const {
         if (to < 0) to = frames();

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,11 @@ inline Bytes gzipBytes(const Bytes& in) { return deflateBytes(in, 31); }
 
 inline void putBE16(Bytes& b, uint16_t v) { b.push_back(v >> 8); b.push_back(v & 0xFF); }
 inline void putBE32(Bytes& b, uint32_t v) { putBE16(b, v >> 16); putBE16(b, v & 0xFFFF); }
+inline void putBE64(Bytes& b, uint64_t v) {
+    putBE32(b, static_cast<uint32_t>(v >> 32));
+    putBE32(b, static_cast<uint32_t>(v));
+}
+inline void putTag(Bytes& b, const char* tag) { b.insert(b.end(), tag, tag + 4); }
 inline void putLE16(Bytes& b, uint16_t v) { b.push_back(v & 0xFF); b.push_back(v >> 8); }
 inline void putLE32(Bytes& b, uint32_t v) { putLE16(b, v & 0xFFFF); putLE16(b, v >> 16); }
 
@@ -110,6 +116,37 @@ inline Bytes pvrBytes(const PVRFields& s, const Bytes& body) {
     putLE32(b, s.alphaMask);
     putLE32(b, s.tag);
     putLE32(b, 1);
+    b.insert(b.end(), body.begin(), body.end());
+    return b;
+}
+
+struct CAFFields {
+    double sampleRate = 22050;
+    uint32_t channels = 1;
+    uint32_t bitsPerChannel = 16;
+};
+
+// A linear-PCM CAF file of big-endian integer samples: the description chunk,
+// then the given body as the data chunk's samples.
+inline Bytes cafBytes(const CAFFields& s, const Bytes& body) {
+    Bytes b;
+    putTag(b, "caff");
+    putBE16(b, 1);  // version
+    putBE16(b, 0);
+    putTag(b, "desc");
+    putBE64(b, 32);
+    uint64_t rate = 0;
+    std::memcpy(&rate, &s.sampleRate, sizeof rate);
+    putBE64(b, rate);
+    putTag(b, "lpcm");
+    putBE32(b, 0);  // flags: integer, big-endian
+    putBE32(b, s.channels * s.bitsPerChannel / 8);
+    putBE32(b, 1);  // frames per packet
+    putBE32(b, s.channels);
+    putBE32(b, s.bitsPerChannel);
+    putTag(b, "data");
+    putBE64(b, 4 + body.size());
+    putBE32(b, 0);  // edit count
     b.insert(b.end(), body.begin(), body.end());
     return b;
 }
