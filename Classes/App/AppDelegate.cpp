@@ -107,6 +107,8 @@ void AppDelegate::applicationDidFinishLaunching(UIApplication* application) {
 
 void AppDelegate::initializeTournamentService() {
     LQTournamentSettings settings;
+    // Only the phones claim high resolution: tablets get the dashboard at one pixel per point.
+    settings.supportsHighResolution = UI_USER_INTERFACE_IDIOM() != UIUserInterfaceIdiomPad;
     LQTournamentClient::sharedClient()->initializeWithGameKey(kTournamentGameKey, settings, this,
                                                               LQTournamentNotificationNode::sharedNode());
 }

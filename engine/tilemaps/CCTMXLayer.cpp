@@ -150,25 +150,25 @@ void CCTMXLayer::setupTiles() {
 
     uint32_t width = static_cast<uint32_t>(truncToInt(layerSize_.width));
     uint32_t height = static_cast<uint32_t>(truncToInt(layerSize_.height));
-    uint32_t dropped = 0;
+    uint32_t undrawn = 0;
     for (uint32_t y = 0; y < height; ++y) {
         for (uint32_t x = 0; x < width; ++x) {
-            uint32_t z = x + y * width;
-            uint32_t gid = tiles_[z];
+            uint32_t gid = tiles_[x + y * width];
             if (gid == 0) continue;
-            if (!appendTileForGID(gid, CGPointMake(static_cast<float>(x), static_cast<float>(y)))) {
-                // Every non-empty cell has a quad: one that cannot have one is emptied.
-                tiles_[z] = 0;
-                ++dropped;
-                continue;
-            }
             minGID_ = std::min(gid, minGID_);
             maxGID_ = std::max(gid, maxGID_);
+            // The GID stays even without a quad: layers of markers or logic have no picture.
+            if (!appendTileForGID(gid, CGPointMake(static_cast<float>(x), static_cast<float>(y)))) ++undrawn;
         }
     }
-    if (dropped)
-        NSLog("CCTMXLayer: layer \"%s\": %u tiles cannot be shown (no tileset or no room) and were emptied",
-              layerName_.c_str(), dropped);
+    if (undrawn)
+        NSLog("CCTMXLayer: layer \"%s\": %u tiles are kept but not drawn (no tile for them in its tileset, or no room)",
+              layerName_.c_str(), undrawn);
+}
+
+bool CCTMXLayer::canDraw(uint32_t gid) const {
+    // A GID below the tileset's first belongs to another tileset, or to none.
+    return gid != 0 && tileset_ && gid >= tileset_->firstGid();
 }
 
 bool CCTMXLayer::cellIndex(CGPoint pos, uint32_t* z) const {
@@ -210,7 +210,7 @@ CCSprite* CCTMXLayer::tileAt(CGPoint pos) {
 }
 
 CCSprite* CCTMXLayer::prepareReusedTile(uint32_t gid, CGPoint pos) {
-    if (!tileset_) return nullptr;
+    if (!canDraw(gid)) return nullptr;
     CGRect rect = tileset_->rectForGID(gid);
     if (!reusedTile_) {
         reusedTile_ = Ref<CCSprite>::adopt(
@@ -240,6 +240,8 @@ CCSprite* CCTMXLayer::appendTileForGID(uint32_t gid, CGPoint pos) {
 CCSprite* CCTMXLayer::insertTileForGID(uint32_t gid, CGPoint pos) {
     uint32_t z;
     if (!cellIndex(pos, &z) || !atlasIndexArray_) return nullptr;
+    // The cell holds the GID whether or not it can be drawn.
+    tiles_[z] = gid;
     CCSprite* tile = prepareReusedTile(gid, pos);
     if (!tile) return nullptr;
     uint32_t indexForZ = atlasIndexForNewZ(z);
@@ -253,7 +255,6 @@ CCSprite* CCTMXLayer::insertTileForGID(uint32_t gid, CGPoint pos) {
             if (ai >= indexForZ) sprite->setAtlasIndex(ai + 1);
         }
     }
-    tiles_[z] = gid;
     return tile;
 }
 
@@ -262,12 +263,16 @@ CCSprite* CCTMXLayer::updateTileForGID(uint32_t gid, CGPoint pos) {
     if (!cellIndex(pos, &z) || !atlasIndexArray_) return nullptr;
     uint32_t atlasIndex = atlasIndexForExistantZ(z);
     if (atlasIndex == CC_INVALID_INDEX) return nullptr;
+    tiles_[z] = gid;
     CCSprite* tile = prepareReusedTile(gid, pos);
-    if (!tile) return nullptr;
+    if (!tile) {
+        // Nothing to show for the new GID: the old picture goes, the cell keeps the GID.
+        removeQuadOfCell(z, atlasIndex);
+        return nullptr;
+    }
     tile->setAtlasIndex(atlasIndex);
     tile->setDirty(true);
     tile->updateTransform();
-    tiles_[z] = gid;
     return tile;
 }
 
@@ -307,10 +312,10 @@ void CCTMXLayer::setTileGID(uint32_t gid, CGPoint pos) {
     if (current == gid) return;
     if (gid == 0) {
         removeTileAt(pos);
-    } else if (current == 0) {
+    } else if (atlasIndexForExistantZ(z) == CC_INVALID_INDEX) {
+        // An empty cell, or one holding a GID that is not drawn.
         insertTileForGID(gid, pos);
-    } else if (CCSprite* sprite = dynamic_cast<CCSprite*>(getChildByTag(static_cast<int>(z)))) {
-        if (!tileset_) return;
+    } else if (CCSprite* sprite = dynamic_cast<CCSprite*>(getChildByTag(static_cast<int>(z))); sprite && canDraw(gid)) {
         CGRect rect = tileset_->rectForGID(gid);
         sprite->setTextureRectInPixels(rect, false, rect.size);
         tiles_[z] = gid;
@@ -322,10 +327,13 @@ void CCTMXLayer::setTileGID(uint32_t gid, CGPoint pos) {
 void CCTMXLayer::removeTileAt(CGPoint pos) {
     uint32_t z;
     if (!cellIndex(pos, &z) || tiles_[z] == 0) return;
-    uint32_t atlasIndex = atlasIndexForExistantZ(z);
-    if (atlasIndex == CC_INVALID_INDEX) return;
-
     tiles_[z] = 0;
+    // A cell that is not drawn has no quad to take away.
+    uint32_t atlasIndex = atlasIndexForExistantZ(z);
+    if (atlasIndex != CC_INVALID_INDEX) removeQuadOfCell(z, atlasIndex);
+}
+
+void CCTMXLayer::removeQuadOfCell(uint32_t z, uint32_t atlasIndex) {
     ccArrayRemoveValueAtIndex(atlasIndexArray_, atlasIndex);
 
     if (CCSprite* sprite = dynamic_cast<CCSprite*>(getChildByTag(static_cast<int>(z)))) {

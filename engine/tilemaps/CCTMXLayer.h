@@ -3,7 +3,9 @@
 // not sprites; one spare sprite produces every quad, and a real sprite is made
 // for a cell only when asked for (tileAt), after which that tile can be moved,
 // tinted or animated like any sprite. Cells can be read, changed, cleared and
-// filled at run time.
+// filled at run time. A cell keeps any GID it is given; one the layer's
+// tileset has no tile for (a layer without a tileset, or a GID below its first)
+// simply has no quad and is not drawn.
 #pragma once
 
 #include <cstdint>
@@ -35,7 +37,7 @@ public:
     // Frees the cell array and the atlas index list (memory saving): drawing
     // and existing tile sprites go on working, cell lookups and changes stop.
     void releaseMap();
-    // Puts a quad in the atlas for every non-empty cell; run once, right after init.
+    // Puts a quad in the atlas for every non-empty cell it can draw; run once, right after init.
     void setupTiles();
     NSObject* propertyNamed(const std::string& name) const;
     // "cc_vertexz" ("automatic" or a whole number) and "cc_alpha_func".
@@ -43,7 +45,8 @@ public:
 
     // --- Cells (x, y in tiles, y counting rows from the top) ------------------
     // The cell's sprite, made on first request and kept as a child (the caller
-    // does not own it); null for an empty cell or one outside the layer.
+    // does not own it); null for an empty cell, one that is not drawn, or one
+    // outside the layer.
     CCSprite* tileAt(CGPoint pos);
     // 0 for an empty cell or one outside the layer.
     uint32_t tileGIDAt(CGPoint pos) const;
@@ -52,7 +55,8 @@ public:
     void removeTileAt(CGPoint pos);
 
     // The quad producers: each sets up the spare sprite for the cell and
-    // answers it (null when the cell cannot be given a quad).
+    // answers it (null when the cell cannot be given a quad). Insert and update
+    // write the GID into the cell even then; update then drops the old quad.
     CCSprite* insertTileForGID(uint32_t gid, CGPoint pos);
     CCSprite* updateTileForGID(uint32_t gid, CGPoint pos);
     CCSprite* appendTileForGID(uint32_t gid, CGPoint pos);
@@ -111,8 +115,12 @@ protected:
 
     // The cell index of a position inside the layer, false outside (or after releaseMap).
     bool cellIndex(CGPoint pos, uint32_t* z) const;
-    // Sets the spare sprite up for the GID at the cell.
+    // Whether the tileset has a tile for the GID.
+    bool canDraw(uint32_t gid) const;
+    // Sets the spare sprite up for the GID at the cell; null when it cannot be drawn.
     CCSprite* prepareReusedTile(uint32_t gid, CGPoint pos);
+    // Takes the cell's quad (and its tile sprite) away; the cell itself is left as it is.
+    void removeQuadOfCell(uint32_t z, uint32_t atlasIndex);
 
     Ref<CCTMXTilesetInfo> tileset_;
     std::string layerName_;

@@ -136,7 +136,7 @@ bool EAGLContext::setCurrentContext(EAGLContext* context) {
         return false;
     }
     static std::once_flag loaded;
-    std::call_once(loaded, lqLoadGLExtensions);
+    std::call_once(loaded, [] { lqLoadGLExtensions(); });
     // The current context is retained while current, as the platform does.
     context->retain();
     if (tCurrent) tCurrent->release();

@@ -1,32 +1,38 @@
 // OpenGL ES 1.1 with the OES/EXT/APPLE entry points the engine uses. The
 // extension functions are resolved through eglGetProcAddress once a context
-// exists; an entry the driver lacks stays null (check before calling those
-// that are optional: the APPLE multisample pair and the discard call).
+// exists, and only for the extensions the driver's extension string names:
+// eglGetProcAddress answers a stub for any name, so asking it alone would
+// hand out functions the driver does not have. An entry the driver lacks
+// stays null (check before calling those that are optional: the APPLE
+// multisample pair, the discard call, mipmap generation and buffer mapping).
 #pragma once
 
 #include <GLES/gl.h>
 #include <GLES/glext.h>
 
-#define LQ_GL_EXT_FUNCTIONS(X)                                                     \
-    X(PFNGLGENFRAMEBUFFERSOESPROC, glGenFramebuffersOES)                           \
-    X(PFNGLDELETEFRAMEBUFFERSOESPROC, glDeleteFramebuffersOES)                     \
-    X(PFNGLBINDFRAMEBUFFEROESPROC, glBindFramebufferOES)                           \
-    X(PFNGLGENRENDERBUFFERSOESPROC, glGenRenderbuffersOES)                         \
-    X(PFNGLDELETERENDERBUFFERSOESPROC, glDeleteRenderbuffersOES)                   \
-    X(PFNGLBINDRENDERBUFFEROESPROC, glBindRenderbufferOES)                         \
-    X(PFNGLRENDERBUFFERSTORAGEOESPROC, glRenderbufferStorageOES)                   \
-    X(PFNGLGETRENDERBUFFERPARAMETERIVOESPROC, glGetRenderbufferParameterivOES)     \
-    X(PFNGLFRAMEBUFFERRENDERBUFFEROESPROC, glFramebufferRenderbufferOES)           \
-    X(PFNGLFRAMEBUFFERTEXTURE2DOESPROC, glFramebufferTexture2DOES)                 \
-    X(PFNGLCHECKFRAMEBUFFERSTATUSOESPROC, glCheckFramebufferStatusOES)             \
-    X(PFNGLGENERATEMIPMAPOESPROC, glGenerateMipmapOES)                             \
-    X(PFNGLDISCARDFRAMEBUFFEREXTPROC, glDiscardFramebufferEXT)                     \
-    X(PFNGLRENDERBUFFERSTORAGEMULTISAMPLEAPPLEPROC, glRenderbufferStorageMultisampleAPPLE) \
-    X(PFNGLRESOLVEMULTISAMPLEFRAMEBUFFERAPPLEPROC, glResolveMultisampleFramebufferAPPLE)   \
-    X(PFNGLMAPBUFFEROESPROC, glMapBufferOES)                                       \
-    X(PFNGLUNMAPBUFFEROESPROC, glUnmapBufferOES)
+// Each entry with the extension that brings it.
+#define LQ_GL_EXT_FUNCTIONS(X)                                                                                   \
+    X(PFNGLGENFRAMEBUFFERSOESPROC, glGenFramebuffersOES, "GL_OES_framebuffer_object")                           \
+    X(PFNGLDELETEFRAMEBUFFERSOESPROC, glDeleteFramebuffersOES, "GL_OES_framebuffer_object")                     \
+    X(PFNGLBINDFRAMEBUFFEROESPROC, glBindFramebufferOES, "GL_OES_framebuffer_object")                           \
+    X(PFNGLGENRENDERBUFFERSOESPROC, glGenRenderbuffersOES, "GL_OES_framebuffer_object")                         \
+    X(PFNGLDELETERENDERBUFFERSOESPROC, glDeleteRenderbuffersOES, "GL_OES_framebuffer_object")                   \
+    X(PFNGLBINDRENDERBUFFEROESPROC, glBindRenderbufferOES, "GL_OES_framebuffer_object")                         \
+    X(PFNGLRENDERBUFFERSTORAGEOESPROC, glRenderbufferStorageOES, "GL_OES_framebuffer_object")                   \
+    X(PFNGLGETRENDERBUFFERPARAMETERIVOESPROC, glGetRenderbufferParameterivOES, "GL_OES_framebuffer_object")     \
+    X(PFNGLFRAMEBUFFERRENDERBUFFEROESPROC, glFramebufferRenderbufferOES, "GL_OES_framebuffer_object")           \
+    X(PFNGLFRAMEBUFFERTEXTURE2DOESPROC, glFramebufferTexture2DOES, "GL_OES_framebuffer_object")                 \
+    X(PFNGLCHECKFRAMEBUFFERSTATUSOESPROC, glCheckFramebufferStatusOES, "GL_OES_framebuffer_object")             \
+    X(PFNGLGENERATEMIPMAPOESPROC, glGenerateMipmapOES, "GL_OES_framebuffer_object")                             \
+    X(PFNGLDISCARDFRAMEBUFFEREXTPROC, glDiscardFramebufferEXT, "GL_EXT_discard_framebuffer")                    \
+    X(PFNGLRENDERBUFFERSTORAGEMULTISAMPLEAPPLEPROC, glRenderbufferStorageMultisampleAPPLE,                       \
+      "GL_APPLE_framebuffer_multisample")                                                                        \
+    X(PFNGLRESOLVEMULTISAMPLEFRAMEBUFFERAPPLEPROC, glResolveMultisampleFramebufferAPPLE,                         \
+      "GL_APPLE_framebuffer_multisample")                                                                        \
+    X(PFNGLMAPBUFFEROESPROC, glMapBufferOES, "GL_OES_mapbuffer")                                                \
+    X(PFNGLUNMAPBUFFEROESPROC, glUnmapBufferOES, "GL_OES_mapbuffer")
 
-#define LQ_GL_DECLARE(type, name) extern type lq_##name;
+#define LQ_GL_DECLARE(type, name, extension) extern type lq_##name;
 LQ_GL_EXT_FUNCTIONS(LQ_GL_DECLARE)
 #undef LQ_GL_DECLARE
 
@@ -56,5 +62,8 @@ LQ_GL_EXT_FUNCTIONS(LQ_GL_DECLARE)
 #define GL_MAX_SAMPLES_APPLE 0x8D57
 #endif
 
-// Resolves every entry; called by the first context made current. Safe to repeat.
+// Resolves every entry from the current context's extension string; called by
+// the first context made current. Safe to repeat.
 void lqLoadGLExtensions();
+// The same for a given extension string (space-separated names); null names none.
+void lqLoadGLExtensions(const char* extensions);

@@ -107,6 +107,19 @@ TEST_F(DirectorViews, AnotherViewFreedWhileTheDirectorDraws) {
     expectBlendedSprite("after the other view went");
 }
 
+TEST_F(DirectorViews, ViewAskingForMultisamplingDrawsWhereTheDriverHasNone) {
+    Ref<EAGLView> v;
+    {
+        NSAutoreleasePool inner;
+        v = EAGLView::viewWithFrame(CGRectMake(0, 0, 320, 480), kEAGLColorFormatRGBA8, 0, false, nullptr, true, 4);
+    }
+    ASSERT_TRUE(v) << EAGLContext::lastError();
+    use(v);
+    runSpriteScene();
+    expectBlendedSprite("multisampling asked for");
+    EXPECT_EQ(v->layerContents().width, 320);
+}
+
 TEST_F(DirectorViews, FreeingTheCurrentViewLeavesNoContextCurrent) {
     Ref<EAGLView> only = newView(CGSizeMake(64, 64));
     ASSERT_EQ(EAGLContext::currentContext(), only->context());

@@ -37,16 +37,6 @@ protected:
         return CCTMXTiledMap::tiledMapWithTMXFile(dir.write("map.tmx", bytesOf(xml)));
     }
 
-    static Bytes fileBytes(const std::string& path) {
-        Bytes b;
-        FILE* f = std::fopen(path.c_str(), "rb");
-        if (!f) return b;
-        int c;
-        while ((c = std::fgetc(f)) != EOF) b.push_back(static_cast<uint8_t>(c));
-        std::fclose(f);
-        return b;
-    }
-
     NSAutoreleasePool pool;
     ScratchDir dir;
 };
@@ -58,15 +48,21 @@ CGPoint cellOf(CCTMXLayer* layer, uint32_t z) {
 
 _ccV3F_C4B_T2F_Quad quadAt(CCTMXLayer* layer, uint32_t i) { return layer->textureAtlas()->quads()[i]; }
 
-// The layer's bookkeeping agrees with its cells: one quad per non-empty cell,
-// in ascending cell order, each where its cell is and showing its GID; every
-// tile sprite is tagged with its cell and owns that cell's quad.
+// Every cell's GID, row by row.
+std::vector<uint32_t> gids(CCTMXLayer* layer) {
+    uint32_t cells = static_cast<uint32_t>(layer->layerSize().width * layer->layerSize().height);
+    return std::vector<uint32_t>(layer->tiles(), layer->tiles() + cells);
+}
+
+// The layer's bookkeeping agrees with its cells: one quad per non-empty cell
+// that its tileset has a tile for, in ascending cell order, each where its
+// cell is and showing its GID; every tile sprite is tagged with its cell and
+// owns that cell's quad.
 ::testing::AssertionResult consistent(CCTMXLayer* layer) {
     const ccArray* index = layer->atlasIndexArray();
-    uint32_t cells = static_cast<uint32_t>(layer->layerSize().width * layer->layerSize().height);
-    std::vector<uint32_t> filled;
-    for (uint32_t z = 0; z < cells; ++z)
-        if (layer->tiles()[z]) filled.push_back(z);
+    std::vector<uint32_t> cells = gids(layer), filled;
+    for (uint32_t z = 0; z < cells.size(); ++z)
+        if (cells[z] && layer->tileset() && cells[z] >= layer->tileset()->firstGid()) filled.push_back(z);
     if (index->count != filled.size() || layer->textureAtlas()->totalQuads() != filled.size())
         return ::testing::AssertionFailure() << index->count << " index entries, "
                                              << layer->textureAtlas()->totalQuads() << " quads, " << filled.size()
@@ -342,8 +338,90 @@ TEST_F(TMXMapTest, LayersChooseTheirTilesetAndEmptyLayersHaveNone) {
     EXPECT_EQ(none->texture(), nullptr);
     EXPECT_EQ(none->textureAtlas()->totalQuads(), 0u);
     none->visit();
-    none->setTileGID(1, CGPointMake(0, 0));  // no tileset to cut it from
-    EXPECT_EQ(none->tileGIDAt(CGPointMake(0, 0)), 0u);
+    // No tileset to cut it from: kept, not drawn.
+    none->setTileGID(1, CGPointMake(0, 0));
+    EXPECT_EQ(none->tileGIDAt(CGPointMake(0, 0)), 1u);
+    EXPECT_EQ(none->textureAtlas()->totalQuads(), 0u);
+}
+
+// Layers that hold markers or logic rather than pictures: one without any
+// tileset, one whose GIDs lie below every tileset's first, and one whose
+// tileset lacks some of its GIDs. Their cells read, change and empty like
+// any other; only what the tileset has a tile for is drawn.
+TEST_F(TMXMapTest, CellsWithoutATileKeepTheirGIDsAndAreNotDrawn) {
+    LogCapture log;
+    CCTMXTiledMap* map = mapFromDoc(mapXML(tilesetXML("tiles.png", 5) + tilesetXML("tiles.png", 20) +
+                                               layerXML("ground", 3, 2, {5, 6, 7, 8, 0, 5}) +
+                                               layerXML("markers", 3, 2, {0, 0, 0, 0, 0, 0}) +
+                                               layerXML("low", 3, 2, {0, 2, 0, 4, 0, 0}, "zlib") +
+                                               layerXML("mixed", 3, 2, {20, 6, 0, 0, 0, 21}),
+                                           3, 2));
+    ASSERT_NE(map, nullptr);
+    CCTMXLayer* ground = map->layerNamed("ground");
+    CCTMXLayer* markers = map->layerNamed("markers");
+    CCTMXLayer* low = map->layerNamed("low");
+    CCTMXLayer* mixed = map->layerNamed("mixed");
+    ASSERT_TRUE(ground && markers && low && mixed);
+    auto check = [&](const char* when) {
+        SCOPED_TRACE(when);
+        for (CCTMXLayer* l : {ground, markers, low, mixed}) EXPECT_TRUE(consistent(l)) << l->layerName();
+    };
+
+    // As read: every GID kept, and the range covers all of them.
+    EXPECT_EQ(gids(low), (std::vector<uint32_t>{0, 2, 0, 4, 0, 0}));
+    EXPECT_EQ(gids(mixed), (std::vector<uint32_t>{20, 6, 0, 0, 0, 21}));
+    EXPECT_EQ(low->tileset(), nullptr);
+    EXPECT_EQ(low->textureAtlas()->totalQuads(), 0u);
+    EXPECT_EQ(mixed->textureAtlas()->totalQuads(), 2u);
+    struct Range {
+        CCTMXLayer* layer;
+        uint32_t min, max;
+    };
+    for (const Range& r : {Range{ground, 5, 8}, Range{low, 2, 4}, Range{mixed, 6, 21}}) {
+        EXPECT_EQ(r.layer->minGID(), r.min) << r.layer->layerName();
+        EXPECT_EQ(r.layer->maxGID(), r.max) << r.layer->layerName();
+    }
+    // A line names each layer with cells that are not drawn.
+    EXPECT_TRUE(log.contains("\"low\""));
+    EXPECT_TRUE(log.contains("\"mixed\""));
+    EXPECT_FALSE(log.contains("\"ground\"") || log.contains("\"markers\""));
+    EXPECT_EQ(low->tileAt(CGPointMake(1, 0)), nullptr);
+    EXPECT_EQ(mixed->tileAt(CGPointMake(1, 0)), nullptr);
+    check("read");
+
+    // Set: into empty cells and over undrawn ones; a drawable GID over an
+    // undrawn cell gets a quad, an undrawable one over a tile sprite's cell
+    // takes the sprite and its quad away.
+    markers->setTileGID(3, CGPointMake(1, 0));
+    low->setTileGID(9, CGPointMake(1, 0));
+    low->setTileGID(3, CGPointMake(2, 0));
+    CCSprite* sprite = mixed->tileAt(CGPointMake(0, 0));
+    ASSERT_NE(sprite, nullptr);
+    Ref<CCSprite> keep(sprite);
+    mixed->setTileGID(7, CGPointMake(0, 0));
+    mixed->setTileGID(22, CGPointMake(1, 0));
+    EXPECT_EQ(gids(markers), (std::vector<uint32_t>{0, 3, 0, 0, 0, 0}));
+    EXPECT_EQ(gids(low), (std::vector<uint32_t>{0, 9, 3, 4, 0, 0}));
+    EXPECT_EQ(gids(mixed), (std::vector<uint32_t>{7, 22, 0, 0, 0, 21}));
+    EXPECT_EQ(sprite->parent(), nullptr);
+    EXPECT_EQ(mixed->tileAt(CGPointMake(0, 0)), nullptr);
+    EXPECT_NE(mixed->tileAt(CGPointMake(1, 0)), nullptr);
+    EXPECT_EQ(markers->textureAtlas()->totalQuads(), 0u);
+    EXPECT_EQ(mixed->textureAtlas()->totalQuads(), 2u);
+    check("set");
+
+    // Remove, then read again.
+    markers->removeTileAt(CGPointMake(1, 0));
+    low->removeTileAt(CGPointMake(0, 1));
+    low->setTileGID(0, CGPointMake(1, 0));
+    mixed->removeTileAt(CGPointMake(0, 0));
+    EXPECT_EQ(gids(markers), (std::vector<uint32_t>(6, 0)));
+    EXPECT_EQ(gids(low), (std::vector<uint32_t>{0, 0, 3, 0, 0, 0}));
+    EXPECT_EQ(gids(mixed), (std::vector<uint32_t>{0, 22, 0, 0, 0, 21}));
+    EXPECT_EQ(mixed->textureAtlas()->totalQuads(), 2u);
+    EXPECT_EQ(gids(ground), (std::vector<uint32_t>{5, 6, 7, 8, 0, 5}));
+    EXPECT_EQ(ground->textureAtlas()->totalQuads(), 5u);
+    check("removed");
 }
 
 TEST_F(TMXMapTest, MapsWithUnreadableVisibleLayersAreRefused) {

@@ -102,11 +102,8 @@ TEST_F(TMXRenderTest, IsometricMapDrawsDiamondsOnTheirCells) {
 TEST_F(TMXRenderTest, AutomaticVertexZDrawsOnlyPixelsAboveTheAlphaReference) {
     ScratchDir dir;
     ResourceDir resources(dir.path());
-    FILE* in = std::fopen(tmxDataPath("tiles_iso.png").c_str(), "rb");
-    ASSERT_NE(in, nullptr);
-    Bytes png;
-    for (int c; (c = std::fgetc(in)) != EOF;) png.push_back(static_cast<uint8_t>(c));
-    std::fclose(in);
+    Bytes png = fileBytes(tmxDataPath("tiles_iso.png"));
+    ASSERT_FALSE(png.empty());
     dir.write("iso.png", png);
 
     // Opacity 0.4: every tile pixel has alpha 102, below a reference of 0.5 and above 0.3.
@@ -136,6 +133,36 @@ TEST_F(TMXRenderTest, AutomaticVertexZDrawsOnlyPixelsAboveTheAlphaReference) {
         RGBA want = c.drawn ? RGBA{102, 0, 0, 255} : kBlack;
         EXPECT_TRUE(colourAt(100 + 64, 100 + 48, want));
     }
+}
+
+TEST_F(TMXRenderTest, LayersWithoutTilesLeaveTheDrawnLayerAsItWas) {
+    ScratchDir dir;
+    ResourceDir resources(dir.path());
+    Bytes png = fileBytes(tmxDataPath("tiles_ortho.png"));
+    ASSERT_FALSE(png.empty());
+    dir.write("tiles.png", png);
+    // Tiles from GID 5: 5 red, 6 green, 7 blue, 8 yellow.
+    auto doc = [](const std::string& more) {
+        return mapXML(tilesetXML("tiles.png", 5) + layerXML("ground", 3, 2, {5, 6, 7, 8, 0, 5}) + more, 3, 2);
+    };
+    dir.write("plain.tmx", bytesOf(doc("")));
+    dir.write("marked.tmx", bytesOf(doc(layerXML("markers", 3, 2, std::vector<uint32_t>(6, 0)) +
+                                        layerXML("low", 3, 2, {0, 2, 0, 4, 0, 0}))));
+
+    CCTMXTiledMap* plain = CCTMXTiledMap::tiledMapWithTMXFile("plain.tmx");
+    ASSERT_NE(plain, nullptr);
+    show(plain, "tmx_ground_alone");
+    const lqImageBuffer alone = view->layerContents();
+    const RGBA cells[2][3] = {{kPalette[0], kPalette[1], kPalette[2]}, {kPalette[3], kBlack, kPalette[0]}};
+    for (int cy = 0; cy < 2; ++cy)
+        for (int cx = 0; cx < 3; ++cx) EXPECT_TRUE(colourAt(cx * 32 + 16, (1 - cy) * 32 + 16, cells[cy][cx]));
+
+    CCTMXTiledMap* marked = CCTMXTiledMap::tiledMapWithTMXFile("marked.tmx");
+    ASSERT_NE(marked, nullptr);
+    marked->layerNamed("markers")->setTileGID(3, CGPointMake(1, 1));
+    marked->layerNamed("low")->setTileGID(1, CGPointMake(2, 1));
+    show(marked, "tmx_ground_marked");
+    EXPECT_TRUE(view->layerContents().pixels == alone.pixels);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,9 @@
 #include "host/foundation/NSNotificationCenter.h"
 #include "host/foundation/NSUserDefaults.h"
 #include "host/services/LQServiceSettings.h"
+#include "host/services/LQTournamentClient.h"
+#include "host/uikit/UIDevice.h"
+#include "services/LQTournamentNotificationNode.h"
 #include "support/game_network.h"
 #include "support/temp_dir.h"
 
@@ -78,6 +82,28 @@ TEST_F(Delegate, AcceptsOnlyTheConfiguredTournament) {
     EXPECT_TRUE(app->supportsTournamentWithId(kTournamentId));
     EXPECT_FALSE(app->supportsTournamentWithId("LQT00000000000000000"));
     EXPECT_FALSE(app->supportsTournamentWithId(""));
+}
+
+TEST_F(Delegate, TournamentSettingsClaimHighResolutionOnPhonesOnly) {
+    struct Case {
+        const char* profile;
+        bool highResolution;
+    };
+    const Case cases[] = {{"phone", true}, {"phone-retina", true}, {"phone-wide", true}, {"tablet", false}};
+    EXPECT_EQ(lqDeviceProfileNames().size(), std::size(cases)) << "a profile this table does not cover";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.profile);
+        ASSERT_TRUE(lqSelectDeviceProfile(c.profile));
+        app->initializeTournamentService();
+        const LQTournamentSettings& s = LQTournamentClient::sharedClient()->settings();
+        EXPECT_EQ(s.supportsHighResolution, c.highResolution);
+        EXPECT_TRUE(s.dashboardMayRotate);
+        EXPECT_TRUE(s.noticesFollowOrientation);
+        EXPECT_EQ(s.noticePosition, kLQNoticePositionTop);
+        LQTournamentClient::purgeSharedClient();
+    }
+    lqSelectDeviceProfile("phone");
+    LQTournamentNotificationNode::purgeSharedNode();
 }
 
 TEST_F(Delegate, LifecycleDrivesTheDirectorAndTheInterstitialSession) {

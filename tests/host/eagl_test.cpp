@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "host/eagl/EAGLContext.h"
@@ -95,6 +96,54 @@ TEST(EAGLContext, ContextsOfOneSharegroupShareTextures) {
     EXPECT_TRUE(glIsTexture(tex));
     glDeleteTextures(1, &tex);
     EAGLContext::setCurrentContext(nullptr);
+}
+
+// eglGetProcAddress answers something for any name; an extension the
+// extension string does not name (as a whole word) must leave its entries null.
+TEST(GLExtensions, OnlyNamedExtensionsGetTheirEntries) {
+    NSAutoreleasePool pool;
+    Ref<EAGLContext> ctx = Ref<EAGLContext>::adopt(EAGLContext::alloc_initWithAPI(kEAGLRenderingAPIOpenGLES1));
+    ASSERT_TRUE(ctx) << EAGLContext::lastError();
+    ASSERT_TRUE(EAGLContext::setCurrentContext(ctx));
+    // Whatever happens below, the driver's own entries come back for the tests after this one.
+    struct DriversOwn {
+        EAGLContext* context;
+        ~DriversOwn() {
+            EAGLContext::setCurrentContext(context);
+            lqLoadGLExtensions();
+            EAGLContext::setCurrentContext(nullptr);
+        }
+    } restore{ctx};
+
+    struct Case {
+        const char* extensions;
+        bool framebuffer, discard, multisample, mapbuffer;
+    };
+    const Case cases[] = {
+        {nullptr, false, false, false, false},
+        {"", false, false, false, false},
+        {"GL_OES_framebuffer_object", true, false, false, false},
+        {"GL_OES_mapbuffer_range GL_XOES_framebuffer_object GL_EXT_discard_framebuffer", false, true, false, false},
+        {"GL_OES_mapbuffer GL_APPLE_framebuffer_multisample", false, false, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.extensions ? c.extensions : "(none)");
+        lqLoadGLExtensions(c.extensions);
+        EXPECT_EQ(lq_glGenFramebuffersOES != nullptr, c.framebuffer);
+        EXPECT_EQ(lq_glGenerateMipmapOES != nullptr, c.framebuffer);
+        EXPECT_EQ(lq_glDiscardFramebufferEXT != nullptr, c.discard);
+        EXPECT_EQ(lq_glRenderbufferStorageMultisampleAPPLE != nullptr, c.multisample);
+        EXPECT_EQ(lq_glResolveMultisampleFramebufferAPPLE != nullptr, c.multisample);
+        EXPECT_EQ(lq_glMapBufferOES != nullptr, c.mapbuffer);
+        EXPECT_EQ(lq_glUnmapBufferOES != nullptr, c.mapbuffer);
+    }
+
+    // The driver's own list: the multisample pair only when it is named there.
+    lqLoadGLExtensions();
+    std::string named = std::string(" ") + reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS)) + " ";
+    bool multisample = named.find(" GL_APPLE_framebuffer_multisample ") != std::string::npos;
+    EXPECT_EQ(lq_glRenderbufferStorageMultisampleAPPLE != nullptr, multisample);
+    EXPECT_NE(lq_glGenFramebuffersOES, nullptr);
 }
 
 TEST(EAGLContext, RefusesOtherAPIs) {
