@@ -1,11 +1,15 @@
 // A tree of sprites drawn through a batch node looks the same as the same
-// tree drawn sprite by sprite.
+// tree drawn sprite by sprite, edits between frames reach the screen, and
+// what is drawn after a batch is blended as usual.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "director_fixture.h"
+#include "engine/core/CCLayer.h"
 #include "engine/core/CCScene.h"
 #include "engine/sprites/CCSprite.h"
 #include "engine/sprites/CCSpriteBatchNode.h"
@@ -21,6 +25,19 @@ RGBA sheetColour(int x, int y) {
     if (x < 32) return quadrantColour(x, y, 32, 32);
     if (y >= 16) return kClear;
     return x < 48 ? kRed : kGreen;
+}
+
+// Pixels whose colour differs between two frames of one size by more than rounding.
+int differingPixels(const lqImageBuffer& a, const lqImageBuffer& b) {
+    int differing = 0;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x)
+            for (int i = 0; i < 3; ++i)
+                if (std::abs(a.at(x, y)[i] - b.at(x, y)[i]) > 2) {
+                    ++differing;
+                    break;
+                }
+    return differing;
 }
 
 const CGRect kQuadrants = CGRectMake(0, 0, 32, 32);
@@ -67,6 +84,16 @@ protected:
         add(both, kRedSquare, ccp(32, 32))->setScale(0.5f);
     }
 
+    // Shows the scene and returns the frame it gives.
+    lqImageBuffer show(CCScene* scene) {
+        if (director->runningScene())
+            director->replaceScene(scene);
+        else
+            director->runWithScene(scene);
+        refresh(2);
+        return view->layerContents();
+    }
+
     lqImageBuffer render(bool batched) {
         CCScene* scene = CCScene::node();
         if (batched) {
@@ -82,12 +109,7 @@ protected:
             build(plain);
             scene->addChild(plain);
         }
-        if (director->runningScene())
-            director->replaceScene(scene);
-        else
-            director->runWithScene(scene);
-        refresh(2);
-        return view->layerContents();
+        return show(scene);
     }
 
     CCTexture2D* sheet = nullptr;
@@ -101,20 +123,14 @@ TEST_F(BatchRender, BatchedTreeMatchesTheSameTreeDrawnSpriteBySprite) {
     ASSERT_EQ(alone.width, batched.width);
     ASSERT_EQ(alone.height, batched.height);
 
-    int differing = 0, lit = 0;
+    int lit = 0;
     for (int y = 0; y < alone.height; ++y)
         for (int x = 0; x < alone.width; ++x) {
             const uint8_t* a = alone.at(x, y);
-            const uint8_t* b = batched.at(x, y);
             if (a[0] || a[1] || a[2]) ++lit;
-            for (int i = 0; i < 3; ++i)
-                if (std::abs(a[i] - b[i]) > 2) {
-                    ++differing;
-                    break;
-                }
         }
     EXPECT_GT(lit, 8000);
-    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(differingPixels(alone, batched), 0);
 
     // Spot checks on the batched frame. The turned parent (red, 164..196 x
     // 344..376) lies over its negative-z child (green, 156..204 x 336..384);
@@ -125,6 +141,135 @@ TEST_F(BatchRender, BatchedTreeMatchesTheSameTreeDrawnSpriteBySprite) {
     EXPECT_TRUE(colourNear(at(160, 348), kWhite));
     EXPECT_TRUE(colourNear(at(168, 340), kRed));
     EXPECT_TRUE(colourNear(at(160, 100), {0, 0, 0, 255}));
+}
+
+// What reaches the screen after a batch was drawn and then changed: edits made
+// between two frames show exactly as a tree built in the final state shows.
+struct EditCase {
+    const char* what;
+    std::function<void(CCSpriteBatchNode*, std::vector<CCSprite*>&, CCTexture2D*)> edit;
+};
+
+CCSprite* spriteAt(CCTexture2D* sheet, CGRect rect, CGPoint p) {
+    CCSprite* s = CCSprite::spriteWithTexture(sheet, rect);
+    s->setPosition(p);
+    return s;
+}
+
+const EditCase kEdits[] = {
+    {"two sprites moved",
+     [](auto*, auto& s, auto*) {
+         s[1]->setPosition(ccpAdd(s[1]->position(), ccp(0, -60)));
+         s[4]->setPosition(ccpAdd(s[4]->position(), ccp(10, -60)));
+     }},
+    {"a still sprite tinted", [](auto*, auto& s, auto*) { s[3]->setColor(ccc3(0, 255, 255)); }},
+    {"a still sprite faded", [](auto*, auto& s, auto*) { s[2]->setOpacity(64); }},
+    {"a tint and a move far apart",
+     [](auto*, auto& s, auto*) {
+         s[5]->setColor(ccc3(255, 0, 255));
+         s[0]->setPosition(ccpAdd(s[0]->position(), ccp(0, -60)));
+     }},
+    {"inserted ahead of all",
+     [](auto* b, auto&, auto* sheet) { b->addChild(spriteAt(sheet, kQuadrants, ccp(160, 300)), -1); }},
+    {"inserted between two",
+     [](auto* b, auto&, auto* sheet) { b->addChild(spriteAt(sheet, kRedSquare, ccp(160, 300)), 5); }},
+    {"inserted under a batched sprite",
+     [](auto*, auto& s, auto* sheet) { s[2]->addChild(spriteAt(sheet, kQuadrants, ccp(16, -40)), -1); }},
+    {"removed", [](auto* b, auto& s, auto*) { b->removeChild(s[1], true); }},
+    {"reordered to the end", [](auto* b, auto& s, auto*) { b->reorderChild(s[0], 11); }},
+    {"hidden", [](auto*, auto& s, auto*) { s[4]->setVisible(false); }},
+    {"a parent moved with its child", [](auto*, auto& s, auto*) { s[5]->setPosition(ccp(200, 300)); }},
+    {"several in one frame",
+     [](auto* b, auto& s, auto* sheet) {
+         s[0]->setPosition(ccpAdd(s[0]->position(), ccp(0, -60)));
+         s[5]->setColor(ccc3(255, 0, 255));
+         b->removeChild(s[2], true);
+         b->addChild(spriteAt(sheet, kGreenSquare, ccp(160, 300)), 3);
+         s[4]->setOpacity(100);
+         b->reorderChild(s[1], 12);
+     }},
+};
+
+TEST_F(BatchRender, EditsBetweenFramesShowAsAFreshTreeInTheFinalState) {
+    // Six sprites in a row at z 0, 2, .. 10 (room to insert between them),
+    // each overlapping the next; the last has a child over it.
+    auto tree = [&](CCScene* scene, std::vector<CCSprite*>& s) {
+        CCSpriteBatchNode* batch = CCSpriteBatchNode::batchNodeWithTexture(sheet);
+        const CGRect pictures[] = {kQuadrants, kRedSquare, kGreenSquare};
+        s.clear();
+        for (int i = 0; i < 6; ++i) {
+            CCSprite* sprite = spriteAt(sheet, pictures[i % 3], ccp(30 + 24 * i, 440));
+            if (i % 3) sprite->setScale(2);
+            batch->addChild(sprite, 2 * i);
+            s.push_back(sprite);
+        }
+        s[5]->addChild(spriteAt(sheet, kQuadrants, ccp(8, -16)), 1);
+        scene->addChild(batch);
+        return batch;
+    };
+    for (const EditCase& c : kEdits) {
+        SCOPED_TRACE(c.what);
+        std::vector<CCSprite*> sprites;
+        CCScene* fresh = CCScene::node();
+        c.edit(tree(fresh, sprites), sprites, sheet);
+        lqImageBuffer want = show(fresh);
+
+        CCScene* drawn = CCScene::node();
+        CCSpriteBatchNode* batch = tree(drawn, sprites);
+        lqImageBuffer before = show(drawn);
+        c.edit(batch, sprites, sheet);
+        refresh(2);
+        lqImageBuffer got = view->layerContents();
+
+        EXPECT_GT(differingPixels(before, want), 100) << "the edit must show";
+        EXPECT_EQ(differingPixels(want, got), 0);
+        if (differingPixels(want, got)) {
+            saveShot(want, std::string("batch_edit_want_") + c.what);
+            saveShot(got, std::string("batch_edit_got_") + c.what);
+        }
+    }
+}
+
+// A batch that blends its own way sets the usual blend again after drawing:
+// a premultiplied sprite drawn next relies on it.
+TEST_F(BatchRender, ASpriteDrawnAfterABatchOfAnotherBlendUsesTheUsualOne) {
+    struct Case {
+        const char* what;
+        bool premultiplied;
+        _ccBlendFunc own;  // {0, 0}: what the texture asks for
+        RGBA batchWant;
+    } cases[] = {
+        // Straight alpha: half of the red sprite over half of the blue behind.
+        {"texture without premultiplied alpha", false, {0, 0}, {128, 0, 64, 255}},
+        {"added light", true, {GL_ONE, GL_ONE}, {128, 0, 128, 255}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CCScene* scene = CCScene::node();
+        scene->addChild(CCLayerColor::layerWithColor(ccc4(0, 0, 128, 255)));
+        CCSpriteBatchNode* batch = CCSpriteBatchNode::batchNodeWithTexture(solidTexture(16, 16, kRed, c.premultiplied));
+        if (c.own.src) batch->setBlendFunc(c.own);
+        CCSprite* inBatch = CCSprite::spriteWithTexture(batch->texture());
+        inBatch->setPosition(ccp(80, 400));
+        inBatch->setOpacity(128);
+        batch->addChild(inBatch);
+        scene->addChild(batch);
+        // Half-covering white, premultiplied: (128, 128, 128, 128).
+        CCSprite* after = CCSprite::spriteWithTexture(solidTexture(16, 16, kWhite, true));
+        after->setPosition(ccp(240, 400));
+        after->setOpacity(128);
+        scene->addChild(after);
+        show(scene);
+
+        // Colour only: what alpha the frame keeps does not show.
+        auto seen = [&](float x, float y) {
+            const uint8_t* p = at(x, y);
+            return RGBA{p[0], p[1], p[2], 255};
+        };
+        EXPECT_TRUE(colourNear(seen(80, 400).data(), c.batchWant));
+        // Added light would give (128, 128, 255), straight alpha (64, 64, 128).
+        EXPECT_TRUE(colourNear(seen(240, 400).data(), {128, 128, 192, 255}));
+    }
 }
 
 }  // namespace

@@ -1,14 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "engine/support/TGAlib.h"
 #include "resource_fixture.h"
+#include "support/memory_limit.h"
 #include "support/regression_inputs.h"
 
 using namespace lqtest;
@@ -128,18 +125,6 @@ TEST_F(ResourceTGATest, RefusedFilesCarryAStatusAndNoPixels) {
     EXPECT_EQ(missing.info->status, kTGAStatusOpenFailed);
     EXPECT_EQ(missing.info->pixels, nullptr);
     tgaDestroy(nullptr);
-}
-
-// Allows the process only `headroom` more bytes of data than it has now.
-void limitDataGrowth(size_t headroom) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    size_t dataKB = 0;
-    while (std::getline(status, line))
-        if (line.rfind("VmData:", 0) == 0) std::istringstream(line.substr(7)) >> dataKB;
-    rlimit limit{};
-    limit.rlim_cur = limit.rlim_max = dataKB * 1024 + headroom;
-    setrlimit(RLIMIT_DATA, &limit);
 }
 
 // Loads in a child process allowed 64 MB more data; exits with the status.

@@ -144,6 +144,65 @@ TEST_F(RollingScene, PinchingNeedsTwoFingersThatBeganAtTheEnds) {
     EXPECT_EQ(v->curRollID(), 1);  // never below the first picture
 }
 
+// Each stage moves only with as many fingers as it needs that went down
+// inside its region; a finger that slides in from outside does not count,
+// and with enough fingers every finger that steps moves the picture.
+TEST_F(RollingScene, EveryStageNeedsItsFingersToBeginInsideItsRegion) {
+    struct Finger {
+        CGPoint start;
+        CGPoint by;
+    };
+    struct Case {
+        int stage;
+        const char* what;
+        std::vector<Finger> fingers;
+        int advance;
+    };
+    const Case cases[] = {
+        {0, "one finger", {{{30, 200}, {10, 0}}}, 0},
+        {0, "one of two from outside", {{{30, 200}, {10, 0}}, {{10, 200}, {10, 0}}}, 0},
+        {0, "two", {{{30, 200}, {10, 0}}, {{450, 200}, {-10, 0}}}, 2},
+        {0, "three", {{{30, 200}, {10, 0}}, {{450, 200}, {-10, 0}}, {{60, 200}, {10, 0}}}, 3},
+        {1, "one finger", {{{150, 100}, {0, 5}}}, 0},
+        {1, "one of two from outside", {{{150, 100}, {0, 5}}, {{300, 90}, {0, 10}}}, 0},
+        {1, "two", {{{150, 100}, {0, 5}}, {{300, 100}, {0, 5}}}, 2},
+        {1, "three", {{{150, 100}, {0, 5}}, {{300, 100}, {0, 5}}, {{200, 150}, {0, 5}}}, 3},
+        {2, "one finger", {{{150, 275}, {0, -5}}}, 0},
+        {2, "one of two from outside", {{{150, 275}, {0, -5}}, {{300, 285}, {0, -10}}}, 0},
+        {2, "two", {{{150, 275}, {0, -5}}, {{300, 275}, {0, -5}}}, 2},
+        {2, "three", {{{150, 275}, {0, -5}}, {{300, 275}, {0, -5}}, {{200, 200}, {0, -5}}}, 3},
+        {3, "one from outside", {{{10, 130}, {10, 0}}}, 0},
+        {3, "one", {{{20, 130}, {10, 0}}}, 1},
+        {3, "two", {{{20, 130}, {10, 0}}, {{60, 130}, {10, 0}}}, 2},
+        {4, "one from outside", {{{235, 130}, {10, 0}}}, 0},
+        {4, "one", {{{242, 130}, {10, 0}}}, 1},
+        {4, "two", {{{242, 130}, {10, 0}}, {{300, 130}, {10, 0}}}, 2},
+        {5, "one from outside", {{{40, 75}, {0, 10}}}, 0},
+        {5, "one", {{{40, 85}, {0, 10}}}, 1},
+        {5, "two", {{{40, 85}, {0, 10}}, {{60, 85}, {0, 10}}}, 2},
+        {6, "one from outside", {{{450, 75}, {0, 10}}}, 0},
+        {6, "one", {{{450, 85}, {0, 10}}}, 1},
+        {6, "two", {{{450, 85}, {0, 10}}, {{470, 85}, {0, 10}}}, 2},
+    };
+    PlayView* v = ready();
+    for (const Case& c : cases) {
+        SCOPED_TRACE("stage " + std::to_string(c.stage) + ": " + c.what);
+        playTo(v, c.stage);
+        ASSERT_EQ(v->rollStep(), c.stage);
+        std::vector<CGPoint> starts, by;
+        for (const Finger& f : c.fingers) {
+            starts.push_back(f.start);
+            by.push_back(f.by);
+        }
+        const int before = v->curRollID();
+        down(starts);
+        stepAll(by);
+        up();
+        EXPECT_EQ(v->curRollID(), before + c.advance);
+        EXPECT_EQ(v->rollStep(), c.stage);
+    }
+}
+
 TEST_F(RollingScene, AMoveWithoutEveryFingerDownIsIgnoredAndALiftForgetsThemAll) {
     PlayView* v = ready();
     down({{30, 200}, {450, 200}});

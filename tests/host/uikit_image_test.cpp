@@ -18,7 +18,9 @@
 #include "host/uikit/UIImage.h"
 #include "host/uikit/lqImageBuffer.h"
 #include "host/uikit/lqResources.h"
+#include "support/file_bytes.h"
 #include "support/log_capture.h"
+#include "support/memory_limit.h"
 #include "support/regression_inputs.h"
 
 namespace {
@@ -243,7 +245,39 @@ TEST(ImageCodec, PicturesTheirFileCannotHoldAreRefused) {
         lqImageBuffer out;
         EXPECT_FALSE(lqDecodeImage(bytes.data(), bytes.size(), out)) << name;
     }
-    EXPECT_GE(lqtest::regressionInputs("image").size(), 4u);
+    EXPECT_GE(lqtest::regressionInputs("image").size(), 5u);
+}
+
+// Each side within its limit, more pixels than the total bound, and a file
+// large enough for its rows (one bit a pixel): only the total bound stands
+// between this header and a 1.6 GB picture.
+lqtest::Bytes pngPastThePixelBound() {
+    const uint32_t side = 20000;
+    const size_t row = 1 + side / 8;  // the filter byte first
+    lqtest::Bytes rows = lqtest::sampleBytes(24 * row);
+    for (size_t at = 0; at < rows.size(); at += row) rows[at] = 0;
+    return lqtest::pngBytes(side, side, 1, 0, lqtest::zlibBytes(rows));
+}
+
+TEST(ImageCodec, APictureOfTooManyPixelsIsRefusedBeforeAnythingIsAllocated) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const lqtest::Bytes built = pngPastThePixelBound();
+    // Deflate gives at most 1032 bytes a byte: the file could carry every row.
+    ASSERT_GE((built.size() + 1) * 1032, uint64_t(20000) * (1 + 20000 / 8));
+    auto decodeWithLittleMemory = [](const lqtest::Bytes& png) {
+        lqtest::limitDataGrowth(size_t(64) << 20);
+        lqImageBuffer out;
+        std::string why;
+        bool ok = lqDecodeImage(png.data(), png.size(), out, nullptr, &why);
+        std::_Exit(ok ? 2 : why.find("too large") == std::string::npos ? 1 : 0);
+    };
+    EXPECT_EXIT(decodeWithLittleMemory(built), ::testing::ExitedWithCode(0), "");
+    // The same picture kept for the fuzz replays.
+    for (const auto& [name, bytes] : lqtest::regressionInputs("image")) {
+        if (name == "claims-20000x20000-within-its-file.png") {
+            EXPECT_EXIT(decodeWithLittleMemory(bytes), ::testing::ExitedWithCode(0), "") << name;
+        }
+    }
 }
 
 // A flat colour (the best case for compression) written by libjpeg with the

@@ -151,6 +151,29 @@ inline Bytes cafBytes(const CAFFields& s, const Bytes& body) {
     return b;
 }
 
+// One PNG chunk: length, type, data and the checksum of type and data.
+inline void putPNGChunk(Bytes& b, const char type[4], const Bytes& data) {
+    putBE32(b, static_cast<uint32_t>(data.size()));
+    size_t typeAt = b.size();
+    b.insert(b.end(), type, type + 4);
+    b.insert(b.end(), data.begin(), data.end());
+    putBE32(b, static_cast<uint32_t>(crc32(0, b.data() + typeAt, static_cast<uInt>(4 + data.size()))));
+}
+
+// A PNG of the given header (not interlaced) whose one IDAT chunk holds
+// `idat` as given: a zlib stream of filtered rows, whole or cut short.
+inline Bytes pngBytes(uint32_t width, uint32_t height, uint8_t depth, uint8_t colourType, const Bytes& idat) {
+    Bytes b = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    Bytes header;
+    putBE32(header, width);
+    putBE32(header, height);
+    header.insert(header.end(), {depth, colourType, 0, 0, 0});
+    putPNGChunk(b, "IHDR", header);
+    putPNGChunk(b, "IDAT", idat);
+    putPNGChunk(b, "IEND", {});
+    return b;
+}
+
 // Standard base64 with padding.
 inline std::string base64Encode(const Bytes& bytes) {
     static const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
