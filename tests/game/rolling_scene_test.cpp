@@ -72,14 +72,26 @@ protected:
         }
         up();
     }
+    // Plays stages while `more` holds. A rule fault that stops the picture
+    // fails the test here instead of hanging the suite.
+    template <class More>
+    void playWhile(PlayView* v, More more) {
+        for (int stages = 0; more(); ++stages) {
+            if (stages == 100) {
+                ADD_FAILURE() << "the roll stopped at picture " << v->curRollID() << " in stage " << v->rollStep();
+                return;
+            }
+            playStage(v);
+        }
+    }
     void finish(PlayView* v) {
-        while (v->curRollID() < 91) playStage(v);
+        playWhile(v, [v] { return v->curRollID() < 91; });
         down({{450, 85}});
         stepAll({{0, 5}});
         up();
     }
     void playTo(PlayView* v, int stage) {
-        while (v->rollStep() < stage) playStage(v);
+        playWhile(v, [v, stage] { return v->rollStep() < stage; });
     }
 
     std::vector<CGPoint> here;
@@ -227,7 +239,7 @@ TEST_F(RollingScene, StagesFollowThePictures) {
         EXPECT_EQ(v->curRollID(), firstPicture[stage]) << "stage " << stage;
         if (stage < 6) playStage(v);
     }
-    while (v->curRollID() < 91) playStage(v);
+    playWhile(v, [v] { return v->curRollID() < 91; });
     EXPECT_FALSE(v->isGameEnd());
     EXPECT_TRUE(sounds.empty());
 }
@@ -281,7 +293,7 @@ TEST_F(RollingScene, RollingUpStepsBackButNotIntoSliding) {
 
 TEST_F(RollingScene, OneMoreStepAfterTheLastPictureFinishesTheRoll) {
     PlayView* v = ready();
-    while (v->curRollID() < 91) playStage(v);
+    playWhile(v, [v] { return v->curRollID() < 91; });
     const int frames = v->time();
     down({{450, 150}});
     stepAll({{0, -5}});  // a backward motion there does nothing
@@ -305,7 +317,7 @@ TEST_F(RollingScene, OneMoreStepAfterTheLastPictureFinishesTheRoll) {
 
 TEST_F(RollingScene, TwoFingersPastTheLastPictureFinishOnlyOnce) {
     PlayView* v = ready();
-    while (v->curRollID() < 91) playStage(v);
+    playWhile(v, [v] { return v->curRollID() < 91; });
     down({{440, 85}, {470, 85}});
     stepAll({{0, 5}, {0, 5}});
     up();

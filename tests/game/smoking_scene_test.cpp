@@ -179,7 +179,8 @@ TEST_F(SmokingScene, ACancelledDragLetsGoLikeALift) {
     EXPECT_EQ(v->fireRed()->opacity(), 1);
 
     // A new grab at home burns on to the end and stores the score.
-    while (v->eraseLength() < 306) {
+    for (int grabs = 0; v->eraseLength() < 306; ++grabs) {
+        ASSERT_LT(grabs, 50) << "the cigarette stopped burning at " << v->eraseLength();
         grab();
         for (int i = 0; i < 190 && v->eraseLength() < 306; ++i) {
             drag(1, 1, 0);
@@ -199,7 +200,8 @@ TEST_F(SmokingScene, BurntDownStoresTheTimesAndReportsTheScore) {
     game->setBFromRoll(true);
     game->setGGameIsLastManStanding(true);
     SmokingView* v = smoking();
-    while (v->eraseLength() < 306) {
+    for (int grabs = 0; v->eraseLength() < 306; ++grabs) {
+        ASSERT_LT(grabs, 50) << "the cigarette stopped burning at " << v->eraseLength();
         grab();
         for (int i = 0; i < 190 && v->eraseLength() < 306; ++i) {
             drag(1, 1, 0);
