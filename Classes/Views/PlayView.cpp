@@ -7,10 +7,8 @@
 
 #include "Classes/Common/GameUtils.h"
 #include "Classes/Views/GameSceneCalls.h"
-#include "Classes/Views/MenuSceneCalls.h"
 #include "Classes/Views/SmokingView.h"
 #include "engine/core/CCDirector.h"
-#include "engine/labels/CCLabelTTF.h"
 #include "engine/core/CCScene.h"
 #include "engine/sprites/CCSprite.h"
 #include "engine/transitions/CCTransition.h"
@@ -35,50 +33,13 @@ int fingersNeeded(int stage) { return stage <= 2 ? 2 : 1; }
 
 UIView* glView() { return CCDirector::sharedDirector()->openGLView(); }
 
-float screenWidth() { return layout::fractionX(0.5f) * 2; }
-
 }  // namespace
 
 CCScene* PlayView::scene() { return sceneWithLayer<PlayView>(); }
 
-bool PlayView::init() {
-    if (!CCLayer::init()) return false;
-    menucalls::showBannerAdView(true);
-    reseedRandomFromTimeOfDay();
-    setIsTouchEnabled(true);
-    m_nWaitCount = 0;
-    m_pDisplay = Ref<MessageDisplay>::adopt(MessageDisplay::alloc_init());
-    m_bViewClock = g_GameUtils->bClock();
-    m_bViewGuide = g_GameUtils->bGuide();
-    CreateControl();
-    InitGame();
-    MakeMessage();
-    return true;
-}
-
-BsButton* PlayView::addButton(const char* normal, const char* selected, CGPoint pos, int z, const SEL& action) {
-    BsButton* button = BsButton::buttonWithImage(g_GameUtils->stringConvert(normal),
-                                                 g_GameUtils->stringConvert(selected), this, action);
-    if (!button) return nullptr;
-    button->setPosition(pos);
-    addChild(button, z);
-    return button;
-}
-
-void PlayView::addMoreButton() {
-    BsButton* more = menucalls::textButton("More", g_GameUtils->stringConvert("more"),
-                                           g_GameUtils->stringConvert("more"), this,
-                                           lq_selector(PlayView, actionMore), 100,
-                                           static_cast<unsigned>(layout::len(14)));
-    if (!more) return;
-    more->setPosition(layout::moreButton(40, 290));
-    addChild(more, 0);
-}
-
 void PlayView::CreateControl() {
     const float s = layout::len(1);
     const bool wide = layout::wideX(0, 1) == 1;
-    const float W = screenWidth();
     const float oY = layout::pos(0, 0).y;
 
     CCSprite* back = CCSprite::spriteWithFile(g_GameUtils->stringConvert(fullScreenArt("background"), true));
@@ -105,18 +66,8 @@ void PlayView::CreateControl() {
     if (m_btnYes) m_btnYes->setVisible(false);
     if (m_btnNo) m_btnNo->setVisible(false);
 
-    m_lbTime = CCLabelTTF::labelWithString("00:00:00", "AppleGothic", g_GameUtils->isIdiomphone() ? 14 : 30);
-    if (m_lbTime) {
-        m_lbTime->setPosition(CGPointMake(W / 2, 290 * s + oY));
-        m_lbTime->setVisible(m_bViewClock);
-        addChild(m_lbTime, 3);
-    }
-
+    addClockLabel();
     addMoreButton();
-}
-
-void PlayView::actionMore() {
-    menucalls::showMoreApps();
 }
 
 void PlayView::InitGame() {
@@ -394,14 +345,6 @@ void PlayView::draw() {
     }
     if (++m_nTicCount > 20) DrawHint();
     if (m_bGameStart) SetTime(++m_nTime);
-}
-
-void PlayView::SetTime(int frames) {
-    if (!m_lbTime) return;
-    char text[32];
-    std::snprintf(text, sizeof text, "%02d:%02d:%02d", frames / 3600, frames / 60 - 60 * (frames / 3600),
-                  frames % 60);
-    m_lbTime->setString(text);
 }
 
 void PlayView::actionBack(NSObject*) {

@@ -6,20 +6,15 @@
 
 #include <cstdint>
 
-#include "Classes/Customs/BsButton.h"
-#include "Classes/Customs/MessageDisplay.h"
-#include "engine/core/CCLayer.h"
-#include "host/foundation/SEL.h"
-#include "host/quartz/CGGeometry.h"
+#include "Classes/Views/PlaySceneLayer.h"
 
-class CCLabelTTF;
 class CCMenu;
 class CCScene;
 class CCSprite;
 class UIImage;
 class UIImageView;
 
-class PlayView : public CCLayer {
+class PlayView : public PlaySceneLayer {
     CC_TOUCH_CALLBACKS(PlayView)
 public:
     static constexpr int kPictureCount = 91;
@@ -30,11 +25,9 @@ public:
     // A new scene holding a new PlayView.
     static CCScene* scene();
 
-    bool init() override;
-    void CreateControl();
-    void actionMore();
-    void InitGame();
-    void MakeMessage();
+    void CreateControl() override;
+    void InitGame() override;
+    void MakeMessage() override;
     void CreateImageView();
     void CreateUpDownView();
     void CreateLDragView();
@@ -59,23 +52,17 @@ public:
     void actionBack(NSObject* sender);
     void actionYes(NSObject* sender);
     void actionNo(NSObject* sender);
-    void SetTime(int frames);
 
     // State, for the scene's owner and tests.
     int rollStep() const { return m_nRollStep; }
     int curRollID() const { return m_nCurRollID; }
     int presCount() const { return m_nPresCount; }
     int realPresCount() const { return m_nRealPresCount; }
-    int time() const { return m_nTime; }
-    bool isGameStart() const { return m_bGameStart; }
-    bool isGameEnd() const { return m_bGameEnd; }
     int waitCount() const { return m_nWaitCount; }
     UIImageView* pictureView() const { return m_imgViewSmoke; }
     UIImage* picture() const { return m_imgRoll; }
     // Stage hint views: 0 up/down (stages 1, 2), 1 left drag, 2 right drag, 3 left turn, 4 right turn.
     UIImageView* hintView(int i) const;
-    CCLabelTTF* timeLabel() const { return m_lbTime; }
-    BsButton* homeButton() const { return m_btnHome; }
     BsButton* yesButton() const { return m_btnYes; }
     BsButton* noButton() const { return m_btnNo; }
     CCSprite* msgBox() const { return m_spMsgBox; }
@@ -89,8 +76,6 @@ private:
     UIImage* loadPicture(int n) const;
     void showPicture(int n);
     UIImageView* makeHintView(const char* image, CGPoint centre, Ref<UIImage>& keep);
-    BsButton* addButton(const char* normal, const char* selected, CGPoint pos, int z, const SEL& action);
-    void addMoreButton();
     void stepTouch(int stage, CGPoint l, CGPoint p);
 
     Ref<UIImageView> m_imgViewSmoke;
@@ -112,16 +97,8 @@ private:
     Ref<UIImage> m_imgRTurn;
     int m_nTicCount = 0;
     int m_nDrawTic = 0;
-    Ref<BsButton> m_btnHome;
     Ref<CCSprite> m_spMsgBox;
     Ref<BsButton> m_btnYes;
     Ref<BsButton> m_btnNo;
-    Ref<MessageDisplay> m_pDisplay;
-    int m_nTime = 0;
-    Ref<CCLabelTTF> m_lbTime;
     uint16_t m_nWaitCount = 0;
-    bool m_bGameStart = false;
-    bool m_bGameEnd = false;
-    bool m_bViewGuide = false;
-    bool m_bViewClock = false;
 };

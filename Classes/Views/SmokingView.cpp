@@ -7,13 +7,11 @@
 
 #include "Classes/Common/GameUtils.h"
 #include "Classes/Views/GameSceneCalls.h"
-#include "Classes/Views/MenuSceneCalls.h"
 #include "engine/actions/CCActionAnimate.h"
 #include "engine/actions/CCActionInstant.h"
 #include "engine/actions/CCActionInterval.h"
 #include "engine/sprites/CCAnimation.h"
 #include "engine/core/CCDirector.h"
-#include "engine/labels/CCLabelTTF.h"
 #include "engine/core/CCScene.h"
 #include "engine/sprites/CCSprite.h"
 #include "engine/transitions/CCTransition.h"
@@ -26,8 +24,6 @@
 #include "host/uikit/UITouch.h"
 
 namespace {
-
-float screenWidth() { return layout::fractionX(0.5f) * 2; }
 
 // Red glow opacity of a fire level.
 GLubyte levelOpacity(int level) {
@@ -42,20 +38,6 @@ GLubyte levelOpacity(int level) {
 
 CCScene* SmokingView::scene() { return sceneWithLayer<SmokingView>(); }
 
-bool SmokingView::init() {
-    if (!CCLayer::init()) return false;
-    menucalls::showBannerAdView(true);
-    reseedRandomFromTimeOfDay();
-    setIsTouchEnabled(true);
-    m_pDisplay = Ref<MessageDisplay>::adopt(MessageDisplay::alloc_init());
-    m_bViewClock = g_GameUtils->bClock();
-    m_bViewGuide = g_GameUtils->bGuide();
-    CreateControl();
-    InitGame();
-    MakeMessage();
-    return true;
-}
-
 float SmokingView::markMinX() const { return layout::pos(132, 0).x; }
 float SmokingView::markMaxX() const { return layout::pos(324, 0).x; }
 
@@ -63,7 +45,6 @@ void SmokingView::CreateControl() {
     const float s = layout::len(1);
     const float oX = layout::pos(0, 0).x;
     const float oY = layout::pos(0, 0).y;
-    const float W = screenWidth();
 
     CCSprite* back = CCSprite::spriteWithFile(g_GameUtils->stringConvert(fullScreenArt("background"), true));
     if (back) {
@@ -95,36 +76,10 @@ void SmokingView::CreateControl() {
         addChild(m_spFireRed, 3);
     }
 
-    m_btnHome = BsButton::buttonWithImage(g_GameUtils->stringConvert("house_nor"),
-                                          g_GameUtils->stringConvert("house_sel"), this,
-                                          lq_selector(SmokingView, actionBack));
-    if (m_btnHome) {
-        m_btnHome->setPosition(CGPointMake(W - 40 * s + oX, 294 * s + oY));
-        addChild(m_btnHome, 2);
-    }
-
-    m_lbTime = CCLabelTTF::labelWithString("00:00:00", "AppleGothic", g_GameUtils->isIdiomphone() ? 14 : 30);
-    if (m_lbTime) {
-        m_lbTime->setPosition(CGPointMake(W / 2, 290 * s + oY));
-        m_lbTime->setVisible(m_bViewClock);
-        addChild(m_lbTime, 3);
-    }
-
+    m_btnHome = addButton("house_nor", "house_sel", CGPointMake(screenWidth() - 40 * s + oX, 294 * s + oY), 2,
+                          lq_selector(SmokingView, actionBack));
+    addClockLabel();
     addMoreButton();
-}
-
-void SmokingView::addMoreButton() {
-    BsButton* more = menucalls::textButton("More", g_GameUtils->stringConvert("more"),
-                                           g_GameUtils->stringConvert("more"), this,
-                                           lq_selector(SmokingView, actionMore), 100,
-                                           static_cast<unsigned>(layout::len(14)));
-    if (!more) return;
-    more->setPosition(layout::moreButton(40, 290));
-    addChild(more, 0);
-}
-
-void SmokingView::actionMore() {
-    menucalls::showMoreApps();
 }
 
 void SmokingView::InitGame() {
@@ -364,14 +319,6 @@ void SmokingView::StopFire() {
 
 void SmokingView::actionBack(NSObject*) {
     CCDirector::sharedDirector()->replaceScene(CCTransitionFade::transitionWithDuration(0.6f, mainMenuScene()));
-}
-
-void SmokingView::SetTime(int frames) {
-    if (!m_lbTime) return;
-    char text[32];
-    std::snprintf(text, sizeof text, "%02d:%02d:%02d", frames / 3600, frames / 60 - 60 * (frames / 3600),
-                  frames % 60);
-    m_lbTime->setString(text);
 }
 
 SmokingView::~SmokingView() {

@@ -6,19 +6,14 @@
 
 #include <cstdint>
 
-#include "Classes/Customs/BsButton.h"
-#include "Classes/Customs/MessageDisplay.h"
-#include "engine/core/CCLayer.h"
-#include "host/foundation/SEL.h"
-#include "host/quartz/CGGeometry.h"
+#include "Classes/Views/PlaySceneLayer.h"
 
-class CCLabelTTF;
 class CCScene;
 class CCSprite;
 #include "host/foundation/NSTimer.h"
 template <class T> class NSMutableArrayOf;
 
-class SmokingView : public CCLayer {
+class SmokingView : public PlaySceneLayer {
     CC_TOUCH_CALLBACKS(SmokingView)
 public:
     static constexpr int kStopFrames = 60;
@@ -28,11 +23,9 @@ public:
     static T* node() { return CCNode::node<T>(); }
     static CCScene* scene();
 
-    bool init() override;
-    void CreateControl();
-    void actionMore();
-    void InitGame();
-    void MakeMessage();
+    void CreateControl() override;
+    void InitGame() override;
+    void MakeMessage() override;
     void DrawHint();
     void EraseAllHint();
     void CreateFume(int kind);
@@ -51,7 +44,6 @@ public:
 
     void StopFire();
     void actionBack(NSObject* sender);
-    void SetTime(int frames);
 
     // State, for the scene's owner and tests.
     int fireVolume() const { return m_nFireVolume; }
@@ -59,9 +51,6 @@ public:
     int stopTic() const { return m_nStopTic; }
     float eraseLength() const { return m_fEraseL; }
     float fireX() const { return m_fFireX; }
-    int time() const { return m_nTime; }
-    bool isGameStart() const { return m_bGameStart; }
-    bool isGameEnd() const { return m_bGameEnd; }
     bool isInsideMark() const { return m_bInsideMark; }
     int fumeCount() const;
     bool hasPutOutTimer() const { return m_pTimer; }
@@ -69,15 +58,12 @@ public:
     CCSprite* cigarette() const { return m_spCigaret; }
     CCSprite* fireRed() const { return m_spFireRed; }
     CCSprite* fireNor() const { return m_spFireNor; }
-    CCLabelTTF* timeLabel() const { return m_lbTime; }
-    BsButton* homeButton() const { return m_btnHome; }
 
 protected:
     ~SmokingView() override;
 
 private:
     void makeFume(float sx0, float sy0, float sx1, float sy1, bool rock);
-    void addMoreButton();
     float markMinX() const;
     float markMaxX() const;
     void markHome();
@@ -99,14 +85,6 @@ private:
     float m_fEraseVelocity = 0;
     uint16_t m_nFireVolume = 0;
     uint16_t m_nContinue = 0;
-    bool m_bGameStart = false;
-    bool m_bGameEnd = false;
-    Ref<BsButton> m_btnHome;
-    int m_nTime = 0;
-    Ref<CCLabelTTF> m_lbTime;
-    bool m_bViewClock = false;
-    bool m_bViewGuide = false;
     int m_nTicCount = 0;
     int m_nDrawTic = 0;
-    Ref<MessageDisplay> m_pDisplay;
 };

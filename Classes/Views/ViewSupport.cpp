@@ -16,6 +16,8 @@ void reseedRandomFromTimeOfDay() {
 
 std::string fullScreenArt(const std::string& name) { return layout::wideX(0, 1) == 1 ? name + "_wide" : name; }
 
+float screenWidth() { return layout::fractionX(0.5f) * 2; }
+
 void keepNoticesClearOfPlayControls(LQTournamentNotificationNode* node) {
     if (!node) return;
     // The hint labels are 15 high at 270, the finish dialog's top edge is at

@@ -22,6 +22,9 @@ void reseedRandomFromTimeOfDay();
 // screen has no empty bands; elsewhere the name itself.
 std::string fullScreenArt(const std::string& name);
 
+// The screen's landscape width in points, where the play scenes centre things.
+float screenWidth();
+
 class LQTournamentNotificationNode;
 // The tournament service's notices stand along the top edge: this keeps them
 // below the play scenes' top row (More, clock, home) and hint line, where they
