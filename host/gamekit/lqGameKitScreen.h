@@ -12,6 +12,8 @@
 
 #include "host/uikit/UIView.h"
 
+class lqOverlayCanvas;
+
 class lqGameKitScreenView : public UIView {
 public:
     static lqGameKitScreenView* alloc_initWithFrame(CGRect frame);  // owned by the caller
@@ -39,6 +41,7 @@ protected:
 
 private:
     void redraw();
+    void paint(lqOverlayCanvas& canvas) const;
 
     std::string title_;
     std::string subtitle_;

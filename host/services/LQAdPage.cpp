@@ -13,18 +13,15 @@ namespace {
 std::atomic<bool> gReachable{true};
 
 // Points.
-constexpr float kBarHeight = 44;
-constexpr float kMargin = 12;
+constexpr float kBarHeight = kOverlayBarHeight;
+constexpr float kMargin = kOverlayMargin;
 constexpr float kCloseWidth = 72;
-constexpr float kButtonHeight = 30;
 constexpr float kRowHeight = 52;
 constexpr float kIconSize = 38;
 constexpr float kGetWidth = 64;
 
-const lqColor kBackground = {22, 18, 36, 250};
-const lqColor kBar = {58, 40, 86, 255};
-const lqColor kRowShade = {255, 255, 255, 14};
-const lqColor kText = {255, 255, 255, 255};
+const lqOverlayScreenLook kLook = {{22, 18, 36, 250}, {58, 40, 86, 255}, 17, kCloseWidth};
+const lqColor kText = kOverlayText;
 const lqColor kDimText = {196, 186, 214, 255};
 const lqColor kClose = {96, 84, 120, 255};
 const lqColor kGet = {46, 160, 88, 255};
@@ -76,8 +73,7 @@ std::vector<lqServiceOverlayView::Button> LQAdPageView::buttons() const {
     float w = bounds().size.width;
     float h = bounds().size.height;
     std::vector<Button> list;
-    list.push_back({kCloseButton, CGRectMake(w - kMargin - kCloseWidth, (kBarHeight - kButtonHeight) / 2, kCloseWidth,
-                                             kButtonHeight)});
+    list.push_back({kCloseButton, lqOverlayBarButtonFrame(w, kCloseWidth)});
     if (!appsTappable_ || apps_.empty()) return list;
     if (style_ == Style::Featured) {
         CGRect card = cardFrame();
@@ -88,8 +84,8 @@ std::vector<lqServiceOverlayView::Button> LQAdPageView::buttons() const {
         float y = kBarHeight + static_cast<float>(i) * kRowHeight;
         if (y + kRowHeight > h) break;
         list.push_back({kAppButton + static_cast<int>(i),
-                        CGRectMake(w - kMargin - kGetWidth, y + (kRowHeight - kButtonHeight) / 2, kGetWidth,
-                                   kButtonHeight)});
+                        CGRectMake(w - kMargin - kGetWidth, y + (kRowHeight - kOverlayBarButtonHeight) / 2,
+                                   kGetWidth, kOverlayBarButtonHeight)});
     }
     return list;
 }
@@ -105,33 +101,29 @@ std::vector<std::string> LQAdPageView::shownTexts() const {
     return texts;
 }
 
-void LQAdPageView::paint(lqImageBuffer& buf, float s) const {
+void LQAdPageView::paint(lqOverlayCanvas& canvas) const {
     float w = bounds().size.width;
     float h = bounds().size.height;
-    fill(buf, s, CGRectMake(0, 0, w, h), kBackground);
-    fill(buf, s, CGRectMake(0, 0, w, kBarHeight), kBar);
-    float titleInset = kMargin * 2 + kCloseWidth;
-    text(buf, s, title_, CGRectMake(titleInset, 0, w - 2 * titleInset, kBarHeight), 17, true, kText,
-         lqTextAlign::Center);
-    button(buf, s, kCloseButton, "Close", kClose);
+    lqOverlayPaintScreen(canvas, bounds().size, kLook, title_);
+    button(canvas, kCloseButton, "Close", kClose);
     if (apps_.empty()) return;
 
     if (style_ == Style::Featured) {
         const lqAdApp& app = apps_.front();
         CGRect card = cardFrame();
-        fillRounded(buf, s, card, 14, app.colour);
-        fillRounded(buf, s, CGRectMake(CGRectGetMidX(card) - 32, card.origin.y + 18, 64, 64), 14, {255, 255, 255, 230});
-        fillRounded(buf, s, CGRectMake(CGRectGetMidX(card) - 22, card.origin.y + 28, 44, 44), 10, app.colour);
+        canvas.fillRounded(card, 14, app.colour);
+        canvas.fillRounded(CGRectMake(CGRectGetMidX(card) - 32, card.origin.y + 18, 64, 64), 14, {255, 255, 255, 230});
+        canvas.fillRounded(CGRectMake(CGRectGetMidX(card) - 22, card.origin.y + 28, 44, 44), 10, app.colour);
         float inner = card.size.width - 2 * kMargin;
-        text(buf, s, app.name, CGRectMake(card.origin.x + kMargin, card.origin.y + 88, inner, 30), 24, true, kText,
-             lqTextAlign::Center);
-        text(buf, s, app.tagline, CGRectMake(card.origin.x + kMargin, card.origin.y + 118, inner, 24), 15, false, kText,
-             lqTextAlign::Center);
+        canvas.text(app.name, CGRectMake(card.origin.x + kMargin, card.origin.y + 88, inner, 30), 24, true, kText,
+                    lqTextAlign::Center);
+        canvas.text(app.tagline, CGRectMake(card.origin.x + kMargin, card.origin.y + 118, inner, 24), 15, false,
+                    kText, lqTextAlign::Center);
         if (appsTappable_) {
             CGRect get = buttonFrame(kAppButton);
             lqColor c = pressedButton() == kAppButton ? lqColor{90, 200, 130, 255} : kGet;
-            fillRounded(buf, s, get, 8, c);
-            text(buf, s, "Get it free", get, 15, true, kText, lqTextAlign::Center);
+            canvas.fillRounded(get, 8, c);
+            canvas.text("Get it free", get, 15, true, kText, lqTextAlign::Center);
         }
         return;
     }
@@ -141,12 +133,12 @@ void LQAdPageView::paint(lqImageBuffer& buf, float s) const {
     for (size_t i = 0; i < apps_.size(); ++i) {
         float y = kBarHeight + static_cast<float>(i) * kRowHeight;
         if (y + kRowHeight > h) break;
-        if (i % 2 == 0) fill(buf, s, CGRectMake(0, y, w, kRowHeight), kRowShade);
-        fillRounded(buf, s, CGRectMake(kMargin, y + (kRowHeight - kIconSize) / 2, kIconSize, kIconSize), 8,
-                    apps_[i].colour);
-        text(buf, s, apps_[i].name, CGRectMake(textX, y + 6, textWidth, 22), 16, true, kText, lqTextAlign::Left);
-        text(buf, s, apps_[i].tagline, CGRectMake(textX, y + 27, textWidth, 18), 12, false, kDimText,
-             lqTextAlign::Left);
-        if (appsTappable_) button(buf, s, kAppButton + static_cast<int>(i), "Get", kGet);
+        if (i % 2 == 0) canvas.fill(CGRectMake(0, y, w, kRowHeight), kOverlayRowShade);
+        canvas.fillRounded(CGRectMake(kMargin, y + (kRowHeight - kIconSize) / 2, kIconSize, kIconSize), 8,
+                           apps_[i].colour);
+        canvas.text(apps_[i].name, CGRectMake(textX, y + 6, textWidth, 22), 16, true, kText, lqTextAlign::Left);
+        canvas.text(apps_[i].tagline, CGRectMake(textX, y + 27, textWidth, 18), 12, false, kDimText,
+                    lqTextAlign::Left);
+        if (appsTappable_) button(canvas, kAppButton + static_cast<int>(i), "Get", kGet);
     }
 }

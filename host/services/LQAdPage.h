@@ -63,7 +63,7 @@ protected:
     ~LQAdPageView() override = default;
 
     std::vector<Button> buttons() const override;
-    void paint(lqImageBuffer& buf, float s) const override;
+    void paint(lqOverlayCanvas& canvas) const override;
 
 private:
     CGRect cardFrame() const;

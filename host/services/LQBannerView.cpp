@@ -44,7 +44,7 @@ std::vector<lqServiceOverlayView::Button> LQBannerView::buttons() const {
     return {{kBannerButton, bounds()}};
 }
 
-void LQBannerView::paint(lqImageBuffer& buf, float s) const {
+void LQBannerView::paint(lqOverlayCanvas& canvas) const {
     if (!hasAd_) return;  // nothing until an advertisement arrived
     const lqAdApp& app = lqAdSampleApps()[app_ % lqAdSampleApps().size()];
     float w = bounds().size.width;
@@ -53,13 +53,13 @@ void LQBannerView::paint(lqImageBuffer& buf, float s) const {
     if (pressedButton() == kBannerButton) back = {static_cast<uint8_t>(back.r + (255 - back.r) / 4),
                                                   static_cast<uint8_t>(back.g + (255 - back.g) / 4),
                                                   static_cast<uint8_t>(back.b + (255 - back.b) / 4), 255};
-    fill(buf, s, CGRectMake(0, 0, w, h), back);
-    fillRounded(buf, s, CGRectMake(6, (h - 36) / 2, 36, 36), 8, {255, 255, 255, 230});
-    text(buf, s, app.name, CGRectMake(50, 4, w - 90, h / 2 - 2), 15, true, {255, 255, 255, 255}, lqTextAlign::Left);
-    text(buf, s, app.tagline, CGRectMake(50, h / 2, w - 90, h / 2 - 4), 11, false, {240, 240, 240, 255},
-         lqTextAlign::Left);
-    fillRounded(buf, s, CGRectMake(w - 34, 4, 28, 16), 4, {0, 0, 0, 90});
-    text(buf, s, "Ad", CGRectMake(w - 34, 4, 28, 16), 10, true, {255, 255, 255, 255}, lqTextAlign::Center);
+    canvas.fill(CGRectMake(0, 0, w, h), back);
+    canvas.fillRounded(CGRectMake(6, (h - 36) / 2, 36, 36), 8, {255, 255, 255, 230});
+    canvas.text(app.name, CGRectMake(50, 4, w - 90, h / 2 - 2), 15, true, {255, 255, 255, 255}, lqTextAlign::Left);
+    canvas.text(app.tagline, CGRectMake(50, h / 2, w - 90, h / 2 - 4), 11, false, {240, 240, 240, 255},
+                lqTextAlign::Left);
+    canvas.fillRounded(CGRectMake(w - 34, 4, 28, 16), 4, {0, 0, 0, 90});
+    canvas.text("Ad", CGRectMake(w - 34, 4, 28, 16), 10, true, {255, 255, 255, 255}, lqTextAlign::Center);
 }
 
 void LQBannerView::lqOpenLandingPage() {

@@ -56,7 +56,7 @@ protected:
     ~LQBannerView() override;
 
     std::vector<Button> buttons() const override;
-    void paint(lqImageBuffer& buf, float s) const override;
+    void paint(lqOverlayCanvas& canvas) const override;
 
 private:
     std::string publisherId_;

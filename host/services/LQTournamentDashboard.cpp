@@ -5,20 +5,17 @@
 namespace {
 
 // Points.
-constexpr float kBarHeight = 44;
+constexpr float kBarHeight = kOverlayBarHeight;
+constexpr float kMargin = kOverlayMargin;
 constexpr float kSubtitleHeight = 28;
 constexpr float kHeaderHeight = 22;
 constexpr float kOfferHeight = 46;
 constexpr float kResultHeight = 24;
-constexpr float kMargin = 12;
 constexpr float kButtonWidth = 72;
-constexpr float kButtonHeight = 30;
 constexpr float kOffersTop = kBarHeight + kSubtitleHeight + kHeaderHeight;
 
-const lqColor kBackground = {16, 22, 40, 245};
-const lqColor kBar = {36, 52, 92, 255};
-const lqColor kRowShade = {255, 255, 255, 14};
-const lqColor kText = {255, 255, 255, 255};
+const lqOverlayScreenLook kLook = {{16, 22, 40, 245}, {36, 52, 92, 255}, 18, kButtonWidth};
+const lqColor kText = kOverlayText;
 const lqColor kDimText = {170, 184, 210, 255};
 const lqColor kHeader = {242, 186, 92, 255};
 const lqColor kClose = {64, 120, 220, 255};
@@ -40,14 +37,13 @@ std::vector<lqServiceOverlayView::Button> LQTournamentDashboardView::buttons() c
     float w = bounds().size.width;
     float h = bounds().size.height;
     std::vector<Button> list;
-    list.push_back({kCloseButton, CGRectMake(w - kMargin - kButtonWidth, (kBarHeight - kButtonHeight) / 2,
-                                             kButtonWidth, kButtonHeight)});
+    list.push_back({kCloseButton, lqOverlayBarButtonFrame(w, kButtonWidth)});
     for (size_t i = 0; i < offers_.size(); ++i) {
         float y = kOffersTop + static_cast<float>(i) * kOfferHeight;
         if (y + kOfferHeight > h) break;  // off the screen: not tappable either
         list.push_back({kPlayButton + static_cast<int>(i),
-                        CGRectMake(w - kMargin - kButtonWidth, y + (kOfferHeight - kButtonHeight) / 2, kButtonWidth,
-                                   kButtonHeight)});
+                        CGRectMake(w - kMargin - kButtonWidth, y + (kOfferHeight - kOverlayBarButtonHeight) / 2,
+                                   kButtonWidth, kOverlayBarButtonHeight)});
     }
     return list;
 }
@@ -69,48 +65,45 @@ std::vector<std::string> LQTournamentDashboardView::shownTexts() const {
     return texts;
 }
 
-void LQTournamentDashboardView::paint(lqImageBuffer& buf, float s) const {
+void LQTournamentDashboardView::paint(lqOverlayCanvas& canvas) const {
     float w = bounds().size.width;
     float h = bounds().size.height;
-    fill(buf, s, CGRectMake(0, 0, w, h), kBackground);
-    fill(buf, s, CGRectMake(0, 0, w, kBarHeight), kBar);
-    float titleInset = kMargin * 2 + kButtonWidth;
-    text(buf, s, "Tournaments", CGRectMake(titleInset, 0, w - 2 * titleInset, kBarHeight), 18, true, kText,
-         lqTextAlign::Center);
-    button(buf, s, kCloseButton, "Close", kClose);
-    text(buf, s, "Signed in as " + playerName_ + " (offline)",
-         CGRectMake(kMargin, kBarHeight, w - 2 * kMargin, kSubtitleHeight), 13, false, kDimText, lqTextAlign::Center);
+    lqOverlayPaintScreen(canvas, bounds().size, kLook, "Tournaments");
+    button(canvas, kCloseButton, "Close", kClose);
+    canvas.text("Signed in as " + playerName_ + " (offline)",
+                CGRectMake(kMargin, kBarHeight, w - 2 * kMargin, kSubtitleHeight), 13, false, kDimText,
+                lqTextAlign::Center);
 
-    text(buf, s, "On offer", CGRectMake(kMargin, kOffersTop - kHeaderHeight, w - 2 * kMargin, kHeaderHeight), 13, true,
-         kHeader, lqTextAlign::Left);
+    canvas.text("On offer", CGRectMake(kMargin, kOffersTop - kHeaderHeight, w - 2 * kMargin, kHeaderHeight), 13, true,
+                kHeader, lqTextAlign::Left);
     if (offers_.empty())
-        text(buf, s, "No tournaments on offer", CGRectMake(kMargin, kOffersTop, w - 2 * kMargin, kOfferHeight), 15,
-             false, kDimText, lqTextAlign::Center);
+        canvas.text("No tournaments on offer", CGRectMake(kMargin, kOffersTop, w - 2 * kMargin, kOfferHeight), 15,
+                    false, kDimText, lqTextAlign::Center);
     float textWidth = w - 3 * kMargin - kButtonWidth;
     for (size_t i = 0; i < offers_.size(); ++i) {
         float y = kOffersTop + static_cast<float>(i) * kOfferHeight;
         if (y + kOfferHeight > h) break;
-        if (i % 2 == 0) fill(buf, s, CGRectMake(0, y, w, kOfferHeight), kRowShade);
-        text(buf, s, offers_[i].title, CGRectMake(kMargin, y + 4, textWidth, 22), 15, true, kText, lqTextAlign::Left);
-        text(buf, s, offers_[i].subtitle, CGRectMake(kMargin, y + 24, textWidth, 18), 12, false, kDimText,
-             lqTextAlign::Left);
-        button(buf, s, kPlayButton + static_cast<int>(i), "Play", kPlay);
+        if (i % 2 == 0) canvas.fill(CGRectMake(0, y, w, kOfferHeight), kOverlayRowShade);
+        canvas.text(offers_[i].title, CGRectMake(kMargin, y + 4, textWidth, 22), 15, true, kText, lqTextAlign::Left);
+        canvas.text(offers_[i].subtitle, CGRectMake(kMargin, y + 24, textWidth, 18), 12, false, kDimText,
+                    lqTextAlign::Left);
+        button(canvas, kPlayButton + static_cast<int>(i), "Play", kPlay);
     }
 
     float y = resultsTop();
     if (y + kHeaderHeight > h) return;
-    text(buf, s, "Latest results", CGRectMake(kMargin, y, w - 2 * kMargin, kHeaderHeight), 13, true, kHeader,
-         lqTextAlign::Left);
+    canvas.text("Latest results", CGRectMake(kMargin, y, w - 2 * kMargin, kHeaderHeight), 13, true, kHeader,
+                lqTextAlign::Left);
     y += kHeaderHeight;
     if (results_.empty())
-        text(buf, s, "No results yet", CGRectMake(kMargin, y, w - 2 * kMargin, kResultHeight), 14, false, kDimText,
-             lqTextAlign::Left);
+        canvas.text("No results yet", CGRectMake(kMargin, y, w - 2 * kMargin, kResultHeight), 14, false, kDimText,
+                    lqTextAlign::Left);
     float half = (w - 3 * kMargin) / 2;
     for (size_t i = 0; i < results_.size() && i < kResultRows && y + kResultHeight <= h; ++i, y += kResultHeight) {
-        if (i % 2 == 0) fill(buf, s, CGRectMake(0, y, w, kResultHeight), kRowShade);
-        text(buf, s, results_[i].first, CGRectMake(kMargin, y, half, kResultHeight), 14, false, kText,
-             lqTextAlign::Left);
-        text(buf, s, results_[i].second, CGRectMake(2 * kMargin + half, y, half, kResultHeight), 14, true, kText,
-             lqTextAlign::Right);
+        if (i % 2 == 0) canvas.fill(CGRectMake(0, y, w, kResultHeight), kOverlayRowShade);
+        canvas.text(results_[i].first, CGRectMake(kMargin, y, half, kResultHeight), 14, false, kText,
+                    lqTextAlign::Left);
+        canvas.text(results_[i].second, CGRectMake(2 * kMargin + half, y, half, kResultHeight), 14, true, kText,
+                    lqTextAlign::Right);
     }
 }

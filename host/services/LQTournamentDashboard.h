@@ -42,7 +42,7 @@ protected:
     ~LQTournamentDashboardView() override = default;
 
     std::vector<Button> buttons() const override;
-    void paint(lqImageBuffer& buf, float s) const override;
+    void paint(lqOverlayCanvas& canvas) const override;
 
 private:
     float resultsTop() const;

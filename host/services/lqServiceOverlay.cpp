@@ -1,7 +1,5 @@
 #include "host/services/lqServiceOverlay.h"
 
-#include <cmath>
-
 #include "host/foundation/NSSet.h"
 #include "host/uikit/UIApplication.h"
 #include "host/uikit/UIScreen.h"
@@ -74,36 +72,10 @@ void lqServiceOverlayView::touchesCancelled(NSSet*, UIEvent*) {
 }
 
 void lqServiceOverlayView::redraw() {
-    float s = contentScaleFactor();
-    CGRect b = bounds();
-    lqImageBuffer buf(px(b.size.width, s), px(b.size.height, s));
-    if (buf.empty()) {
-        clearLayerContents();
-        return;
-    }
-    paint(buf, s);
-    setLayerContents(std::move(buf));
+    lqOverlayPaintLayer(*this, [this](lqOverlayCanvas& canvas) { paint(canvas); });
 }
 
-int lqServiceOverlayView::px(float points, float s) { return static_cast<int>(std::lround(points * s)); }
-
-void lqServiceOverlayView::fill(lqImageBuffer& buf, float s, CGRect r, lqColor c) {
-    lqOverlayFillRect(buf, px(r.origin.x, s), px(r.origin.y, s), px(r.size.width, s), px(r.size.height, s), c);
-}
-
-void lqServiceOverlayView::fillRounded(lqImageBuffer& buf, float s, CGRect r, float radius, lqColor c) {
-    lqOverlayFillRoundedRect(buf, px(r.origin.x, s), px(r.origin.y, s), px(r.size.width, s), px(r.size.height, s),
-                             px(radius, s), c);
-}
-
-void lqServiceOverlayView::text(lqImageBuffer& buf, float s, const std::string& t, CGRect r, float size, bool bold,
-                                lqColor c, lqTextAlign align) {
-    lqOverlayDrawTextInRect(buf, t, px(r.origin.x, s), px(r.origin.y, s), px(r.size.width, s), px(r.size.height, s),
-                            px(size, s), bold, c, align);
-}
-
-void lqServiceOverlayView::button(lqImageBuffer& buf, float s, int buttonId, const std::string& label,
-                                  lqColor c) const {
+void lqServiceOverlayView::button(lqOverlayCanvas& canvas, int buttonId, const std::string& label, lqColor c) const {
     CGRect r = buttonFrame(buttonId);
     if (r.size.width <= 0 || r.size.height <= 0) return;
     if (pressed_ == buttonId) {
@@ -111,8 +83,7 @@ void lqServiceOverlayView::button(lqImageBuffer& buf, float s, int buttonId, con
         c.g = static_cast<uint8_t>(c.g + (255 - c.g) / 3);
         c.b = static_cast<uint8_t>(c.b + (255 - c.b) / 3);
     }
-    fillRounded(buf, s, r, 6, c);
-    text(buf, s, label, r, 14, true, {255, 255, 255, 255}, lqTextAlign::Center);
+    canvas.button(r, label, 14, true, c);
 }
 
 bool lqIsHexIdentifier(const std::string& text, size_t length, bool lowerCaseOnly) {

@@ -50,19 +50,13 @@ protected:
     };
     // The buttons of the current layout, in this view's coordinates.
     virtual std::vector<Button> buttons() const = 0;
-    // Draws the whole view; `s` is pixels per point.
-    virtual void paint(lqImageBuffer& buf, float s) const = 0;
+    // Draws the whole view.
+    virtual void paint(lqOverlayCanvas& canvas) const = 0;
     // Paints again into a new layer.
     void redraw();
 
-    // Drawing helpers, in points.
-    static int px(float points, float s);
-    static void fill(lqImageBuffer& buf, float s, CGRect r, lqColor c);
-    static void fillRounded(lqImageBuffer& buf, float s, CGRect r, float radius, lqColor c);
-    static void text(lqImageBuffer& buf, float s, const std::string& t, CGRect r, float size, bool bold, lqColor c,
-                     lqTextAlign align);
-    // A rounded button with a centred label, lighter while pressed.
-    void button(lqImageBuffer& buf, float s, int buttonId, const std::string& label, lqColor c) const;
+    // A bar or list button with a centred label, lighter while pressed.
+    void button(lqOverlayCanvas& canvas, int buttonId, const std::string& label, lqColor c) const;
 
 private:
     std::function<void(int)> tapAction_;

@@ -23,7 +23,6 @@ constexpr float kButtonGap = 8;
 
 const lqColor kDim = {0, 0, 0, 102};
 const lqColor kBox = {24, 36, 64, 235};
-const lqColor kText = {255, 255, 255, 255};
 const lqColor kButton = {70, 88, 130, 255};
 const lqColor kButtonPressed = {120, 140, 190, 255};
 
@@ -125,40 +124,31 @@ CGRect UIAlertView::lqButtonFrame(NSInteger index) const {
 }
 
 void UIAlertView::redraw() {
-    float s = contentScaleFactor();
-    CGRect b = bounds();
-    lqImageBuffer buf(static_cast<int>(std::lround(b.size.width * s)), static_cast<int>(std::lround(b.size.height * s)));
-    if (buf.empty()) {
-        clearLayerContents();
-        return;
-    }
-    auto px = [s](float v) { return static_cast<int>(std::lround(v * s)); };
+    lqOverlayPaintLayer(*this, [this](lqOverlayCanvas& canvas) { paint(canvas); });
+}
+
+void UIAlertView::paint(lqOverlayCanvas& canvas) const {
     Layout l = layout();
-    lqOverlayFillRect(buf, 0, 0, buf.width, buf.height, kDim);
-    lqOverlayFillRoundedRect(buf, px(l.box.origin.x), px(l.box.origin.y), px(l.box.size.width),
-                             px(l.box.size.height), px(10), kBox);
+    canvas.fill(CGRectMake(0, 0, bounds().size.width, bounds().size.height), kDim);
+    canvas.fillRounded(l.box, 10, kBox);
     float y = l.box.origin.y + kPadding;
+    float textW = l.box.size.width - 2 * kPadding;
     for (const std::string& line : l.titleLines) {
-        lqOverlayDrawTextInRect(buf, line, px(l.box.origin.x + kPadding), px(y), px(l.box.size.width - 2 * kPadding),
-                                px(kTitleSize), px(kTitleSize), true, kText, lqTextAlign::Center);
+        canvas.text(line, CGRectMake(l.box.origin.x + kPadding, y, textW, kTitleSize), kTitleSize, true, kOverlayText,
+                    lqTextAlign::Center);
         y += kTitleSize + kLineGap;
     }
     if (!l.titleLines.empty() && !l.messageLines.empty()) y += kLineGap;
     for (const std::string& line : l.messageLines) {
-        lqOverlayDrawTextInRect(buf, line, px(l.box.origin.x + kPadding), px(y), px(l.box.size.width - 2 * kPadding),
-                                px(kMessageSize), px(kMessageSize), false, kText, lqTextAlign::Center);
+        canvas.text(line, CGRectMake(l.box.origin.x + kPadding, y, textW, kMessageSize), kMessageSize, false,
+                    kOverlayText, lqTextAlign::Center);
         y += kMessageSize + kLineGap;
     }
     for (size_t i = 0; i < l.buttons.size(); ++i) {
-        const CGRect& r = l.buttons[i];
-        bool pressed = static_cast<NSInteger>(i) == pressed_;
-        lqOverlayFillRoundedRect(buf, px(r.origin.x), px(r.origin.y), px(r.size.width), px(r.size.height), px(6),
-                                 pressed ? kButtonPressed : kButton);
-        lqOverlayDrawTextInRect(buf, buttons_[i], px(r.origin.x + 4), px(r.origin.y), px(r.size.width - 8),
-                                px(r.size.height), px(kMessageSize + 1), static_cast<NSInteger>(i) == cancelIndex_,
-                                kText, lqTextAlign::Center);
+        auto index = static_cast<NSInteger>(i);
+        canvas.button(l.buttons[i], buttons_[i], kMessageSize + 1, index == cancelIndex_,
+                      index == pressed_ ? kButtonPressed : kButton, 4);
     }
-    setLayerContents(std::move(buf));
 }
 
 void UIAlertView::setFrame(CGRect frame) {

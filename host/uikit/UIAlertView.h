@@ -17,6 +17,7 @@
 #include "host/uikit/UIView.h"
 
 class UIAlertView;
+class lqOverlayCanvas;
 
 // All optional; the delegate is not retained.
 class UIAlertViewDelegate {
@@ -84,6 +85,7 @@ private:
     };
     Layout layout() const;
     void redraw();
+    void paint(lqOverlayCanvas& canvas) const;
     NSInteger buttonAt(CGPoint p) const;
 
     std::string title_;

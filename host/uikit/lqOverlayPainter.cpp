@@ -4,8 +4,11 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <cmath>
 #include <mutex>
 #include <sys/stat.h>
+
+#include "host/uikit/UIView.h"
 
 namespace {
 
@@ -190,4 +193,54 @@ std::vector<std::string> lqOverlayWrapText(const std::string& utf8, int width, i
         start = nl + 1;
     }
     return lines;
+}
+
+int lqOverlayCanvas::px(float points) const { return static_cast<int>(std::lround(points * scale_)); }
+
+void lqOverlayCanvas::fill(CGRect r, lqColor c) {
+    lqOverlayFillRect(buf_, px(r.origin.x), px(r.origin.y), px(r.size.width), px(r.size.height), c);
+}
+
+void lqOverlayCanvas::fillRounded(CGRect r, float radius, lqColor c) {
+    lqOverlayFillRoundedRect(buf_, px(r.origin.x), px(r.origin.y), px(r.size.width), px(r.size.height), px(radius), c);
+}
+
+void lqOverlayCanvas::text(const std::string& t, CGRect r, float size, bool bold, lqColor c, lqTextAlign align) {
+    lqOverlayDrawTextInRect(buf_, t, px(r.origin.x), px(r.origin.y), px(r.size.width), px(r.size.height), px(size),
+                            bold, c, align);
+}
+
+void lqOverlayCanvas::button(CGRect r, const std::string& label, float labelSize, bool bold, lqColor c,
+                             float labelInset) {
+    fillRounded(r, 6, c);
+    CGRect inner = CGRectMake(r.origin.x + labelInset, r.origin.y, r.size.width - 2 * labelInset, r.size.height);
+    text(label, inner, labelSize, bold, kOverlayText, lqTextAlign::Center);
+}
+
+void lqOverlayPaintLayer(UIView& view, const std::function<void(lqOverlayCanvas&)>& paint) {
+    float s = view.contentScaleFactor();
+    CGRect b = view.bounds();
+    lqImageBuffer buf(static_cast<int>(std::lround(b.size.width * s)),
+                      static_cast<int>(std::lround(b.size.height * s)));
+    if (buf.empty()) {
+        view.clearLayerContents();
+        return;
+    }
+    lqOverlayCanvas canvas(buf, s);
+    paint(canvas);
+    view.setLayerContents(std::move(buf));
+}
+
+CGRect lqOverlayBarButtonFrame(float viewWidth, float buttonWidth) {
+    return CGRectMake(viewWidth - kOverlayMargin - buttonWidth, (kOverlayBarHeight - kOverlayBarButtonHeight) / 2,
+                      buttonWidth, kOverlayBarButtonHeight);
+}
+
+void lqOverlayPaintScreen(lqOverlayCanvas& canvas, CGSize size, const lqOverlayScreenLook& look,
+                          const std::string& title) {
+    canvas.fill(CGRectMake(0, 0, size.width, size.height), look.background);
+    canvas.fill(CGRectMake(0, 0, size.width, kOverlayBarHeight), look.bar);
+    float titleInset = kOverlayMargin * 2 + look.barButtonWidth;
+    canvas.text(title, CGRectMake(titleInset, 0, size.width - 2 * titleInset, kOverlayBarHeight), look.titleSize, true,
+                kOverlayText, lqTextAlign::Center);
 }
