@@ -42,8 +42,9 @@ test-asan: deps
 bench: build
 	@for b in $(BUILD)/bench/lq_*_bench; do echo "== $$b"; $$b; done
 
+# Every build tree the targets make, and the demo's frames.
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) out
 
 # Fuzzes every file reader (fuzz/targets/) with libFuzzer for FUZZ_SECONDS
 # each, FUZZ_PARALLEL at a time, and prints reader, executions and findings.

@@ -15,9 +15,12 @@ captures=$(awk '$1 == "#@" && $2 == "capture" { printf "%s%s", sep, $3; sep = ",
 
 # A settings folder of its own: the player's settings are not touched, and
 # every demo starts from the defaults (guide on), which the script expects.
+# Absolute, as the game ignores a relative XDG_CONFIG_HOME (and would then
+# use the player's own folder).
 mkdir -p "$out"
 rm -rf "$out"/frame-*.png "$out/contact-sheet.png" "$out/config"
-export XDG_CONFIG_HOME="$out/config"
+XDG_CONFIG_HOME="$(cd "$out" && pwd)/config"
+export XDG_CONFIG_HOME
 "$build/lanternquest" --backend=headless --device=phone --touch-script="$script" \
     --frames="$frames" --capture="$captures" --capture-dir="$out" "$@"
 

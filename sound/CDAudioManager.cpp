@@ -7,6 +7,7 @@
 
 #include "host/audio/lqAudioOutput.h"
 #include "host/uikit/UIApplication.h"
+#include "host/uikit/lqResources.h"
 #include "sound/CDOpenALSupport.h"
 #include "sound/CDSoundEngine.h"
 
@@ -54,6 +55,11 @@ void CDLongAudioSource::load(const std::string& filePath) {
         AVAudioPlayer* player =
             lqAllocInit<AVAudioPlayer>([&](AVAudioPlayer* p) { return p->initWithContentsOfURL(path, &error); });
         audioSourcePlayer_ = Ref<AVAudioPlayer>::adopt(player);
+        // A missing file was named where its path was resolved.
+        if (error == AVAudioPlayerErrorUnsupportedFile)
+            lqReportDamagedResource(path, "not a sound file that can be decoded");
+        else if (error == AVAudioPlayerErrorUnsupportedFormat)
+            lqReportDamagedResource(path, "more than two channels");
         opened = player && error == 0;
     }
     if (audioSourcePlayer_) {

@@ -26,25 +26,33 @@ std::string pathExtension(const std::string& path) {
     return path.substr(dot + 1);
 }
 
+void* refuse(std::string* why, const char* reason) {
+    if (why) *why = reason;
+    return nullptr;
+}
+
 }  // namespace
 
 void* CDGetOpenALAudioData(const std::string& path, ALsizei* outDataSize, ALenum* outDataFormat,
                            ALsizei* outSampleRate) {
-    std::string ext = pathExtension(path);
-    if (ext.empty() || strcasecmp(ext.c_str(), "wav") == 0)
-        return CDloadWaveAudioData(path, outDataSize, outDataFormat, outSampleRate);
-    return CDloadCafAudioData(path, outDataSize, outDataFormat, outSampleRate);
+    std::string ext = pathExtension(path), why;
+    void* data = ext.empty() || strcasecmp(ext.c_str(), "wav") == 0
+                     ? CDloadWaveAudioData(path, outDataSize, outDataFormat, outSampleRate, &why)
+                     : CDloadCafAudioData(path, outDataSize, outDataFormat, outSampleRate, &why);
+    // A missing file was named where its path was resolved.
+    if (!data && ::access(path.c_str(), F_OK) == 0) lqReportDamagedResource(path, why);
+    return data;
 }
 
 void* CDloadWaveAudioData(const std::string& path, ALsizei* outDataSize, ALenum* outDataFormat,
-                          ALsizei* outSampleRate) {
+                          ALsizei* outSampleRate, std::string* why) {
     std::unique_ptr<lqAudioFile> file = lqAudioFile::open(path);
-    if (!file) return nullptr;
+    if (!file) return refuse(why, "not a wave file with a format and a data chunk");
     const AudioStreamBasicDescription& d = file->dataFormat();
     if (d.mChannelsPerFrame > 2 || d.mFormatID != kAudioFormatLinearPCM ||
         (d.mFormatFlags & (kAudioFormatFlagIsBigEndian | kAudioFormatFlagIsFloat)) ||
         (d.mBitsPerChannel != 8 && d.mBitsPerChannel != 16))
-        return nullptr;
+        return refuse(why, "not little-endian 8- or 16-bit PCM in one or two channels");
 
     const uint64_t frameBytes = d.mChannelsPerFrame * (d.mBitsPerChannel / 8);
     uint64_t size = file->audioDataByteCount() & 0xFFFFFFFFu;
@@ -67,15 +75,15 @@ void* CDloadWaveAudioData(const std::string& path, ALsizei* outDataSize, ALenum*
 }
 
 void* CDloadCafAudioData(const std::string& path, ALsizei* outDataSize, ALenum* outDataFormat,
-                         ALsizei* outSampleRate) {
+                         ALsizei* outSampleRate, std::string* why) {
     std::unique_ptr<lqExtAudioFile> file = lqExtAudioFile::open(path);
-    if (!file) return nullptr;
+    if (!file) return refuse(why, "not a sound file that can be decoded");
     const int channels = file->channels();
-    if (channels > 2) return nullptr;
+    if (channels > 2) return refuse(why, "more than two channels");
     const int64_t frameBytes = 2 * channels;
     const int64_t frames = file->lengthInFrames();
     // The size travels as an int.
-    if (frames < 0 || frames > INT_MAX / frameBytes) return nullptr;
+    if (frames < 0 || frames > INT_MAX / frameBytes) return refuse(why, "a length out of range");
     // The length is the header's claim, which a small file can make as big as it
     // likes: the buffer grows with what really decodes, up to the claim.
     int64_t capacity = std::min<int64_t>(frames, kDecodeChunkFrames);
@@ -96,7 +104,7 @@ void* CDloadCafAudioData(const std::string& path, ALsizei* outDataSize, ALenum* 
         int64_t n = file->read(data + got * channels, capacity - got);
         if (n < 0) {
             std::free(data);
-            return nullptr;
+            return refuse(why, "a decoding error");
         }
         if (n == 0) break;
         got += n;
@@ -105,6 +113,16 @@ void* CDloadCafAudioData(const std::string& path, ALsizei* outDataSize, ALenum* 
     *outDataFormat = channels > 1 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
     *outSampleRate = static_cast<ALsizei>(file->sampleRate());
     return data;
+}
+
+void* CDloadWaveAudioData(const std::string& path, ALsizei* outDataSize, ALenum* outDataFormat,
+                          ALsizei* outSampleRate) {
+    return CDloadWaveAudioData(path, outDataSize, outDataFormat, outSampleRate, nullptr);
+}
+
+void* CDloadCafAudioData(const std::string& path, ALsizei* outDataSize, ALenum* outDataFormat,
+                         ALsizei* outSampleRate) {
+    return CDloadCafAudioData(path, outDataSize, outDataFormat, outSampleRate, nullptr);
 }
 
 std::string CDUtilities::fullPathFromRelativePath(const std::string& path) {

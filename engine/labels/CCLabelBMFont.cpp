@@ -12,6 +12,7 @@
 #include "engine/support/CGPointExtension.h"
 #include "host/foundation/NSLog.h"
 #include "host/uikit/lqImageBuffer.h"
+#include "host/uikit/lqResources.h"
 
 namespace {
 
@@ -131,10 +132,16 @@ void CCBMFontConfiguration::purgeKerningDictionary() {
 
 void CCBMFontConfiguration::parseConfigFile(const std::string& fntFile) {
     std::vector<uint8_t> bytes;
+    const std::string path = CCFileUtils::fullPathFromRelativePath(fntFile);
     // The file is read as UTF-8 text: one that is not text at all reads as
-    // nothing, never as a part of it.
-    if (!lqReadFileBytes(CCFileUtils::fullPathFromRelativePath(fntFile), bytes) || !isUTF8(bytes)) {
-        NSLog("CCBMFontConfiguration: cannot read \"%s\" as UTF-8 text", fntFile.c_str());
+    // nothing, never as a part of it. A missing file was named where its path
+    // was resolved.
+    if (!lqReadFileBytes(path, bytes)) {
+        if (ccFileExists(path)) lqReportDamagedResource(path, "cannot be read");
+        return;
+    }
+    if (!isUTF8(bytes)) {
+        lqReportDamagedResource(path, "not UTF-8 text");
         return;
     }
     const std::string contents(bytes.begin(), bytes.end());

@@ -55,12 +55,8 @@ bool CCParticleSystem::init() { return false; }
 
 bool CCParticleSystem::initWithFile(const std::string& file) {
     std::string path = CCFileUtils::fullPathFromRelativePath(file);
-    NSDictionary* dict = lqDictionaryWithContentsOfFile(path);
-    if (!dict) {
-        NSLog("Particle system: cannot read %s", file.c_str());
-        return false;
-    }
-    return initWithDictionary(dict);
+    NSDictionary* dict = CCFileUtils::dictionaryWithContentsOfFile(path);
+    return dict && initWithDictionary(dict);
 }
 
 bool CCParticleSystem::initWithDictionary(const NSDictionary* dict) {

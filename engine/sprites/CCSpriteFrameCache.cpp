@@ -84,7 +84,7 @@ CGRect rectFromString(const NSDictionary* d, const char* key) {
 }
 
 NSDictionary* readSheet(const std::string& plist) {
-    return lqDictionaryWithContentsOfFile(CCFileUtils::fullPathFromRelativePath(plist));
+    return CCFileUtils::dictionaryWithContentsOfFile(CCFileUtils::fullPathFromRelativePath(plist));
 }
 
 std::string joinPath(const std::string& dir, const std::string& name) {

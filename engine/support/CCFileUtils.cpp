@@ -5,6 +5,8 @@
 #include <atomic>
 
 #include "engine/core/ccMacros.h"
+#include "host/foundation/NSDictionary.h"
+#include "host/foundation/NSPropertyList.h"
 #include "host/uikit/lqResources.h"
 
 namespace {
@@ -101,6 +103,16 @@ std::string CCFileUtils::fullPathFromRelativePath(const std::string& relPath) {
     std::string chosen = getDoubleResolutionImage(full);
     if (!ccFileExists(chosen)) lqReportMissingResource(relPath);
     return chosen;
+}
+
+NSDictionary* CCFileUtils::dictionaryWithContentsOfFile(const std::string& fullPath) {
+    std::string why;
+    NSObject* root = lqPropertyListWithContentsOfFile(fullPath, nullptr, &why);
+    auto* dict = dynamic_cast<NSDictionary*>(root);
+    // A missing file was named where its path was resolved.
+    if (!dict && ccFileExists(fullPath))
+        lqReportDamagedResource(fullPath, root ? "a property list without a dictionary at its root" : why);
+    return dict;
 }
 
 std::string ccRemoveHDSuffixFromFile(const std::string& path) {

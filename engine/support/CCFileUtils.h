@@ -5,6 +5,8 @@
 
 #include <string>
 
+class NSDictionary;
+
 class CCFileUtils {
 public:
     // Class set-up; safe to call more than once.
@@ -15,6 +17,9 @@ public:
     // Absolute paths as they are; relative ones from the resource directory
     // when the file is there, else as given; then the "@2x" choice above.
     static std::string fullPathFromRelativePath(const std::string& relPath);
+    // The dictionary a resource's property list holds (autoreleased); null,
+    // with the file named once in the log when it is there but is not one.
+    static NSDictionary* dictionaryWithContentsOfFile(const std::string& fullPath);
 
     CCFileUtils() = delete;
 };

@@ -20,6 +20,7 @@
 #include "host/foundation/NSRunLoop.h"
 #include "host/foundation/NSThread.h"
 #include "host/uikit/UIImage.h"
+#include "host/uikit/lqResources.h"
 
 namespace {
 
@@ -133,15 +134,16 @@ CCTexture2D* CCTextureCache::addPVRTCImage(const std::string& path, int bpp, boo
     std::lock_guard<NSRecursiveLock> lock(*dictLock_);
     std::string key = ccRemoveHDSuffixFromFile(path);
     if (CCTexture2D* tex = cached(key)) return tex;
-    NSData* data = NSData::dataWithContentsOfFile(CCFileUtils::fullPathFromRelativePath(key));
+    std::string full = CCFileUtils::fullPathFromRelativePath(key);
+    NSData* data = NSData::dataWithContentsOfFile(full);
     if (!data || width <= 0) return nullptr;
     // GL reads the whole level from the file's bytes: a short file must not pass.
     uint64_t needed = std::max<uint64_t>(static_cast<uint64_t>(width) * static_cast<uint64_t>(width) *
                                              static_cast<uint64_t>(bpp == 2 ? 2 : 4) / 8,
                                          32);
     if (data->length() < needed) {
-        NSLog("CCTextureCache: %s holds %llu bytes, a %d-pixel PVRTC level needs %llu", key.c_str(),
-              static_cast<unsigned long long>(data->length()), width, static_cast<unsigned long long>(needed));
+        lqReportDamagedResource(full, "holds " + std::to_string(data->length()) + " bytes, a " + std::to_string(width) +
+                                          "-pixel PVRTC level needs " + std::to_string(needed));
         return nullptr;
     }
     CCPixelFormatCode format = bpp == 2 ? kCCPixelFormatPVRTC2 : kCCPixelFormatPVRTC4;

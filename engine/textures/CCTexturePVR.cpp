@@ -1,15 +1,19 @@
 #include "engine/textures/CCTexturePVR.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "engine/platform/CCConfiguration.h"
 #include "engine/support/CGPointExtension.h"
 #include "engine/support/ZipUtils.h"
 #include "host/eagl/glext.h"
 #include "host/foundation/NSLog.h"
+#include "host/uikit/lqResources.h"
 
 namespace {
 
@@ -94,13 +98,17 @@ CCTexturePVR* CCTexturePVR::pvrTextureWithContentsOfURL(const std::string& url) 
     return lqCreate<CCTexturePVR>([&](CCTexturePVR* t) { return t->initWithContentsOfURL(url); });
 }
 
-bool CCTexturePVR::unpackPVRData(const unsigned char* data, size_t length) {
+bool CCTexturePVR::unpackPVRData(const unsigned char* data, size_t length, std::string* why) {
     numberOfMipmaps_ = 0;
-    if (!data || length < kHeaderSize) {
-        NSLog("CCTexturePVR: %zu bytes are too few for a header", length);
+    auto refuse = [why](const std::string& reason) {
+        if (why) *why = reason;
+        else NSLog("CCTexturePVR: %s", reason.c_str());
         return false;
+    };
+    if (!data || length < kHeaderSize) {
+        return refuse(std::to_string(length) + " bytes are too few for a PVR header");
     }
-    if (readLE32(data + 44) != kPVRTag) return false;
+    if (readLE32(data + 44) != kPVRTag) return refuse("not a PVR texture");
 
     uint32_t height = readLE32(data + 4);
     uint32_t width = readLE32(data + 8);
@@ -109,12 +117,13 @@ bool CCTexturePVR::unpackPVRData(const unsigned char* data, size_t length) {
     uint32_t alphaMask = readLE32(data + 40);
 
     CCConfiguration* conf = CCConfiguration::sharedConfiguration();
-    if (!conf->supportsNPOT() && (width != ccNextPOT(width) || height != ccNextPOT(height))) return false;
+    if (!conf->supportsNPOT() && (width != ccNextPOT(width) || height != ccNextPOT(height)))
+        return refuse("sides not powers of two, which this GL needs");
 
     uint32_t pixelType = flags & kPixelTypeMask;
     uint32_t index = 0;
     while (index < kFormatCount && kTableFormats[index].pixelType != pixelType) ++index;
-    if (index == kFormatCount) return false;
+    if (index == kFormatCount) return refuse("pixel type " + std::to_string(pixelType) + " not supported");
     const FormatRow& row = kTableFormats[index];
 
     tableFormatIndex_ = index;
@@ -126,23 +135,21 @@ bool CCTexturePVR::unpackPVRData(const unsigned char* data, size_t length) {
 
     // The header's data length is believed only as far as the file goes.
     if (dataLength > length - kHeaderSize) {
-        NSLog("CCTexturePVR: header promises %u bytes of data, the file holds %zu", dataLength, length - kHeaderSize);
-        return false;
+        return refuse("header promises " + std::to_string(dataLength) + " bytes of data, the file holds " +
+                      std::to_string(length - kHeaderSize));
     }
     if (width == 0 || height == 0) {
-        NSLog("CCTexturePVR: data for an empty %u x %u texture", width, height);
-        return false;
+        return refuse("data for an empty " + std::to_string(width) + " x " + std::to_string(height) + " texture");
     }
-    if (pixelType == kBGRA8888 && !conf->supportsBGRA8888()) return false;
+    if (pixelType == kBGRA8888 && !conf->supportsBGRA8888()) return refuse("BGRA8888 not supported by this GL");
 
     const unsigned char* bytes = data + kHeaderSize;
     uint32_t offset = 0;
     uint32_t w = width, h = height;
     while (offset < dataLength) {
         if (numberOfMipmaps_ == kCCPVRLevelSlots) {
-            NSLog("CCTexturePVR: more data than %d levels hold", kCCPVRLevelSlots);
             numberOfMipmaps_ = 0;
-            return false;
+            return refuse("more data than " + std::to_string(kCCPVRLevelSlots) + " levels hold");
         }
         uint64_t size = levelSize(row, w, h);
         uint32_t left = dataLength - offset;
@@ -205,7 +212,11 @@ bool CCTexturePVR::initWithContentsOfFile(const std::string& path) {
     } else {
         length = ccLoadFileIntoMemory(path.c_str(), &data);
     }
-    if (length < 0) return false;
+    if (length < 0) {
+        // A missing file was named where it was looked up.
+        if (::access(path.c_str(), F_OK) == 0) lqReportDamagedResource(path, "cannot be read or inflated");
+        return false;
+    }
 
     numberOfMipmaps_ = 0;
     name_ = 0;
@@ -217,7 +228,11 @@ bool CCTexturePVR::initWithContentsOfFile(const std::string& path) {
 
     // A file without pixel data (a header alone) makes no GL texture; as a
     // texture it would draw as a plain box, so it is refused like any fault.
-    bool ok = unpackPVRData(data, static_cast<size_t>(length)) && numberOfMipmaps_ > 0 && createGLTexture();
+    std::string why;
+    bool unpacked = unpackPVRData(data, static_cast<size_t>(length), &why);
+    if (unpacked && numberOfMipmaps_ == 0) why = "a header without pixel data";
+    if (!why.empty()) lqReportDamagedResource(path, why);
+    bool ok = unpacked && numberOfMipmaps_ > 0 && createGLTexture();
     std::free(data);
     // The levels pointed into the buffer just freed.
     for (CCPVRMipmap& m : mipmaps_) m.address = nullptr;

@@ -26,7 +26,8 @@ public:
     static CCTexturePVR* pvrTextureWithContentsOfURL(const std::string& url);
 
     // Checks the header and cuts the data into levels (pointing into `data`).
-    bool unpackPVRData(const unsigned char* data, size_t length);
+    // A refusal is logged, or, with `why`, described there instead.
+    bool unpackPVRData(const unsigned char* data, size_t length, std::string* why = nullptr);
     // Uploads the levels found; with none, makes no texture.
     bool createGLTexture();
     virtual bool initWithContentsOfFile(const std::string& path);

@@ -7,9 +7,11 @@
 #include <cstring>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <unordered_set>
 
 #include "host/foundation/NSDate.h"
+#include "host/foundation/NSLog.h"
 #include "host/foundation/NSThread.h"
 
 namespace {
@@ -18,11 +20,20 @@ std::mutex gMutex;
 std::optional<lqAudioOutputKind> gChosen;
 std::unordered_set<ALCdevice*>* gLoopbacks = nullptr;  // guarded by gMutex
 
+std::string* gRefused = nullptr;  // the unknown value last logged; guarded by gMutex
+
 lqAudioOutputKind fromEnvironment() {
     const char* v = std::getenv("LQ_AUDIO_OUTPUT");
-    if (!v) return lqAudioOutputKind::System;
+    if (!v || !*v || std::strcmp(v, "system") == 0) return lqAudioOutputKind::System;
     if (std::strcmp(v, "loopback") == 0) return lqAudioOutputKind::Loopback;
     if (std::strcmp(v, "none") == 0) return lqAudioOutputKind::None;
+    // A misspelt value would otherwise play out loud without a word; said
+    // once, not at every device opened.
+    if (!gRefused || *gRefused != v) {
+        if (!gRefused) gRefused = new std::string();
+        *gRefused = v;
+        NSLog("LQ_AUDIO_OUTPUT=%s is not one of system, loopback, none; using system", v);
+    }
     return lqAudioOutputKind::System;
 }
 

@@ -3,9 +3,11 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "host/backends/lqCompositor.h"
 #include "host/backends/lqHeadlessBackend.h"
@@ -42,6 +44,43 @@ bool makeDirectories(const std::string& path, std::string* error) {
     }
     return true;
 }
+
+// Set by the handler, read by the loop: the only thing a handler may touch.
+volatile std::sig_atomic_t gStopSignal = 0;
+
+extern "C" void onStopSignal(int sig) { gStopSignal = sig; }
+
+// SIGINT and SIGTERM end a run the way a closed window does (the application
+// terminates and saves, the summary is printed) instead of killing the
+// process mid-frame. The handler goes after one signal, so a second one
+// still stops a run that hangs on its way out; the earlier handlers come
+// back when the run is over.
+class StopSignals {
+public:
+    StopSignals() {
+        gStopSignal = 0;
+        struct sigaction sa {};
+        sa.sa_handler = onStopSignal;
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = SA_RESETHAND;
+        // A signal the run was started ignoring (nohup, a background job of
+        // a script) stays ignored.
+        for (auto [sig, old] : {std::pair{SIGINT, &oldInt_}, std::pair{SIGTERM, &oldTerm_}}) {
+            ::sigaction(sig, nullptr, old);
+            if (old->sa_handler != SIG_IGN) ::sigaction(sig, &sa, nullptr);
+        }
+    }
+    ~StopSignals() {
+        ::sigaction(SIGINT, &oldInt_, nullptr);
+        ::sigaction(SIGTERM, &oldTerm_, nullptr);
+    }
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+
+private:
+    struct sigaction oldInt_ {};
+    struct sigaction oldTerm_ {};
+};
 
 }  // namespace
 
@@ -119,9 +158,10 @@ bool lqBackend::refreshOnce() {
             std::fprintf(stderr, "%s: capture of refresh %lld failed: %s\n", name(), static_cast<long long>(n),
                          why.c_str());
             captureFailed_ = true;
+        } else {
+            ++captured_;  // the summary counts files that are there
         }
         ++captureNext_;
-        ++captured_;
     }
     if (showsScreen(n)) present(screen_);
     frames_ = n;
@@ -135,6 +175,7 @@ int lqBackend::run(UIApplication* app) {
         std::fprintf(stderr, "%s: %s\n", name(), why.c_str());
         return 1;
     }
+    StopSignals stopSignals;
     auto wallStart = std::chrono::steady_clock::now();
     app->lqSetRunningBackend(this);
     NSRunLoop::mainRunLoop()->setInputSource([this] {
@@ -148,8 +189,9 @@ int lqBackend::run(UIApplication* app) {
         NSAutoreleasePool pool;
         app->lqLaunch();
     }
-    while (!quit_ && refreshOnce()) {
+    while (!quit_ && !gStopSignal && refreshOnce()) {
     }
+    const int stoppedBy = gStopSignal;
     {
         NSAutoreleasePool pool;
         touches_.cancelAll(lqHostTime());
@@ -161,8 +203,9 @@ int lqBackend::run(UIApplication* app) {
     closeOutput();
     open_ = false;
     wallSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-    std::printf("%s: %lld frames in %.3f s (%.1f frames/s)\n", name(), static_cast<long long>(frames_),
-                wallSeconds_, wallSeconds_ > 0 ? static_cast<double>(frames_) / wallSeconds_ : 0.0);
+    std::printf("%s: %lld frames in %.3f s (%.1f frames/s)%s\n", name(), static_cast<long long>(frames_),
+                wallSeconds_, wallSeconds_ > 0 ? static_cast<double>(frames_) / wallSeconds_ : 0.0,
+                stoppedBy == SIGINT ? ", stopped by SIGINT" : stoppedBy == SIGTERM ? ", stopped by SIGTERM" : "");
     if (captured_ > 0) std::printf("%s: %d screenshot%s in %s/\n", name(), captured_, captured_ == 1 ? "" : "s",
                                    options_.captureDir.c_str());
     std::fflush(stdout);

@@ -15,8 +15,8 @@
 //      CAPTURE_DIR/frame-NNNNNN.png;
 //   8. drain the autorelease pool.
 // Refreshes are numbered from 1. The run ends after the frame limit, on
-// requestQuit (from the application or a closed window), and then the
-// application hears willTerminate.
+// requestQuit (from the application or a closed window) or on SIGINT or
+// SIGTERM, and then the application hears willTerminate.
 //
 // The screen is landscape: the main screen's portrait bounds turned on their
 // side, in pixels (times the screen scale), e.g. 480 x 320 for "phone" and
@@ -58,7 +58,8 @@ public:
     // Opens if needed, launches the application (didFinishLaunching, then
     // didBecomeActive), runs refreshes until the frame limit or requestQuit,
     // cancels touches still down, terminates the application (willTerminate)
-    // and prints a summary line on stdout. Returns the exit status: 0, or 1
+    // and prints a summary line on stdout (the screenshots written, and the
+    // signal that stopped the run if one did). Returns the exit status: 0, or 1
     // when the backend could not open (one line on stderr) or a capture could
     // not be written.
     int run(UIApplication* app);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -84,6 +85,10 @@ lqParseOutcome lqParseCommandLine(int argc, const char* const* argv, lqCommandLi
     std::sort(opts.captureFrames.begin(), opts.captureFrames.end());
     opts.captureFrames.erase(std::unique(opts.captureFrames.begin(), opts.captureFrames.end()),
                              opts.captureFrames.end());
+    // A capture past the run's end would be silently never taken.
+    if (opts.frames > 0 && !opts.captureFrames.empty() && opts.captureFrames.back() > opts.frames)
+        return fail("--capture=" + std::to_string(opts.captureFrames.back()) + " is past the run's end (--frames=" +
+                    std::to_string(opts.frames) + ")");
     out = std::move(opts);
     return out.help ? lqParseOutcome::Help : lqParseOutcome::Run;
 }

@@ -5,7 +5,7 @@
 //   --touch-script=FILE           touches to replay (see lqTouchScript.h)
 //   --capture=N[,N...]            refresh numbers to save as PNG
 //   --capture-dir=DIR             where they go (default "."; made if missing)
-//   --frames=N                    stop after N refreshes
+//   --frames=N                    stop after N refreshes (no capture past it)
 //   --resources=DIR               resource directory instead of the bundle's
 //   --help                        usage on stdout, exit status 0
 //

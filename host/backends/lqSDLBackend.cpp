@@ -38,6 +38,9 @@ bool lqSDLBackend::openOutput(std::string* error) {
     // makes a GL context of SDL's own, after which the game's EGL context can
     // no longer be made current on this thread.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // SIGINT and SIGTERM end the run through the backend's own handler, the
+    // same way for both backends: SDL must not put its own in their place.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // Only a real display will do: without one SDL would fall back to an
     // invisible offscreen window. SDL_VIDEODRIVER, when set, is obeyed.
     const char* chosen = std::getenv("SDL_VIDEODRIVER");

@@ -2,6 +2,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -10,7 +11,6 @@
 #include <map>
 #include <mutex>
 
-#include "host/foundation/NSLog.h"
 #include "host/uikit/lqResources.h"
 
 namespace {
@@ -104,7 +104,9 @@ bool UIFont::initWithFile(const std::string& name, const std::string& path, floa
     std::lock_guard<std::mutex> lock(gMutex);
     FT_Face face = faceForFile(path);
     if (!face) {
-        NSLog("UIFont: cannot read the face %s for \"%s\"", path.c_str(), name.c_str());
+        bool there = ::access(path.c_str(), F_OK) == 0;
+        lqReportDamagedResource(path, std::string(there ? "not a scalable font face" : "not found") + " (wanted for \"" +
+                                          name + "\")");
         return false;
     }
     if (!setSize(face, pointSize)) return false;

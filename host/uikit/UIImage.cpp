@@ -66,8 +66,24 @@ bool UIImage::initWithContentsOfFile(const std::string& path) {
         }
     }
     std::vector<uint8_t> bytes;
-    if (!lqReadFileBytes(chosen, bytes)) return false;
-    return initWithBytes(bytes.data(), bytes.size(), scale);
+    std::string why;
+    if (!lqReadFileBytes(chosen, bytes, &why)) {
+        // A missing file is named where it was looked up; one that is there
+        // and will not read is named here (the reason without the path again).
+        struct stat st;
+        if (::stat(chosen.c_str(), &st) == 0)
+            lqReportDamagedResource(chosen, why.compare(0, chosen.size() + 2, chosen + ": ") == 0
+                                                ? why.substr(chosen.size() + 2)
+                                                : why);
+        return false;
+    }
+    lqImageBuffer decoded;
+    bool alpha = false;
+    if (!lqDecodeImage(bytes.data(), bytes.size(), decoded, &alpha, &why)) {
+        lqReportDamagedResource(chosen, why);
+        return false;
+    }
+    return initWithBuffer(std::move(decoded), scale, alpha);
 }
 
 bool UIImage::initWithData(const NSData* data) {

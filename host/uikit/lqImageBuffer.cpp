@@ -106,7 +106,9 @@ bool lqDecodePNG(const uint8_t* data, size_t size, lqImageBuffer& out, bool* has
     result.resize(static_cast<int>(image.width), static_cast<int>(image.height));
     if (!png_image_finish_read(&image, nullptr, result.pixels.data(), static_cast<png_int_32>(result.stride()),
                                nullptr)) {
-        setError(error, std::string("corrupt PNG: ") + image.message);
+        // A file cut short is the common case (a copy or download that stopped).
+        bool cut = std::strstr(image.message, "end of data") != nullptr;
+        setError(error, cut ? std::string("not a complete PNG") : std::string("corrupt PNG: ") + image.message);
         png_image_free(&image);
         return false;
     }
@@ -327,7 +329,7 @@ bool lqDecodeImage(const uint8_t* data, size_t size, lqImageBuffer& out, bool* h
         if (hasAlpha) *hasAlpha = false;
         return true;
     }
-    setError(error, "unknown image format");
+    setError(error, data && size ? "not a PNG or JPEG image" : "empty file");
     return false;
 }
 

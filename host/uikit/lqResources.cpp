@@ -12,7 +12,14 @@ namespace {
 
 std::mutex gMutex;
 std::string* gOverride = nullptr;
-std::set<std::string>* gReported = nullptr;  // missing names already logged
+std::set<std::string>* gReported = nullptr;  // names already logged, by kind
+
+// True the first time a kind and name come by.
+bool firstReport(char kind, const std::string& name) {
+    std::lock_guard<std::mutex> lock(gMutex);
+    if (!gReported) gReported = new std::set<std::string>();
+    return gReported->insert(kind + name).second;
+}
 
 std::string executableDirectory() {
     char buf[4096];
@@ -47,19 +54,23 @@ std::string lqResourcePath(const std::string& file) {
 bool lqCheckResourceDirectory(std::string* error) {
     std::string dir = lqResourceDirectory();
     struct stat st;
-    if (::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return true;
-    if (error) *error = "resource directory " + dir + " not found";
+    bool there = ::stat(dir.c_str(), &st) == 0;
+    if (there && S_ISDIR(st.st_mode)) return true;
+    if (error) *error = "resource directory " + dir + (there ? " is not a directory" : " not found");
     return false;
 }
 
 void lqReportMissingResource(const std::string& name) {
-    {
-        std::lock_guard<std::mutex> lock(gMutex);
-        if (!gReported) gReported = new std::set<std::string>();
-        if (!gReported->insert(name).second) return;
-    }
+    if (!firstReport('?', name)) return;
     if (!name.empty() && name[0] == '/')
         NSLog("Resource not found: %s", name.c_str());
     else
         NSLog("Resource not found: %s (looked in %s)", name.c_str(), lqResourceDirectory().c_str());
+}
+
+void lqReportDamagedResource(const std::string& path, const std::string& reason) {
+    if (!firstReport('!', path)) return;
+    std::string dir = lqResourceDirectory() + "/";
+    std::string name = path.compare(0, dir.size(), dir) == 0 ? path.substr(dir.size()) : path;
+    NSLog("Resource cannot be used: %s: %s", name.c_str(), reason.c_str());
 }

@@ -18,3 +18,8 @@ bool lqCheckResourceDirectory(std::string* error = nullptr);
 // One log line naming a resource the program asked for and did not find; a
 // name is reported once, however often it is asked for again.
 void lqReportMissingResource(const std::string& name);
+// One log line naming a file that is there but cannot be used (cut short,
+// not of its kind, unreadable), with the reason; each file once per run, so
+// a scene that loads it every frame does not flood the log. A file inside
+// the resource directory is named by its path there.
+void lqReportDamagedResource(const std::string& path, const std::string& reason);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -129,6 +130,72 @@ TEST_F(BinaryTest, MissingResourcesAreNamed) {
     // All there: nothing reported.
     CommandOutcome all = runProgram("--backend=headless --frames=60 --device=phone", "env -u DISPLAY");
     EXPECT_EQ(all.output.find("not found"), std::string::npos) << all.output;
+}
+
+// A picture cut short in copying: once the title and buttons just vanished.
+TEST_F(BinaryTest, ADamagedPictureIsNamedOnceWithTheReason) {
+    fs::path res = fs::path(dir_) / "res";
+    fs::create_directory(res);
+    for (const auto& e : fs::directory_iterator(LQ_RESOURCE_DIR))
+        if (e.path().filename() != "main_title.png") fs::create_symlink(e.path(), res / e.path().filename());
+    fs::copy_file(fs::path(LQ_RESOURCE_DIR) / "main_title.png", res / "main_title.png");
+    fs::resize_file(res / "main_title.png", fs::file_size(res / "main_title.png") / 2);
+    CommandOutcome r = runProgram("--backend=headless --frames=60 --device=phone --resources=" + res.string(),
+                                  "env -u DISPLAY");
+    EXPECT_EQ(r.status, 0) << r.output;
+    size_t first = r.output.find("main_title.png: not a complete PNG");
+    ASSERT_NE(first, std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("main_title.png", first + 1), std::string::npos) << r.output;
+}
+
+// Stopped from outside, a headless run ends as a closed window does: the game
+// saves, the summary is printed, the exit is clean.
+TEST_F(BinaryTest, SIGTERMAndSIGINTEndTheRunAndTheGameSaves) {
+    for (const char* sig : {"TERM", "INT"}) {
+        SCOPED_TRACE(sig);
+        const std::string config = dir_ + "/" + sig + "-config", shots = dir_ + "/" + sig + "-shots";
+        // The run is far from its end once its second refresh is on disk. Job
+        // control on, so the shell does not start the run ignoring SIGINT; a
+        // run the signal did not end is killed, not waited for.
+        CommandOutcome r = runCommand(
+            "bash -c 'set -m; env -u DISPLAY XDG_CONFIG_HOME=" + config + " " + LQ_BINARY +
+            " --backend=headless --frames=100000000 --capture=2 --capture-dir=" + shots + " & pid=$!; " +
+            "for i in $(seq 600); do [ -e " + shots + "/frame-000002.png ] && break; sleep 0.1; done; kill -" + sig +
+            " $pid; (sleep 60; kill -KILL $pid) 2>/dev/null & guard=$!; wait $pid; echo exit=$?; kill $guard'");
+        EXPECT_NE(r.output.find("exit=0"), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find(std::string("stopped by SIG") + sig), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find("1 screenshot in " + shots), std::string::npos) << r.output;
+        EXPECT_TRUE(fs::exists(config + "/lanternquest/defaults.plist")) << r.output;
+    }
+}
+
+// What the summary and the start-up checks say must be so.
+TEST_F(BinaryTest, TheSummaryCountsWrittenScreenshotsAndOptionsAreCheckedAtStart) {
+    // The capture folder exists, but every write into it fails: a folder of
+    // that name inside it, where the capture file would go.
+    const std::string shots = dir_ + "/shots";
+    fs::create_directories(shots + "/frame-000002.png");
+    CommandOutcome failed = runProgram("--backend=headless --frames=3 --capture=2,3 --capture-dir=" + shots,
+                                       "env -u DISPLAY");
+    EXPECT_EQ(failed.status, 1) << failed.output;
+    EXPECT_NE(failed.output.find("capture of refresh 2 failed"), std::string::npos) << failed.output;
+    EXPECT_NE(failed.output.find("1 screenshot in " + shots), std::string::npos) << failed.output;
+
+    const std::string file = dir_ + "/a-file";
+    std::fclose(std::fopen(file.c_str(), "w"));
+    struct Case {
+        std::string args;
+        std::string says;
+    } cases[] = {
+        {"--capture=20 --frames=10", "--capture=20 is past the run's end"},
+        {"--resources=" + file, file + " is not a directory"},
+    };
+    for (const Case& c : cases) {
+        CommandOutcome r = runProgram("--backend=headless " + c.args, "env -u DISPLAY");
+        EXPECT_EQ(r.status, 2) << c.args << "\n" << r.output;
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
+        EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
+    }
 }
 
 TEST_F(BinaryTest, BadOptionsAndMissingGLFailWithOneLine) {

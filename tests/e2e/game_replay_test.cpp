@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -95,15 +96,33 @@ protected:
     Script script_;
 };
 
-// What `make run` does without a display: the demo script plays the game,
-// keeps the telling frames and a contact sheet, and the game stores the
-// times its rules give for those touches.
+// What `make run` does without a display, run as the README runs it: from
+// another folder, with a relative out folder, for a player who has settings
+// of their own. The demo plays the game, keeps the telling frames and a
+// contact sheet, and stores the times its rules give for those touches in
+// its own settings folder; the player's are left as they were.
 TEST_F(GameReplay, TheDemoPlaysAWholeGameAndStoresTheTimesTheRulesGive) {
-    const std::string out = dir_ + "/run";
-    CommandOutcome r = runCommand("env -u DISPLAY -u WAYLAND_DISPLAY bash " + std::string(LQ_DEMO_DIR) + "/play.sh " +
-                    fs::path(LQ_BINARY).parent_path().string() + " " + out);
+    const std::string home = dir_ + "/home", work = dir_ + "/work", out = work + "/out/run";
+    const std::string playerDir = home + "/.config/lanternquest";
+    fs::create_directories(playerDir);
+    fs::create_directories(work);
+    const std::string player =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+        "\t<key>High Roll Score</key>\n\t<integer>4242</integer>\n"
+        "\t<key>Sound Enable</key>\n\t<false/>\n</dict>\n</plist>\n";
+    std::ofstream(playerDir + "/defaults.plist") << player;
+
+    CommandOutcome r = runCommand("cd " + work + " && env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_CONFIG_HOME HOME=" + home +
+                                  " bash " + std::string(LQ_DEMO_DIR) + "/play.sh " +
+                                  fs::path(LQ_BINARY).parent_path().string());
     ASSERT_EQ(r.status, 0) << r.output;
-    EXPECT_NE(r.output.find("Contact sheet: " + out + "/contact-sheet.png"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("Contact sheet: out/run/contact-sheet.png"), std::string::npos) << r.output;
+
+    std::ifstream kept(playerDir + "/defaults.plist");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), player);
+    std::vector<std::string> beside;
+    for (const auto& e : fs::directory_iterator(playerDir)) beside.push_back(e.path().filename().string());
+    EXPECT_EQ(beside, std::vector<std::string>{"defaults.plist"});
 
     for (const auto& [frame, name] : script_.captures) {
         lqImageBuffer img;

@@ -260,7 +260,7 @@ TEST_F(ParticleFile, UnusableFilesAreRefusedWithALogLineAndNothingKept) {
     }
 
     EXPECT_EQ(load(kDataDir + "no-such-file.plist"), nullptr);
-    EXPECT_TRUE(logged("cannot read"));
+    EXPECT_TRUE(logged("not found: " + kDataDir + "no-such-file.plist"));
 }
 
 TEST_F(ParticleFile, ARendererSubclassAllocatesItsVerticesForTheFilesCount) {

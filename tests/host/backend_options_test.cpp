@@ -71,6 +71,9 @@ TEST(CommandLine, BadArgumentsAreErrorsNamingTheProblem) {
         {{"--capture-dir="}, "--capture-dir"},
         {{"frames=3"}, "frames=3"},
         {{"-x"}, "-x"},
+        // A capture the run never reaches, whichever option comes first.
+        {{"--capture=20", "--frames=10"}, "--capture=20"},
+        {{"--frames=10", "--capture=5,11"}, "--capture=11"},
     };
     for (const Case& k : cases) {
         lqCommandLine c;
@@ -80,6 +83,8 @@ TEST(CommandLine, BadArgumentsAreErrorsNamingTheProblem) {
         EXPECT_NE(error.find(k.mention), std::string::npos) << error;
         EXPECT_EQ(c.frames, 77) << "output untouched on error";
     }
+    lqCommandLine last;
+    EXPECT_EQ(parse({"--capture=10", "--frames=10"}, last, nullptr), lqParseOutcome::Run) << "the last refresh";
     EXPECT_EQ(kLqExitBadCommandLine, 2);
 }
 

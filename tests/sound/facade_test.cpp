@@ -1,5 +1,8 @@
 // The sound facade and its buffer cache, as the game uses them.
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
 
 #include "sound/CDSoundEngine.h"
 #include "sound/CDSoundSource.h"
@@ -81,6 +84,38 @@ TEST_F(FacadeTest, AMissingEffectIsLoggedOnce) {
     }
     EXPECT_EQ(log.count("never-shipped.wav"), 1u);
     EXPECT_EQ(log.count(dir.path()), 1u);
+}
+
+// A sound file that is there and does not decode: muted, and named once with why.
+TEST_F(FacadeTest, ADamagedSoundIsNamedOnceWithTheReason) {
+    std::vector<uint8_t> wav;
+    toneWav("whole.wav");
+    {
+        std::ifstream in(dir.file("whole.wav"), std::ios::binary);
+        wav.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    ASSERT_TRUE(writeSndfile(dir.file("three.caf"), SF_FORMAT_CAF | SF_FORMAT_PCM_16, 3, 22050, 100));
+    struct Case {
+        const char* file;
+        std::vector<uint8_t> bytes;  // empty: already written
+        const char* reason;
+        bool music;
+    } cases[] = {
+        {"cut.wav", std::vector<uint8_t>(wav.begin(), wav.begin() + 20), "not a wave file", false},
+        {"noise.mp3", std::vector<uint8_t>(64, 0), "not a sound file that can be decoded", false},
+        {"three.caf", {}, "more than two channels", false},
+        {"tune.mp3", std::vector<uint8_t>(64, 0), "not a sound file that can be decoded", true},
+    };
+    for (const Case& c : cases) {
+        if (!c.bytes.empty()) writeFile(dir.file(c.file), c.bytes);
+        LogCapture log;
+        for (int i = 0; i < 2; ++i) {
+            if (c.music) sae()->playBackgroundMusic(c.file, false);
+            else EXPECT_EQ(sae()->playEffect(c.file), CDSoundMuted) << c.file;
+        }
+        EXPECT_EQ(log.all().size(), 1u) << c.file;
+        EXPECT_EQ(log.count(std::string(c.file) + ": " + c.reason), 1u) << c.file;
+    }
 }
 
 TEST_F(FacadeTest, UnloadedIdsComeBackLastFreedFirst) {

@@ -5,20 +5,30 @@
 #include "host/foundation/NSDate.h"
 #include "sound/CDSoundEngine.h"
 #include "sound_fixture.h"
+#include "support/log_capture.h"
 
 using namespace soundtest;
 
 TEST(AudioOutput, CodeChoosesOverTheEnvironment) {
+    // An unknown value is said once, naming the values there are.
     struct Case {
         const char* env;
         lqAudioOutputKind kind;
-    } cases[] = {{"loopback", lqAudioOutputKind::Loopback},
-                 {"none", lqAudioOutputKind::None},
-                 {"system", lqAudioOutputKind::System},
-                 {"bogus", lqAudioOutputKind::System}};
+        size_t lines;
+    } cases[] = {{"loopback", lqAudioOutputKind::Loopback, 0},
+                 {"none", lqAudioOutputKind::None, 0},
+                 {"system", lqAudioOutputKind::System, 0},
+                 {"", lqAudioOutputKind::System, 0},
+                 {"bogus", lqAudioOutputKind::System, 1},
+                 {"Loopback", lqAudioOutputKind::System, 1}};
     for (const Case& c : cases) {
         setenv("LQ_AUDIO_OUTPUT", c.env, 1);
-        EXPECT_EQ(lqAudioOutput(), c.kind) << c.env;
+        LogCapture log;
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(lqAudioOutput(), c.kind) << c.env;
+        EXPECT_EQ(log.all().size(), c.lines) << c.env;
+        EXPECT_EQ(log.count(std::string("LQ_AUDIO_OUTPUT=") + c.env + " is not one of system, loopback, none"),
+                  c.lines)
+            << c.env;
     }
     unsetenv("LQ_AUDIO_OUTPUT");
     EXPECT_EQ(lqAudioOutput(), lqAudioOutputKind::System);
