@@ -31,7 +31,8 @@ CCTexture2D* sharedTexture() {
         if (!view) return static_cast<CCTexture2D*>(nullptr);
         director->setOpenGLView(view);
         lqImageBuffer pixels(32, 32);
-        return lqAllocInit<CCTexture2D>([&](CCTexture2D* t) { return t->initWithImage(UIImage::imageWithBuffer(pixels)); });
+        return lqAllocInit<CCTexture2D>(
+            [&](CCTexture2D* t) { return t->initWithImage(UIImage::imageWithBuffer(pixels)); });
     }();
     return texture;
 }
@@ -59,12 +60,13 @@ void BM_MovingBatchedSprites(benchmark::State& state) {
     float t = 0;
     for (auto _ : state) {
         t += 1;
-        for (int i = 0; i < n; ++i) sprites[i]->setPosition(CGPointMake(t + static_cast<float>(i % 900), static_cast<float>(i % 600)));
+        for (int i = 0; i < n; ++i)
+            sprites[i]->setPosition(CGPointMake(t + static_cast<float>(i % 900), static_cast<float>(i % 600)));
         for (auto& b : batches) b->updateQuads();
         benchmark::ClobberMemory();
     }
-    state.counters["per_sprite"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * n, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_sprite"] = benchmark::Counter(static_cast<double>(state.iterations()) * n,
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     for (auto& b : batches) b->removeAllChildrenWithCleanup(true);
     pool.drain();
 }

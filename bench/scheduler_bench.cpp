@@ -28,7 +28,9 @@ struct Targets {
     }
 };
 
-CCScheduler* makeScheduler() { return lqAllocInit<CCScheduler>([](CCScheduler* s) { return s->init(); }); }
+CCScheduler* makeScheduler() {
+    return lqAllocInit<CCScheduler>([](CCScheduler* s) { return s->init(); });
+}
 
 // One interval timer per target; half fire every tick, half every 4th tick.
 void BM_TickTimers(benchmark::State& state) {
@@ -57,9 +59,9 @@ void BM_TickTimersThreePerTarget(benchmark::State& state) {
         s->scheduleSelector(lq_selector(Target, update), t, 0, false);
     }
     for (auto _ : state) s->tick(1.0f / 60.0f);
-    state.counters["per_timer"] = benchmark::Counter(static_cast<double>(targets.v.size() * 3),
-                                                     benchmark::Counter::kIsIterationInvariantRate |
-                                                         benchmark::Counter::kInvert);
+    state.counters["per_timer"] =
+        benchmark::Counter(static_cast<double>(targets.v.size() * 3),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     s->release();
 }
 BENCHMARK(BM_TickTimersThreePerTarget)->RangeMultiplier(10)->Range(300, 30000)->Unit(benchmark::kMicrosecond);

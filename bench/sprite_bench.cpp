@@ -119,14 +119,18 @@ public:
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kSide, kSide, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.pixels.data());
         for (int i = 0; i < n; ++i) {
             const uint16_t b = static_cast<uint16_t>(i * 4);
-            const uint16_t q[6] = {b, static_cast<uint16_t>(b + 1), static_cast<uint16_t>(b + 2),
-                                   static_cast<uint16_t>(b + 3), static_cast<uint16_t>(b + 2),
+            const uint16_t q[6] = {b,
+                                   static_cast<uint16_t>(b + 1),
+                                   static_cast<uint16_t>(b + 2),
+                                   static_cast<uint16_t>(b + 3),
+                                   static_cast<uint16_t>(b + 2),
                                    static_cast<uint16_t>(b + 1)};
             std::memcpy(&indices_[static_cast<size_t>(i) * 6], q, sizeof q);
         }
         glGenBuffers(2, buffers_);
         glBindBuffer(GL_ARRAY_BUFFER, buffers_[0]);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts_.size() * sizeof(Vertex)), nullptr, GL_DYNAMIC_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts_.size() * sizeof(Vertex)), nullptr,
+                     GL_DYNAMIC_DRAW);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers_[1]);
         size_t perCall = std::min<size_t>(kPerCall, static_cast<size_t>(n));
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(perCall * 6 * sizeof(uint16_t)), indices_.data(),
@@ -295,8 +299,7 @@ struct Measured {
 // to raw is the median over the rounds of the ways' medians within a round:
 // a round is short, so load from elsewhere that comes and goes falls on the
 // ways it compares alike.
-Measured measure(CCTexture2D* texture, int n, int frames, int rounds, const std::vector<Way>& ways,
-                 bool cpu = false) {
+Measured measure(CCTexture2D* texture, int n, int frames, int rounds, const std::vector<Way>& ways, bool cpu = false) {
     RawLoop raw(n);
     EngineScene engine(texture, n);
     std::vector<std::vector<double>> times(kWays);
@@ -342,8 +345,7 @@ Options parse(int argc, char** argv) {
             o.ways.clear();
             for (int w = 0; w < kWays; ++w)
                 if (a.find(kWayKeys[w]) != std::string::npos) o.ways.push_back(static_cast<Way>(w));
-        }
-        else if (a.rfind("--counts=", 0) == 0) {
+        } else if (a.rfind("--counts=", 0) == 0) {
             o.counts.clear();
             std::string list = a.substr(9);
             for (size_t p = 0; p < list.size();) {
@@ -355,7 +357,10 @@ Options parse(int argc, char** argv) {
             }
             std::sort(o.counts.begin(), o.counts.end());
         } else {
-            std::fprintf(stderr, "usage: %s [--frames=F] [--rounds=R] [--counts=N,N,...] [--ways=raw,batched,sprites] [--no-search] [--cpu]\n", argv[0]);
+            std::fprintf(stderr,
+                         "usage: %s [--frames=F] [--rounds=R] [--counts=N,N,...] [--ways=raw,batched,sprites] "
+                         "[--no-search] [--cpu]\n",
+                         argv[0]);
             std::exit(2);
         }
     }
@@ -380,12 +385,12 @@ int main(int argc, char** argv) {
     }
     director->setOpenGLView(view);
     view->layoutSubviews();
-    CCTexture2D* texture =
-        lqAllocInit<CCTexture2D>([](CCTexture2D* t) { return t->initWithImage(UIImage::imageWithBuffer(discPixels(false))); });
+    CCTexture2D* texture = lqAllocInit<CCTexture2D>(
+        [](CCTexture2D* t) { return t->initWithImage(UIImage::imageWithBuffer(discPixels(false))); });
     pool.drain();
 
-    std::printf("N blended %dx%d sprites moving over a %dx%d offscreen view; median of %d frames x %d rounds\n",
-                kSide, kSide, kWidth, kHeight, opt.frames, opt.rounds);
+    std::printf("N blended %dx%d sprites moving over a %dx%d offscreen view; median of %d frames x %d rounds\n", kSide,
+                kSide, kWidth, kHeight, opt.frames, opt.rounds);
     std::printf("%8s  %12s  %21s  %21s\n", "N", "raw ms", "batch node ms (ratio)", "self-drawn ms (ratio)");
     const std::vector<Way>& all = opt.ways;
     if (std::find(all.begin(), all.end(), kRaw) == all.end()) opt.search = false;
@@ -394,8 +399,8 @@ int main(int argc, char** argv) {
         Measured measured = measure(texture, n, opt.frames, opt.rounds, all);
         const std::vector<double>& m = measured.ms;
         table.push_back(m);
-        std::printf("%8d  %12.2f  %12.2f (%5.2fx)  %12.2f (%5.2fx)\n", n, m[kRaw], m[kBatched], measured.ratio[kBatched],
-                    m[kSprites], measured.ratio[kSprites]);
+        std::printf("%8d  %12.2f  %12.2f (%5.2fx)  %12.2f (%5.2fx)\n", n, m[kRaw], m[kBatched],
+                    measured.ratio[kBatched], m[kSprites], measured.ratio[kSprites]);
         if (opt.cpu) {
             std::vector<double> c = measure(texture, n, opt.frames, opt.rounds, all, true).ms;
             std::printf("%8s  %12.2f  %12.2f           %12.2f           (drawing thread's CPU ms)\n", "", c[kRaw],

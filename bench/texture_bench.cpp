@@ -15,12 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/textures/CCTexture2D.h"
-#include "engine/textures/CCTexturePVR.h"
-#include "engine/textures/CCTextureCache.h"
 #include "engine/support/TGAlib.h"
 #include "engine/support/ZipUtils.h"
 #include "engine/support/base64.h"
+#include "engine/textures/CCTexture2D.h"
+#include "engine/textures/CCTextureCache.h"
+#include "engine/textures/CCTexturePVR.h"
 #include "host/eagl/EAGLContext.h"
 #include "host/foundation/NSAutoreleasePool.h"
 #include "host/uikit/UIImage.h"
@@ -216,8 +216,8 @@ void BM_PVRFile(benchmark::State& state) {
     auto put = [&](uint32_t v) {
         for (int i = 0; i < 4; ++i) file.push_back(static_cast<uint8_t>(v >> (8 * i)));
     };
-    for (uint32_t v : {52u, 256u, 256u, 8u, 16u, static_cast<uint32_t>(body.size()), 16u, 0u, 0u, 0u, 15u,
-                       0x21525650u, 1u})
+    for (uint32_t v :
+         {52u, 256u, 256u, 8u, 16u, static_cast<uint32_t>(body.size()), 16u, 0u, 0u, 0u, 15u, 0x21525650u, 1u})
         put(v);
     file.insert(file.end(), body.begin(), body.end());
     std::string path = writeFile("b.pvr", file);
@@ -248,9 +248,10 @@ void BM_TextTexture(benchmark::State& state) {
     bool paragraph = state.range(0) != 0;
     for (auto _ : state) {
         CCTexture2D* t = lqAllocInit<CCTexture2D>([&](CCTexture2D* x) {
-            return paragraph ? x->initWithString("Roll it tight, lick the edge and twist the ends before the clock runs out.",
-                                                 CGSizeMake(280, 120), CCTextAlignmentCenter, std::string("Arial"), 20.0f)
-                             : x->initWithString("0:07.3", std::string("Arial"), 24.0f);
+            return paragraph
+                       ? x->initWithString("Roll it tight, lick the edge and twist the ends before the clock runs out.",
+                                           CGSizeMake(280, 120), CCTextAlignmentCenter, std::string("Arial"), 20.0f)
+                       : x->initWithString("0:07.3", std::string("Arial"), 24.0f);
         });
         benchmark::DoNotOptimize(t);
         if (t) t->release();

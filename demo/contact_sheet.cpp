@@ -85,8 +85,7 @@ int main(int argc, char** argv) {
         const int x0 = kGap + (i % cols) * (cellW + kGap);
         const int y0 = kGap + (i / cols) * (cellH + kCaption + kGap);
         const lqImageBuffer& img = tiles[static_cast<size_t>(i)].image;
-        for (int y = 0; y < img.height; ++y)
-            std::copy(img.row(y), img.row(y) + img.stride(), sheet.at(x0, y0 + y));
+        for (int y = 0; y < img.height; ++y) std::copy(img.row(y), img.row(y) + img.stride(), sheet.at(x0, y0 + y));
         lqOverlayDrawTextInRect(sheet, tiles[static_cast<size_t>(i)].caption, x0, y0 + cellH, cellW, kCaption, 13,
                                 false, {230, 230, 230, 255}, lqTextAlign::Center);
     }

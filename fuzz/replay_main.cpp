@@ -19,9 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 // Under AddressSanitizer a single allocation past the limit is a failure as
 // well, even when its pages are never touched.
-extern "C" const char* __asan_default_options() {
-    return "max_allocation_size_mb=512:allocator_may_return_null=0";
-}
+extern "C" const char* __asan_default_options() { return "max_allocation_size_mb=512:allocator_may_return_null=0"; }
 
 namespace {
 

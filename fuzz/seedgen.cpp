@@ -174,8 +174,9 @@ void fnts() {
     for (int i = 0; chars[i]; ++i)
         fnt += "char id=" + std::to_string(static_cast<int>(chars[i])) + " x=" + std::to_string(i * 12) +
                " y=1 width=10 height=14 xoffset=1 yoffset=2 xadvance=12 page=0 chnl=15\n";
-    std::string kerned = fnt + "kernings count=2\nkerning first=65 second=86 amount=-2\n"
-                               "kerning first=86 second=65 amount=-1\n";
+    std::string kerned = fnt +
+                         "kernings count=2\nkerning first=65 second=86 amount=-2\n"
+                         "kerning first=86 second=65 amount=-1\n";
     put("fnt", "font.fnt", fnt);
     put("fnt", "kerning.fnt", kerned);
 }
@@ -194,17 +195,21 @@ Bytes gidBytes(int w, int h, int tiles) {
 
 std::string tmxMap(const std::string& orientation, const std::string& dataElement, int w = 4, int h = 3) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-           "<map version=\"1.0\" orientation=\"" + orientation + "\" width=\"" + std::to_string(w) +
-           "\" height=\"" + std::to_string(h) + "\" tilewidth=\"16\" tileheight=\"16\">\n"
+           "<map version=\"1.0\" orientation=\"" +
+           orientation + "\" width=\"" + std::to_string(w) + "\" height=\"" + std::to_string(h) +
+           "\" tilewidth=\"16\" tileheight=\"16\">\n"
            " <properties><property name=\"level\" value=\"1\"/></properties>\n"
            " <tileset name=\"t\" firstgid=\"1\" tilewidth=\"16\" tileheight=\"16\" spacing=\"0\" margin=\"0\">\n"
            "  <image source=\"tiles.png\" width=\"64\" height=\"64\"/>\n"
            "  <tile id=\"1\"><properties><property name=\"kind\" value=\"lava\"/></properties></tile>\n"
            " </tileset>\n"
-           " <layer name=\"background\" width=\"" + std::to_string(w) + "\" height=\"" + std::to_string(h) +
+           " <layer name=\"background\" width=\"" +
+           std::to_string(w) + "\" height=\"" + std::to_string(h) +
            "\" opacity=\"0.5\">\n"
            "  <properties><property name=\"cc_vertexz\" value=\"automatic\"/></properties>\n"
-           "  " + dataElement + "\n"
+           "  " +
+           dataElement +
+           "\n"
            " </layer>\n"
            " <objectgroup name=\"things\" x=\"0\" y=\"0\">\n"
            "  <object name=\"door\" type=\"exit\" x=\"16\" y=\"32\" width=\"16\" height=\"16\">\n"
@@ -216,13 +221,14 @@ std::string tmxMap(const std::string& orientation, const std::string& dataElemen
 
 void tmxs() {
     Bytes gids = gidBytes(4, 3, 16);
-    put("tmx", "base64.tmx", tmxMap("orthogonal", "<data encoding=\"base64\">" + lqtest::base64Encode(gids) + "</data>"));
+    put("tmx", "base64.tmx",
+        tmxMap("orthogonal", "<data encoding=\"base64\">" + lqtest::base64Encode(gids) + "</data>"));
     put("tmx", "zlib.tmx",
-        tmxMap("isometric", "<data encoding=\"base64\" compression=\"zlib\">" + lqtest::base64Encode(deflateBytes(gids, 15)) +
-                                "</data>"));
+        tmxMap("isometric", "<data encoding=\"base64\" compression=\"zlib\">" +
+                                lqtest::base64Encode(deflateBytes(gids, 15)) + "</data>"));
     put("tmx", "gzip.tmx",
-        tmxMap("hexagonal", "<data encoding=\"base64\" compression=\"gzip\">" + lqtest::base64Encode(deflateBytes(gids, 31)) +
-                                "</data>"));
+        tmxMap("hexagonal", "<data encoding=\"base64\" compression=\"gzip\">" +
+                                lqtest::base64Encode(deflateBytes(gids, 31)) + "</data>"));
     put("tmx", "csv.tmx", tmxMap("orthogonal", "<data encoding=\"csv\">" + gidData(4, 3, 16) + "</data>"));
     std::string tiles;
     for (int i = 0; i < 6; ++i) tiles += "<tile gid=\"" + std::to_string(i % 4) + "\"/>";
@@ -234,23 +240,47 @@ std::string plistDoc(const std::string& body) {
 }
 
 std::string particleDict(const std::string& textureEntries, int emitterType) {
-    const char* keys[] = {"maxParticles", "angle", "angleVariance", "duration", "startColorRed", "startColorGreen",
-                          "startColorBlue", "startColorAlpha", "startColorVarianceAlpha", "finishColorRed",
-                          "finishColorAlpha", "startParticleSize", "startParticleSizeVariance",
-                          "finishParticleSize", "finishParticleSizeVariance", "sourcePositionx", "sourcePositiony",
-                          "sourcePositionVariancex", "sourcePositionVariancey", "rotationStart", "rotationEnd",
-                          "maxRadius", "maxRadiusVariance", "minRadius", "rotatePerSecond", "gravityx", "gravityy",
-                          "speed", "speedVariance", "radialAcceleration", "tangentialAcceleration",
-                          "particleLifespan", "particleLifespanVariance"};
-    const char* values[] = {"<integer>50</integer>", "<real>90</real>", "<real>10</real>", "<real>-1</real>",
-                            "<real>1</real>", "<real>0.5</real>", "<real>0.25</real>", "<real>1</real>",
-                            "<real>0.5</real>", "<real>0</real>", "<real>0</real>", "<real>16</real>",
-                            "<real>4</real>", "<real>4</real>", "<real>1</real>", "<real>160</real>",
-                            "<real>100</real>", "<real>10</real>", "<real>5</real>", "<real>0</real>",
-                            "<real>180</real>", "<real>80</real>", "<real>5</real>", "<real>2</real>",
-                            "<real>45</real>", "<real>0</real>", "<real>-30</real>", "<real>60</real>",
-                            "<real>10</real>", "<real>5</real>", "<real>3</real>", "<real>1.5</real>",
-                            "<real>0.5</real>"};
+    const char* keys[] = {"maxParticles",
+                          "angle",
+                          "angleVariance",
+                          "duration",
+                          "startColorRed",
+                          "startColorGreen",
+                          "startColorBlue",
+                          "startColorAlpha",
+                          "startColorVarianceAlpha",
+                          "finishColorRed",
+                          "finishColorAlpha",
+                          "startParticleSize",
+                          "startParticleSizeVariance",
+                          "finishParticleSize",
+                          "finishParticleSizeVariance",
+                          "sourcePositionx",
+                          "sourcePositiony",
+                          "sourcePositionVariancex",
+                          "sourcePositionVariancey",
+                          "rotationStart",
+                          "rotationEnd",
+                          "maxRadius",
+                          "maxRadiusVariance",
+                          "minRadius",
+                          "rotatePerSecond",
+                          "gravityx",
+                          "gravityy",
+                          "speed",
+                          "speedVariance",
+                          "radialAcceleration",
+                          "tangentialAcceleration",
+                          "particleLifespan",
+                          "particleLifespanVariance"};
+    const char* values[] = {
+        "<integer>50</integer>", "<real>90</real>",   "<real>10</real>", "<real>-1</real>",  "<real>1</real>",
+        "<real>0.5</real>",      "<real>0.25</real>", "<real>1</real>",  "<real>0.5</real>", "<real>0</real>",
+        "<real>0</real>",        "<real>16</real>",   "<real>4</real>",  "<real>4</real>",   "<real>1</real>",
+        "<real>160</real>",      "<real>100</real>",  "<real>10</real>", "<real>5</real>",   "<real>0</real>",
+        "<real>180</real>",      "<real>80</real>",   "<real>5</real>",  "<real>2</real>",   "<real>45</real>",
+        "<real>0</real>",        "<real>-30</real>",  "<real>60</real>", "<real>10</real>",  "<real>5</real>",
+        "<real>3</real>",        "<real>1.5</real>",  "<real>0.5</real>"};
     std::string body = "<dict>\n";
     for (size_t i = 0; i < sizeof keys / sizeof keys[0]; ++i)
         body += std::string("<key>") + keys[i] + "</key>" + values[i] + "\n";
@@ -263,10 +293,13 @@ void particles() {
     std::string imageData = lqtest::base64Encode(deflateBytes(png(4, 4), 31));
     put("particle", "gravity-inline.plist",
         particleDict("<key>textureFileName</key><string>spark.png</string>\n"
-                     "<key>textureImageData</key><string>" + imageData + "</string>\n", 0));
+                     "<key>textureImageData</key><string>" +
+                         imageData + "</string>\n",
+                     0));
     put("particle", "radius-zlib.plist",
-        particleDict("<key>textureImageData</key><string>" + lqtest::base64Encode(deflateBytes(png(2, 2), 15)) + "</string>\n",
-                     1));
+        particleDict(
+            "<key>textureImageData</key><string>" + lqtest::base64Encode(deflateBytes(png(2, 2), 15)) + "</string>\n",
+            1));
 }
 
 void spritesheets() {

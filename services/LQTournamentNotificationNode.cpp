@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "engine/core/CCDirector.h"
+#include "engine/core/ccMacros.h"
 #include "engine/sprites/CCSprite.h"
 #include "engine/textures/CCTexture2D.h"
-#include "engine/core/ccMacros.h"
 #include "host/foundation/NSDate.h"
 #include "host/uikit/UIImage.h"
 #include "host/uikit/lqOverlayPainter.h"
@@ -134,7 +134,7 @@ void LQTournamentNotificationNode::layoutNotices() {
             addChild(n.sprite);
         }
         CGSize size = n.sprite->contentSize();
-        float x = column == 0 ? kEdgeMargin + size.width / 2
+        float x = column == 0   ? kEdgeMargin + size.width / 2
                   : column == 2 ? win.width - kEdgeMargin - size.width / 2
                                 : win.width / 2;
         float y = top ? win.height - offset - size.height / 2 : offset + size.height / 2;

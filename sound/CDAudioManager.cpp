@@ -58,8 +58,7 @@ void CDLongAudioSource::load(const std::string& filePath) {
         // A missing file was named where its path was resolved.
         if (error == AVAudioPlayerErrorUnsupportedFile)
             lqReportDamagedResource(path, "not a sound file that can be decoded");
-        else if (error == AVAudioPlayerErrorUnsupportedFormat)
-            lqReportDamagedResource(path, "more than two channels");
+        else if (error == AVAudioPlayerErrorUnsupportedFormat) lqReportDamagedResource(path, "more than two channels");
         opened = player && error == 0;
     }
     if (audioSourcePlayer_) {
@@ -269,31 +268,31 @@ void CDAudioManager::setMode(int mode) {
     const char* category;
     bool music;
     switch (mode) {
-    case CDAudioManagerModeEffectsOnly:
-        category = AVAudioSessionCategoryAmbient;
-        music = false;
-        break;
-    case CDAudioManagerModeEffectsPlusMusic:
-        category = AVAudioSessionCategorySoloAmbient;
-        music = true;
-        break;
-    case CDAudioManagerModeMediaPlayback:
-        category = AVAudioSessionCategoryPlayback;
-        music = true;
-        break;
-    case CDAudioManagerModePlayAndRecord:
-        category = AVAudioSessionCategoryPlayAndRecord;
-        music = true;
-        break;
-    default:  // mode 2 and anything unknown
-        if (isOtherAudioPlaying()) {
+        case CDAudioManagerModeEffectsOnly:
             category = AVAudioSessionCategoryAmbient;
             music = false;
-        } else {
+            break;
+        case CDAudioManagerModeEffectsPlusMusic:
             category = AVAudioSessionCategorySoloAmbient;
             music = true;
-        }
-        break;
+            break;
+        case CDAudioManagerModeMediaPlayback:
+            category = AVAudioSessionCategoryPlayback;
+            music = true;
+            break;
+        case CDAudioManagerModePlayAndRecord:
+            category = AVAudioSessionCategoryPlayAndRecord;
+            music = true;
+            break;
+        default:  // mode 2 and anything unknown
+            if (isOtherAudioPlaying()) {
+                category = AVAudioSessionCategoryAmbient;
+                music = false;
+            } else {
+                category = AVAudioSessionCategorySoloAmbient;
+                music = true;
+            }
+            break;
     }
     willPlayBackgroundMusic_ = music;
     _audioSessionCategory = category;
@@ -415,12 +414,12 @@ void CDAudioManager::setResignBehavior(int resignBehavior, bool autoHandle) {
     if (!autoHandle || _isObservingAppEvents) return;
     using Handler = void (CDAudioManager::*)(NSNotification*);
     NSNotificationCenter* center = NSNotificationCenter::defaultCenter();
-    center->addObserver(this,
-                        SEL("applicationWillResignActive:", static_cast<Handler>(&CDAudioManager::applicationWillResignActive)),
-                        UIApplicationWillResignActiveNotification, nullptr);
-    center->addObserver(this,
-                        SEL("applicationDidBecomeActive:", static_cast<Handler>(&CDAudioManager::applicationDidBecomeActive)),
-                        UIApplicationDidBecomeActiveNotification, nullptr);
+    center->addObserver(
+        this, SEL("applicationWillResignActive:", static_cast<Handler>(&CDAudioManager::applicationWillResignActive)),
+        UIApplicationWillResignActiveNotification, nullptr);
+    center->addObserver(
+        this, SEL("applicationDidBecomeActive:", static_cast<Handler>(&CDAudioManager::applicationDidBecomeActive)),
+        UIApplicationDidBecomeActiveNotification, nullptr);
     center->addObserver(this, SEL("applicationWillTerminate:", &CDAudioManager::applicationWillTerminate),
                         UIApplicationWillTerminateNotification, nullptr);
     _isObservingAppEvents = true;
@@ -431,18 +430,18 @@ void CDAudioManager::applicationWillResignActive() {
     audioSessionSetCategory(AVAudioSessionCategoryAmbient);
     if (!audioSourceChannels) return;
     switch (_resignBehavior) {
-    case CDResignBehaviorStop:
-        for (CDLongAudioSource* c : *audioSourceChannels) c->stop();
-        break;
-    case CDResignBehaviorStopAndResume:
-        for (CDLongAudioSource* c : *audioSourceChannels) {
-            c->systemPaused = c->isPlaying();
-            if (c->systemPaused && c->audioSourcePlayer()) c->systemPauseLocation = c->audioSourcePlayer()->currentTime();
-            c->stop();
-        }
-        break;
-    default:
-        break;
+        case CDResignBehaviorStop:
+            for (CDLongAudioSource* c : *audioSourceChannels) c->stop();
+            break;
+        case CDResignBehaviorStopAndResume:
+            for (CDLongAudioSource* c : *audioSourceChannels) {
+                c->systemPaused = c->isPlaying();
+                if (c->systemPaused && c->audioSourcePlayer())
+                    c->systemPauseLocation = c->audioSourcePlayer()->currentTime();
+                c->stop();
+            }
+            break;
+        default: break;
     }
 }
 

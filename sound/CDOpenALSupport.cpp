@@ -44,8 +44,8 @@ void* CDGetOpenALAudioData(const std::string& path, ALsizei* outDataSize, ALenum
     return data;
 }
 
-void* CDloadWaveAudioData(const std::string& path, ALsizei* outDataSize, ALenum* outDataFormat,
-                          ALsizei* outSampleRate, std::string* why) {
+void* CDloadWaveAudioData(const std::string& path, ALsizei* outDataSize, ALenum* outDataFormat, ALsizei* outSampleRate,
+                          std::string* why) {
     std::unique_ptr<lqAudioFile> file = lqAudioFile::open(path);
     if (!file) return refuse(why, "not a wave file with a format and a data chunk");
     const AudioStreamBasicDescription& d = file->dataFormat();
@@ -65,17 +65,15 @@ void* CDloadWaveAudioData(const std::string& path, ALsizei* outDataSize, ALenum*
     uint32_t got = file->readBytes(0, static_cast<uint32_t>(size), data);
     got -= static_cast<uint32_t>(got % frameBytes);  // OpenAL takes whole frames only
 
-    if (d.mBitsPerChannel == 16)
-        *outDataFormat = d.mChannelsPerFrame > 1 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
-    else
-        *outDataFormat = d.mChannelsPerFrame > 1 ? AL_FORMAT_STEREO8 : AL_FORMAT_MONO8;
+    if (d.mBitsPerChannel == 16) *outDataFormat = d.mChannelsPerFrame > 1 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
+    else *outDataFormat = d.mChannelsPerFrame > 1 ? AL_FORMAT_STEREO8 : AL_FORMAT_MONO8;
     *outDataSize = static_cast<ALsizei>(got);
     *outSampleRate = static_cast<ALsizei>(d.mSampleRate);
     return data;
 }
 
-void* CDloadCafAudioData(const std::string& path, ALsizei* outDataSize, ALenum* outDataFormat,
-                         ALsizei* outSampleRate, std::string* why) {
+void* CDloadCafAudioData(const std::string& path, ALsizei* outDataSize, ALenum* outDataFormat, ALsizei* outSampleRate,
+                         std::string* why) {
     std::unique_ptr<lqExtAudioFile> file = lqExtAudioFile::open(path);
     if (!file) return refuse(why, "not a sound file that can be decoded");
     const int channels = file->channels();
@@ -120,8 +118,7 @@ void* CDloadWaveAudioData(const std::string& path, ALsizei* outDataSize, ALenum*
     return CDloadWaveAudioData(path, outDataSize, outDataFormat, outSampleRate, nullptr);
 }
 
-void* CDloadCafAudioData(const std::string& path, ALsizei* outDataSize, ALenum* outDataFormat,
-                         ALsizei* outSampleRate) {
+void* CDloadCafAudioData(const std::string& path, ALsizei* outDataSize, ALenum* outDataFormat, ALsizei* outSampleRate) {
     return CDloadCafAudioData(path, outDataSize, outDataFormat, outSampleRate, nullptr);
 }
 

@@ -18,15 +18,13 @@
 void* CDGetOpenALAudioData(const std::string& path, ALsizei* outDataSize, ALenum* outDataFormat,
                            ALsizei* outSampleRate);
 // Little-endian 8- or 16-bit linear PCM with one or two channels, as stored.
-void* CDloadWaveAudioData(const std::string& path, ALsizei* outDataSize, ALenum* outDataFormat,
-                          ALsizei* outSampleRate);
-void* CDloadWaveAudioData(const std::string& path, ALsizei* outDataSize, ALenum* outDataFormat,
-                          ALsizei* outSampleRate, std::string* why);
+void* CDloadWaveAudioData(const std::string& path, ALsizei* outDataSize, ALenum* outDataFormat, ALsizei* outSampleRate);
+void* CDloadWaveAudioData(const std::string& path, ALsizei* outDataSize, ALenum* outDataFormat, ALsizei* outSampleRate,
+                          std::string* why);
 // Any file the platform decodes, converted to 16-bit PCM at its own rate.
-void* CDloadCafAudioData(const std::string& path, ALsizei* outDataSize, ALenum* outDataFormat,
-                         ALsizei* outSampleRate);
-void* CDloadCafAudioData(const std::string& path, ALsizei* outDataSize, ALenum* outDataFormat,
-                         ALsizei* outSampleRate, std::string* why);
+void* CDloadCafAudioData(const std::string& path, ALsizei* outDataSize, ALenum* outDataFormat, ALsizei* outSampleRate);
+void* CDloadCafAudioData(const std::string& path, ALsizei* outDataSize, ALenum* outDataFormat, ALsizei* outSampleRate,
+                         std::string* why);
 
 class CDUtilities : public NSObject {
 public:

@@ -19,20 +19,18 @@ float CDFloatInterpolator::interpolate(float t) const {
     if (t >= 1.0f) return end_;
     const float delta = end_ - start_;
     switch (interpolationType_) {
-    case CDInterpolationLinear:
-        return start_ + delta * t;
-    case CDInterpolationSCurve: {
-        const double td = t;
-        return start_ + delta * static_cast<float>(td * td * (3.0 - 2.0 * td));
-    }
-    case CDInterpolationExponential:
-        if (end_ > start_) {
-            const float e = t == 0.0f ? 0.0f : std::pow(2.0f, 10.0f * (t - 1.0f)) - 0.001f;
-            return start_ + delta * e;
+        case CDInterpolationLinear: return start_ + delta * t;
+        case CDInterpolationSCurve: {
+            const double td = t;
+            return start_ + delta * static_cast<float>(td * td * (3.0 - 2.0 * td));
         }
-        return start_ + delta * (1.0f - std::pow(2.0f, -10.0f * t));
-    default:
-        return 0.0f;
+        case CDInterpolationExponential:
+            if (end_ > start_) {
+                const float e = t == 0.0f ? 0.0f : std::pow(2.0f, 10.0f * (t - 1.0f)) - 0.001f;
+                return start_ + delta * e;
+            }
+            return start_ + delta * (1.0f - std::pow(2.0f, -10.0f * t));
+        default: return 0.0f;
     }
 }
 
@@ -74,7 +72,9 @@ void CDPropertyModifier::setInterpolationType(int type) { interpolator_->setInte
 
 namespace {
 template <class T>
-T* as(NSObject* target) { return dynamic_cast<T*>(target); }
+T* as(NSObject* target) {
+    return dynamic_cast<T*>(target);
+}
 }  // namespace
 
 void CDLongAudioSourceFader::_setTargetProperty(float value) {

@@ -26,9 +26,7 @@ void alcMacOSXMixerOutputRateProc(double rate) {
     using Proc = ALvoid (*)(const ALdouble);
     static std::once_flag once;
     static Proc proc = nullptr;
-    std::call_once(once, [] {
-        proc = reinterpret_cast<Proc>(alcGetProcAddress(nullptr, "alcMacOSXMixerOutputRate"));
-    });
+    std::call_once(once, [] { proc = reinterpret_cast<Proc>(alcGetProcAddress(nullptr, "alcMacOSXMixerOutputRate")); });
     if (proc) proc(rate);
 }
 
@@ -324,11 +322,11 @@ float CDSoundEngine::bufferDurationInSeconds(int soundId) const {
     const _bufferInfo* e = entry(soundId);
     float factor;
     switch (e->alFormat.load()) {
-    case AL_FORMAT_MONO8: factor = 1.0f; break;
-    case AL_FORMAT_MONO16:
-    case AL_FORMAT_STEREO8: factor = 0.5f; break;
-    case AL_FORMAT_STEREO16: factor = 0.25f; break;
-    default: factor = 0.0f; break;
+        case AL_FORMAT_MONO8: factor = 1.0f; break;
+        case AL_FORMAT_MONO16:
+        case AL_FORMAT_STEREO8: factor = 0.5f; break;
+        case AL_FORMAT_STEREO16: factor = 0.25f; break;
+        default: factor = 0.0f; break;
     }
     return factor * (static_cast<float>(e->byteCount.load()) / static_cast<float>(e->sampleRate.load()));
 }
@@ -493,7 +491,8 @@ ALuint CDSoundEngine::playSound(int soundId, int sourceGroupId, float pitch, flo
         _sources[index].attachedBuffer.store(buffer);
         return source;
     }
-    if (!alcGetCurrentContext()) NSNotificationCenter::defaultCenter()->postNotificationName(kCDN_BadAlContext, nullptr);
+    if (!alcGetCurrentContext())
+        NSNotificationCenter::defaultCenter()->postNotificationName(kCDN_BadAlContext, nullptr);
     return CDSoundNoSource;
 }
 

@@ -126,7 +126,8 @@ bool CDSoundSource::play() {
     if (engineGone()) return false;
     alSourcePlay(_sourceId);
     if (record() == AL_NO_ERROR) return true;
-    if (!alcGetCurrentContext()) NSNotificationCenter::defaultCenter()->postNotificationName(kCDN_BadAlContext, nullptr);
+    if (!alcGetCurrentContext())
+        NSNotificationCenter::defaultCenter()->postNotificationName(kCDN_BadAlContext, nullptr);
     return false;
 }
 
@@ -134,9 +135,7 @@ void CDSoundSource::setSoundId(int soundId) {
     if (_engine) _engine->_soundSourceAttachToBuffer(this, soundId);
 }
 
-float CDSoundSource::durationInSeconds() const {
-    return _engine ? _engine->bufferDurationInSeconds(_soundId) : -1.0f;
-}
+float CDSoundSource::durationInSeconds() const { return _engine ? _engine->bufferDurationInSeconds(_soundId) : -1.0f; }
 
 void CDSoundSource::setMute(bool mute) {
     if (mute == mute_) return;

@@ -11,17 +11,17 @@
 #include "Classes/Views/ViewSupport.h"
 #include "engine/core/CCDirector.h"
 #include "engine/core/CCScene.h"
-#include "engine/textures/CCTexture2D.h"
 #include "engine/platform/EAGLView.h"
+#include "engine/textures/CCTexture2D.h"
 #include "host/foundation/LQRandom.h"
 #include "host/foundation/NSLog.h"
 #include "host/foundation/NSNotificationCenter.h"
 #include "host/foundation/NSString.h"
 #include "host/services/LQBannerView.h"
 #include "host/services/LQServiceSettings.h"
-#include "services/LQTournamentNotificationNode.h"
 #include "host/uikit/UIDevice.h"
 #include "host/uikit/UIScreen.h"
+#include "services/LQTournamentNotificationNode.h"
 
 namespace {
 int g_launchStatus = 0;
@@ -54,7 +54,8 @@ void AppDelegate::applicationDidFinishLaunching(UIApplication* application) {
     viewController_->initWithNibName(std::string(), nullptr);
     viewController_->setWantsFullScreenLayout(true);
 
-    EAGLView* view = EAGLView::viewWithFrame(RootViewController::frameForOrientation(UIInterfaceOrientationLandscapeRight), kEAGLColorFormatRGB565, 0);
+    EAGLView* view = EAGLView::viewWithFrame(
+        RootViewController::frameForOrientation(UIInterfaceOrientationLandscapeRight), kEAGLColorFormatRGB565, 0);
     if (!view) {
         // Nothing can be shown without a GL context: one line, then quit.
         std::fprintf(stderr, "lanternquest: cannot draw: %s\n", EAGLContext::lastError().c_str());
@@ -84,11 +85,12 @@ void AppDelegate::applicationDidFinishLaunching(UIApplication* application) {
     CCTexture2D::setDefaultAlphaPixelFormat(kCCPixelFormatRGBA8888);
 
     // The screens reach the delegate through these hooks.
-    setMenuSceneCalls({[this](bool top) { showBannerAdView(top); }, [this] { showFreeApps(); },
-                       [this] { showMoreApps(); }});
-    setGameSceneCalls({[] { LQTournamentClient::sharedClient()->reportForfeit(); },
-                       [](const std::string& text) { LQTournamentClient::sharedClient()->pushMessageToOtherPlayers(text); },
-                       [](int score) { LQTournamentClient::sharedClient()->reportControlledTournamentOver(score); }});
+    setMenuSceneCalls(
+        {[this](bool top) { showBannerAdView(top); }, [this] { showFreeApps(); }, [this] { showMoreApps(); }});
+    setGameSceneCalls(
+        {[] { LQTournamentClient::sharedClient()->reportForfeit(); },
+         [](const std::string& text) { LQTournamentClient::sharedClient()->pushMessageToOtherPlayers(text); },
+         [](int score) { LQTournamentClient::sharedClient()->reportControlledTournamentOver(score); }});
 
     removeStartupFlicker();
 

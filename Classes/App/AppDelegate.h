@@ -67,9 +67,8 @@ public:
     void setWindow(UIWindow* window) { window_ = window; }
     RootViewController* viewController() const { return viewController_.get(); }
 
-    static BsButton* buttonWithString(const std::string& title, const std::string& normal,
-                                      const std::string& selected, NSObject* target, const SEL& selector, int tag,
-                                      unsigned fontSize);
+    static BsButton* buttonWithString(const std::string& title, const std::string& normal, const std::string& selected,
+                                      NSObject* target, const SEL& selector, int tag, unsigned fontSize);
 
     // 1 when the launch could not make a GL context, else 0.
     static int launchStatus();

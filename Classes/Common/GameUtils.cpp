@@ -25,7 +25,9 @@ GameSoundCalls facadeCalls() {
     GameSoundCalls c;
 #if LQ_HAVE_SOUND
     c.playEffect = [](const std::string& file) { SimpleAudioEngine::sharedEngine()->playEffect(file); };
-    c.playBackgroundMusic = [](const std::string& file) { SimpleAudioEngine::sharedEngine()->playBackgroundMusic(file); };
+    c.playBackgroundMusic = [](const std::string& file) {
+        SimpleAudioEngine::sharedEngine()->playBackgroundMusic(file);
+    };
     c.stopBackgroundMusic = [] { SimpleAudioEngine::sharedEngine()->stopBackgroundMusic(); };
     c.setMute = [](bool mute) { SimpleAudioEngine::sharedEngine()->setMute(mute); };
 #else
@@ -306,7 +308,9 @@ CGPoint moreButton(float x, float y) { return CGPointMake(x * s(), y * s() + 2 *
 
 float wideX(float x, float x568) { return landscapeWidth() == 568.0f ? x568 : x; }
 
-CGRect viewRect(float x, float y, float w, float h) { return CGRectMake(x * s() + ox(), y * s() + oy(), w * s(), h * s()); }
+CGRect viewRect(float x, float y, float w, float h) {
+    return CGRectMake(x * s() + ox(), y * s() + oy(), w * s(), h * s());
+}
 
 CGPoint viewCenter(float x, float y) { return pos(x, y); }
 

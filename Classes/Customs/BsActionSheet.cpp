@@ -59,7 +59,8 @@ void BsActionSheet::setEnableAllControl(CCNode* layer, bool enable) {
     CCArray* kids = layer->children();
     if (!kids) return;
     for (uint32_t i = 0; i < kids->count(); ++i)
-        if (auto* l = dynamic_cast<CCLayer*>(static_cast<CCNode*>(kids->objectAtIndex(i)))) l->setIsTouchEnabled(enable);
+        if (auto* l = dynamic_cast<CCLayer*>(static_cast<CCNode*>(kids->objectAtIndex(i))))
+            l->setIsTouchEnabled(enable);
 }
 
 void BsActionSheet::showInLayer(CCNode* layer) {
@@ -72,10 +73,10 @@ void BsActionSheet::showInLayer(CCNode* layer) {
 
 void BsActionSheet::menuCallbackEnable(NSObject* item) {
     setEnableAllControl(parent(), true);
-    originalWindow_->runAction(CCSequence::actions(
-        CCScaleTo::actionWithDuration(0.3f, 1, 0),
-        CCCallFuncND::actionWithTarget(this, lq_selector(BsActionSheet, removeCallBack), item),
-        static_cast<CCFiniteTimeAction*>(nullptr)));
+    originalWindow_->runAction(
+        CCSequence::actions(CCScaleTo::actionWithDuration(0.3f, 1, 0),
+                            CCCallFuncND::actionWithTarget(this, lq_selector(BsActionSheet, removeCallBack), item),
+                            static_cast<CCFiniteTimeAction*>(nullptr)));
 }
 
 void BsActionSheet::removeCallBack(NSObject*, void* item) {

@@ -52,10 +52,10 @@ void BsAlertView::showInLayer(CCNode* layer) {
 
 void BsAlertView::menuCallbackEnable(NSObject* item) {
     setEnableAllControl(parent(), true);
-    originalWindow_->runAction(CCSequence::actions(
-        CCScaleTo::actionWithDuration(0.5f, 1, 0),
-        CCCallFuncND::actionWithTarget(this, lq_selector(BsAlertView, removeCallBack), item),
-        static_cast<CCFiniteTimeAction*>(nullptr)));
+    originalWindow_->runAction(
+        CCSequence::actions(CCScaleTo::actionWithDuration(0.5f, 1, 0),
+                            CCCallFuncND::actionWithTarget(this, lq_selector(BsAlertView, removeCallBack), item),
+                            static_cast<CCFiniteTimeAction*>(nullptr)));
 }
 
 void BsAlertView::removeCallBack(NSObject*, void* item) {

@@ -34,8 +34,8 @@ BsButton* BsButton::buttonWithImage(const std::string& normal, const std::string
     return button;
 }
 
-BsButton* BsButton::buttonWithString(const std::string& title, const std::string& normal,
-                                     const std::string& selected, NSObject* target, const SEL& selector) {
+BsButton* BsButton::buttonWithString(const std::string& title, const std::string& normal, const std::string& selected,
+                                     NSObject* target, const SEL& selector) {
     CCMenuItemSprite* item = spriteItem(normal, selected, target, selector);
     if (!item) return nullptr;
     CCLabelTTF* label = CCLabelTTF::labelWithString(title, "Arial", 24);
@@ -47,8 +47,8 @@ BsButton* BsButton::buttonWithString(const std::string& title, const std::string
     return CCMenu::menuWithItems<BsButton>({item});
 }
 
-BsButton* BsButton::buttonWithString(const std::string& title, const std::string& normal,
-                                     const std::string& selected, NSObject* target, const SEL& selector, int tag) {
+BsButton* BsButton::buttonWithString(const std::string& title, const std::string& normal, const std::string& selected,
+                                     NSObject* target, const SEL& selector, int tag) {
     CCMenuItemSprite* item = spriteItem(normal, selected, target, selector);
     if (!item) return nullptr;
     item->setTag(tag);

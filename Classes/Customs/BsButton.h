@@ -16,11 +16,11 @@ public:
     static BsButton* buttonWithImage(const std::string& normal, const std::string& selected, NSObject* target,
                                      const SEL& selector, int tag);
     // A sprite item with the title in "Arial" 24 at its top-right corner.
-    static BsButton* buttonWithString(const std::string& title, const std::string& normal,
-                                      const std::string& selected, NSObject* target, const SEL& selector);
+    static BsButton* buttonWithString(const std::string& title, const std::string& normal, const std::string& selected,
+                                      NSObject* target, const SEL& selector);
     // A sprite item and a "Courier New" 20 font item with the title, both tagged.
-    static BsButton* buttonWithString(const std::string& title, const std::string& normal,
-                                      const std::string& selected, NSObject* target, const SEL& selector, int tag);
+    static BsButton* buttonWithString(const std::string& title, const std::string& normal, const std::string& selected,
+                                      NSObject* target, const SEL& selector, int tag);
 
     // Touches on or off; greyed out (opacity 80) when off.
     void setEnable(bool enable);

@@ -14,8 +14,8 @@ CCMenuItemSprite* pairItem(const std::string& normal, const std::string& selecte
 
 }  // namespace
 
-BsToggleButton* BsToggleButton::buttonWithImage(const std::string& imageA, const std::string& imageB,
-                                                NSObject* target, const SEL& selector) {
+BsToggleButton* BsToggleButton::buttonWithImage(const std::string& imageA, const std::string& imageB, NSObject* target,
+                                                const SEL& selector) {
     CCMenuItemSprite* first = pairItem(imageA, imageB);
     CCMenuItemSprite* second = pairItem(imageB, imageA);
     if (!first || !second) return nullptr;

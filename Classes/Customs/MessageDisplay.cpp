@@ -2,7 +2,9 @@
 
 #include "host/uikit/UIDevice.h"
 
-MessageDisplay* MessageDisplay::alloc_init() { return lqAllocInit<MessageDisplay>([](MessageDisplay* m) { return m->init(); }); }
+MessageDisplay* MessageDisplay::alloc_init() {
+    return lqAllocInit<MessageDisplay>([](MessageDisplay* m) { return m->init(); });
+}
 
 bool MessageDisplay::init() {
     m_levelsArray.clear();

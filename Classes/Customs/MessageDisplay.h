@@ -34,7 +34,7 @@ protected:
     ~MessageDisplay() override;
 
 private:
-    CCNode* m_pOnscene = nullptr;  // not owned
+    CCNode* m_pOnscene = nullptr;    // not owned
     CCLabelTTF* m_pLabel = nullptr;  // held by the list
     std::vector<Ref<CCLabelTTF>> m_levelsArray;
 };

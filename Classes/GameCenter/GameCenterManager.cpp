@@ -74,30 +74,29 @@ void GameCenterManager::reportScore(int64_t score, const std::string& category) 
     Ref<GKScore> scoreReporter = Ref<GKScore>::adopt(GKScore::alloc_initWithCategory(category));
     scoreReporter->setValue(score);
     Ref<GameCenterManager> self(this);
-    scoreReporter->reportScoreWithCompletionHandler([self](NSError* error) {
-        self->callDelegateOnMainThread(GameCenterCallback::ScoreReported, nullptr, error);
-    });
+    scoreReporter->reportScoreWithCompletionHandler(
+        [self](NSError* error) { self->callDelegateOnMainThread(GameCenterCallback::ScoreReported, nullptr, error); });
 }
 
 void GameCenterManager::submitAchievement(const std::string& identifier, double percentComplete) {
     // No cache yet: load what the player has earned, then submit against it.
     if (!earnedAchievementCache()) {
         Ref<GameCenterManager> self(this);
-        GKAchievement::loadAchievementsWithCompletionHandler(
-            [self, identifier, percentComplete](NSArray* scores, NSError* error) {
-                if (error) {
-                    self->callDelegateOnMainThread(GameCenterCallback::AchievementSubmitted, nullptr, error);
-                    return;
+        GKAchievement::loadAchievementsWithCompletionHandler([self, identifier, percentComplete](NSArray* scores,
+                                                                                                 NSError* error) {
+            if (error) {
+                self->callDelegateOnMainThread(GameCenterCallback::AchievementSubmitted, nullptr, error);
+                return;
+            }
+            NSMutableDictionary* tempCache = NSMutableDictionary::dictionaryWithCapacity(scores ? scores->count() : 0);
+            if (scores) {
+                for (NSObject* o : *scores) {
+                    if (auto* score = dynamic_cast<GKAchievement*>(o)) tempCache->setObject(score, score->identifier());
                 }
-                NSMutableDictionary* tempCache = NSMutableDictionary::dictionaryWithCapacity(scores ? scores->count() : 0);
-                if (scores) {
-                    for (NSObject* o : *scores) {
-                        if (auto* score = dynamic_cast<GKAchievement*>(o)) tempCache->setObject(score, score->identifier());
-                    }
-                }
-                self->setEarnedAchievementCache(tempCache);
-                self->submitAchievement(identifier, percentComplete);
-            });
+            }
+            self->setEarnedAchievementCache(tempCache);
+            self->submitAchievement(identifier, percentComplete);
+        });
         return;
     }
     submitWithCache(identifier, percentComplete);

@@ -18,12 +18,12 @@ class GKPlayer;
 
 // The delegate's callbacks, in the order the protocol lists them.
 enum class GameCenterCallback : unsigned {
-    ProcessGameCenterAuth,    // processGameCenterAuth: (error)
-    ScoreReported,            // scoreReported: (error)
-    ReloadScoresComplete,     // reloadScoresComplete:error: (leaderboard, error)
-    AchievementSubmitted,     // achievementSubmitted:error: (achievement, error)
-    AchievementResetResult,   // achievementResetResult: (error)
-    MappedPlayerIDToPlayer,   // mappedPlayerIDToPlayer:error: (player, error)
+    ProcessGameCenterAuth,   // processGameCenterAuth: (error)
+    ScoreReported,           // scoreReported: (error)
+    ReloadScoresComplete,    // reloadScoresComplete:error: (leaderboard, error)
+    AchievementSubmitted,    // achievementSubmitted:error: (achievement, error)
+    AchievementResetResult,  // achievementResetResult: (error)
+    MappedPlayerIDToPlayer,  // mappedPlayerIDToPlayer:error: (player, error)
 };
 
 constexpr unsigned gameCenterCallbackBit(GameCenterCallback c) { return 1u << static_cast<unsigned>(c); }
@@ -37,10 +37,19 @@ public:
 
     virtual void processGameCenterAuth(NSError* error) { (void)error; }
     virtual void scoreReported(NSError* error) { (void)error; }
-    virtual void reloadScoresComplete(GKLeaderboard* leaderboard, NSError* error) { (void)leaderboard; (void)error; }
-    virtual void achievementSubmitted(GKAchievement* achievement, NSError* error) { (void)achievement; (void)error; }
+    virtual void reloadScoresComplete(GKLeaderboard* leaderboard, NSError* error) {
+        (void)leaderboard;
+        (void)error;
+    }
+    virtual void achievementSubmitted(GKAchievement* achievement, NSError* error) {
+        (void)achievement;
+        (void)error;
+    }
     virtual void achievementResetResult(NSError* error) { (void)error; }
-    virtual void mappedPlayerIDToPlayer(GKPlayer* player, NSError* error) { (void)player; (void)error; }
+    virtual void mappedPlayerIDToPlayer(GKPlayer* player, NSError* error) {
+        (void)player;
+        (void)error;
+    }
 };
 
 class GameCenterManager : public NSObject {

@@ -10,7 +10,9 @@
 class MainView : public CCLayer {
 public:
     template <class T = MainView>
-    static T* node() { return CCNode::node<T>(); }
+    static T* node() {
+        return CCNode::node<T>();
+    }
     // A new scene holding a new main menu.
     static CCScene* scene();
 
@@ -47,6 +49,6 @@ private:
     Ref<BsButton> m_btnSmoke;
     Ref<BsButton> m_btnScore;
     Ref<BsButton> m_btnSetting;
-    Ref<BsButton> m_btnMoreApps;  // never set
+    Ref<BsButton> m_btnMoreApps;    // never set
     BsButton* m_btnMore = nullptr;  // child; kept for inspection only
 };

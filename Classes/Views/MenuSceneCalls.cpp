@@ -37,8 +37,8 @@ void showMoreApps() {
     LQInterstitialAds::sharedInterstitialAds()->showMoreApps();
 }
 
-BsButton* textButton(const std::string& title, const std::string& normal, const std::string& selected,
-                     NSObject* target, const SEL& selector, int tag, unsigned fontSize) {
+BsButton* textButton(const std::string& title, const std::string& normal, const std::string& selected, NSObject* target,
+                     const SEL& selector, int tag, unsigned fontSize) {
     CCSprite* n = CCSprite::spriteWithFile(normal);
     CCSprite* s = CCSprite::spriteWithFile(selected);
     if (!n || !s) return nullptr;

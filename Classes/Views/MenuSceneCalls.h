@@ -26,6 +26,6 @@ void showFreeApps();
 void showMoreApps();
 // The delegate's text-over-image button: a sprite item and an "Arial-BoldMT"
 // font item of the given size, both at the menu's origin, all tagged.
-BsButton* textButton(const std::string& title, const std::string& normal, const std::string& selected,
-                     NSObject* target, const SEL& selector, int tag, unsigned fontSize);
+BsButton* textButton(const std::string& title, const std::string& normal, const std::string& selected, NSObject* target,
+                     const SEL& selector, int tag, unsigned fontSize);
 }  // namespace menucalls

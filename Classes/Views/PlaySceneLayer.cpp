@@ -21,8 +21,7 @@ bool PlaySceneLayer::init() {
     return true;
 }
 
-BsButton* PlaySceneLayer::addButton(const char* normal, const char* selected, CGPoint pos, int z,
-                                    const SEL& action) {
+BsButton* PlaySceneLayer::addButton(const char* normal, const char* selected, CGPoint pos, int z, const SEL& action) {
     BsButton* button = BsButton::buttonWithImage(g_GameUtils->stringConvert(normal),
                                                  g_GameUtils->stringConvert(selected), this, action);
     if (!button) return nullptr;
@@ -40,23 +39,19 @@ void PlaySceneLayer::addClockLabel() {
 }
 
 void PlaySceneLayer::addMoreButton() {
-    BsButton* more = menucalls::textButton("More", g_GameUtils->stringConvert("more"),
-                                           g_GameUtils->stringConvert("more"), this,
-                                           lq_selector(PlaySceneLayer, actionMore), 100,
-                                           static_cast<unsigned>(layout::len(14)));
+    BsButton* more =
+        menucalls::textButton("More", g_GameUtils->stringConvert("more"), g_GameUtils->stringConvert("more"), this,
+                              lq_selector(PlaySceneLayer, actionMore), 100, static_cast<unsigned>(layout::len(14)));
     if (!more) return;
     more->setPosition(layout::moreButton(40, 290));
     addChild(more, 0);
 }
 
-void PlaySceneLayer::actionMore() {
-    menucalls::showMoreApps();
-}
+void PlaySceneLayer::actionMore() { menucalls::showMoreApps(); }
 
 void PlaySceneLayer::SetTime(int frames) {
     if (!m_lbTime) return;
     char text[32];
-    std::snprintf(text, sizeof text, "%02d:%02d:%02d", frames / 3600, frames / 60 - 60 * (frames / 3600),
-                  frames % 60);
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", frames / 3600, frames / 60 - 60 * (frames / 3600), frames % 60);
     m_lbTime->setString(text);
 }

@@ -10,9 +10,9 @@
 #include "Classes/Views/SmokingView.h"
 #include "engine/core/CCDirector.h"
 #include "engine/core/CCScene.h"
+#include "engine/platform/EAGLView.h"
 #include "engine/sprites/CCSprite.h"
 #include "engine/transitions/CCTransition.h"
-#include "engine/platform/EAGLView.h"
 #include "host/foundation/LQRandom.h"
 #include "host/foundation/NSDate.h"
 #include "host/foundation/NSSet.h"
@@ -48,9 +48,9 @@ void PlayView::CreateControl() {
         addChild(back, -1);
     }
 
-    m_btnHome = addButton("house_nor", "house_sel", CGPointMake(layout::wideX(440, 528) * s + layout::pos(0, 0).x,
-                                                                  294 * s + oY),
-                          2, lq_selector(PlayView, actionBack));
+    m_btnHome = addButton("house_nor", "house_sel",
+                          CGPointMake(layout::wideX(440, 528) * s + layout::pos(0, 0).x, 294 * s + oY), 2,
+                          lq_selector(PlayView, actionBack));
 
     m_spMsgBox = CCSprite::spriteWithFile(g_GameUtils->stringConvert("dia_box"));
     if (m_spMsgBox) {
@@ -94,8 +94,8 @@ void PlayView::MakeMessage() {
     static const struct {
         const char* text;
         float width;
-    } kHints[] = {{"→ Pinch the ends ←", 130}, {"↓ Slide it down ↓", 124}, {"↑ Roll it up ↑", 100},
-                  {"→ Lick it →", 80},         {"→ Lick it →", 80},        {"↓ Twist the end", 130},
+    } kHints[] = {{"→ Pinch the ends ←", 130},   {"↓ Slide it down ↓", 124}, {"↑ Roll it up ↑", 100},
+                  {"→ Lick it →", 80},           {"→ Lick it →", 80},        {"↓ Twist the end", 130},
                   {"Twist the other end ↓", 140}};
     const CGPoint at = CGPointMake(screenWidth() / 2, layout::pos(0, 270).y);
     for (int i = 0; i < 7; ++i)
@@ -259,10 +259,8 @@ void PlayView::ccTouchesBegan(NSSet* touches, UIEvent*) {
         if (!touch) continue;
         const CGPoint p = touch->locationInView(touch->view());
         bool counted = false;
-        if (m_nRollStep == 0)
-            counted = inside(m_rtStep_0_1, p) || inside(m_rtStep_0_2, p);
-        else
-            counted = inside(stageRect(m_nRollStep), p);
+        if (m_nRollStep == 0) counted = inside(m_rtStep_0_1, p) || inside(m_rtStep_0_2, p);
+        else counted = inside(stageRect(m_nRollStep), p);
         if (counted) ++m_nRealPresCount;
     }
 }

@@ -21,7 +21,9 @@ public:
     static constexpr int kStartWait = 20;
 
     template <class T = PlayView>
-    static T* node() { return CCNode::node<T>(); }
+    static T* node() {
+        return CCNode::node<T>();
+    }
     // A new scene holding a new PlayView.
     static CCScene* scene();
 

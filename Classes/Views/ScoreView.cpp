@@ -28,8 +28,9 @@ bool ScoreView::init() {
         m_background->setPosition(layout::center());
         addChild(m_background);
     }
-    m_btnBack = BsButton::buttonWithImage(g_GameUtils->stringConvert("back_nor"), g_GameUtils->stringConvert("back_sel"),
-                                          this, lq_selector(ScoreView, actionBack));
+    m_btnBack =
+        BsButton::buttonWithImage(g_GameUtils->stringConvert("back_nor"), g_GameUtils->stringConvert("back_sel"), this,
+                                  lq_selector(ScoreView, actionBack));
     if (m_btnBack) {
         m_btnBack->setPosition(layout::pos(49, 34));
         addChild(m_btnBack);
@@ -40,9 +41,9 @@ bool ScoreView::init() {
         int frames;
         float x, y;
     } rows[] = {
-        {g_GameUtils->nRollTime(), 174, 208},     {g_GameUtils->nSmokeTime(), 174, 158},
-        {g_GameUtils->nRollSmoke(), 174, 106},    {g_GameUtils->nBestRollTime(), 425, 208},
-        {g_GameUtils->nHiSmokeTime(), 425, 158},  {g_GameUtils->nBestRollSmoke(), 425, 106},
+        {g_GameUtils->nRollTime(), 174, 208},    {g_GameUtils->nSmokeTime(), 174, 158},
+        {g_GameUtils->nRollSmoke(), 174, 106},   {g_GameUtils->nBestRollTime(), 425, 208},
+        {g_GameUtils->nHiSmokeTime(), 425, 158}, {g_GameUtils->nBestRollSmoke(), 425, 106},
     };
     for (const auto& r : rows) {
         CCLabelTTF* label = CCLabelTTF::labelWithString(timeText(r.frames), "Arial-BoldMT", tablet ? 38 : 18);

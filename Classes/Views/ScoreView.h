@@ -9,7 +9,9 @@
 class ScoreView : public CCLayer {
 public:
     template <class T = ScoreView>
-    static T* node() { return CCNode::node<T>(); }
+    static T* node() {
+        return CCNode::node<T>();
+    }
     static CCScene* scene();
 
     bool init() override;

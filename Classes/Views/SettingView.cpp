@@ -27,16 +27,17 @@ bool SettingView::init() {
         m_background->setPosition(layout::center());
         addChild(m_background);
     }
-    m_btnBack = BsButton::buttonWithImage(g_GameUtils->stringConvert("back_nor"), g_GameUtils->stringConvert("back_sel"),
-                                          this, lq_selector(SettingView, actionBack));
+    m_btnBack =
+        BsButton::buttonWithImage(g_GameUtils->stringConvert("back_nor"), g_GameUtils->stringConvert("back_sel"), this,
+                                  lq_selector(SettingView, actionBack));
     if (m_btnBack) {
         m_btnBack->setPosition(layout::pos(49, 34));
         addChild(m_btnBack);
     }
 
     auto toggle = [&](const char* a, const char* b, CGPoint at, const SEL& sel) -> BsToggleButton* {
-        BsToggleButton* t = BsToggleButton::buttonWithImage(g_GameUtils->stringConvert(a),
-                                                            g_GameUtils->stringConvert(b), this, sel);
+        BsToggleButton* t =
+            BsToggleButton::buttonWithImage(g_GameUtils->stringConvert(a), g_GameUtils->stringConvert(b), this, sel);
         if (!t) return nullptr;
         t->setPosition(at);
         addChild(t, 0);

@@ -11,7 +11,9 @@
 class SettingView : public CCLayer {
 public:
     template <class T = SettingView>
-    static T* node() { return CCNode::node<T>(); }
+    static T* node() {
+        return CCNode::node<T>();
+    }
     static CCScene* scene();
 
     bool init() override;

@@ -10,9 +10,9 @@
 #include "engine/actions/CCActionAnimate.h"
 #include "engine/actions/CCActionInstant.h"
 #include "engine/actions/CCActionInterval.h"
-#include "engine/sprites/CCAnimation.h"
 #include "engine/core/CCDirector.h"
 #include "engine/core/CCScene.h"
+#include "engine/sprites/CCAnimation.h"
 #include "engine/sprites/CCSprite.h"
 #include "engine/transitions/CCTransition.h"
 #include "host/foundation/LQRandom.h"
@@ -145,8 +145,10 @@ void SmokingView::makeFume(float sx0, float sy0, float sx1, float sy1, bool rock
     puff->runAction(
         CCSequence::actionOne(rise, CCCallFunc::actionWithTarget(this, lq_selector(SmokingView, stopFume))));
     if (rock) {
-        CCSequence* a = CCSequence::actionOne(CCRotateTo::actionWithDuration(2, 50), CCRotateTo::actionWithDuration(2, -10));
-        CCSequence* b = CCSequence::actionOne(CCRotateTo::actionWithDuration(2, 40), CCRotateTo::actionWithDuration(2, -20));
+        CCSequence* a =
+            CCSequence::actionOne(CCRotateTo::actionWithDuration(2, 50), CCRotateTo::actionWithDuration(2, -10));
+        CCSequence* b =
+            CCSequence::actionOne(CCRotateTo::actionWithDuration(2, 40), CCRotateTo::actionWithDuration(2, -20));
         puff->runAction(CCRepeatForever::actionWithAction(CCSequence::actionOne(a, b)));
     }
     m_aryFume->addObject(puff);
@@ -220,7 +222,8 @@ void SmokingView::DrawCigaret() {
         if (g_GameUtils->gGameIsLastManStanding() && gameSceneCalls().reportTournamentOver)
             gameSceneCalls().reportTournamentOver((m_nTime + g_GameUtils->nRollTime()) / 60);
     }
-    if (m_spCigaret) m_spCigaret->setTextureRect(CGRectMake(34 * s + m_fEraseL, 0, 379 * s - m_fEraseL - 34 * s, 39 * s));
+    if (m_spCigaret)
+        m_spCigaret->setTextureRect(CGRectMake(34 * s + m_fEraseL, 0, 379 * s - m_fEraseL - 34 * s, 39 * s));
     m_fFireX = 78 * s + layout::pos(0, 0).x + m_fEraseL;
     const CGPoint glow = CGPointMake(m_fFireX, layout::pos(0, 178).y);
     if (m_spFireNor) m_spFireNor->setPosition(glow);

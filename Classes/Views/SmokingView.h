@@ -11,7 +11,8 @@
 class CCScene;
 class CCSprite;
 #include "host/foundation/NSTimer.h"
-template <class T> class NSMutableArrayOf;
+template <class T>
+class NSMutableArrayOf;
 
 class SmokingView : public PlaySceneLayer {
     CC_TOUCH_CALLBACKS(SmokingView)
@@ -20,7 +21,9 @@ public:
     static constexpr float kBurnLength = 306;
 
     template <class T = SmokingView>
-    static T* node() { return CCNode::node<T>(); }
+    static T* node() {
+        return CCNode::node<T>();
+    }
     static CCScene* scene();
 
     void CreateControl() override;

@@ -19,12 +19,12 @@ inline constexpr int kCCActionTagInvalid = -1;
 // Copies and reverses are made of the receiver's class: every action class
 // names itself with this line so that a subclass's copy is of the subclass.
 // It also gives the class its plain `action()` factory.
-#define CC_ACTION_CLASS(Class)                                                 \
-public:                                                                        \
-    CCAction* newInstance() const override { return new Class(); }             \
-    template <class T = Class>                                                 \
-    static T* action() {                                                       \
-        return lqCreate<T>([](T* a) { return a->init(); });                  \
+#define CC_ACTION_CLASS(Class)                                     \
+public:                                                            \
+    CCAction* newInstance() const override { return new Class(); } \
+    template <class T = Class>                                     \
+    static T* action() {                                           \
+        return lqCreate<T>([](T* a) { return a->init(); });        \
     }
 
 class CCAction : public NSObject {

@@ -51,12 +51,9 @@ void CCAnimate::update(ccTime t) {
 
     float position = t * static_cast<float>(n);
     uint32_t index;
-    if (position >= static_cast<float>(n))
-        index = n - 1;
-    else if (position > 0)
-        index = static_cast<uint32_t>(position);
-    else
-        index = 0;
+    if (position >= static_cast<float>(n)) index = n - 1;
+    else if (position > 0) index = static_cast<uint32_t>(position);
+    else index = 0;
 
     CCSpriteFrame* frame = frames->objectAtIndex(index);
     if (!sprite->isFrameDisplayed(frame)) sprite->setDisplayFrame(frame);

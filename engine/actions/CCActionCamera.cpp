@@ -81,9 +81,7 @@ void CCOrbitCamera::sphericalRadius(float* radius, float* zenith, float* azimuth
     if (r == 0.0f) r = FLT_EPSILON;
 
     *zenith = acosf(z / r);
-    if (x < 0)
-        *azimuth = 3.1415927f - asinf(y / s);
-    else
-        *azimuth = asinf(y / s);
+    if (x < 0) *azimuth = 3.1415927f - asinf(y / s);
+    else *azimuth = asinf(y / s);
     *radius = r / CCCamera::getZEye();
 }

@@ -106,10 +106,8 @@ CCActionInterval* CCEaseExponentialOut::reverse() const {
 
 void CCEaseExponentialInOut::update(ccTime t) {
     float u = t * 2;
-    if (u < 1)
-        CCActionEase::update(0.5f * exp2f(10 * (u - 1)));
-    else
-        CCActionEase::update(0.5f * (2 - exp2f(-10 * (u - 1))));
+    if (u < 1) CCActionEase::update(0.5f * exp2f(10 * (u - 1)));
+    else CCActionEase::update(0.5f * (2 - exp2f(-10 * (u - 1))));
 }
 
 void CCEaseSineIn::update(ccTime t) { CCActionEase::update(1 - cosf(t * kHalfPi)); }
@@ -166,10 +164,8 @@ void CCEaseElasticInOut::update(ccTime t) {
     if (period_ == 0) period_ = 0.3f * 1.5f;
     float u = t * 2 - 1;
     float s = period_ / 4;
-    if (u < 0)
-        CCActionEase::update(-0.5f * powf(2, 10 * u) * sinf((u - s) * kPi * 2 / period_));
-    else
-        CCActionEase::update(powf(2, -10 * u) * sinf((u - s) * kPi * 2 / period_) * 0.5f + 1);
+    if (u < 0) CCActionEase::update(-0.5f * powf(2, 10 * u) * sinf((u - s) * kPi * 2 / period_));
+    else CCActionEase::update(powf(2, -10 * u) * sinf((u - s) * kPi * 2 / period_) * 0.5f + 1);
 }
 
 CCActionInterval* CCEaseElasticInOut::reverse() const {
@@ -203,10 +199,8 @@ void CCEaseBounceOut::update(ccTime t) { CCActionEase::update(bounceTime(t)); }
 CCActionInterval* CCEaseBounceOut::reverse() const { return CCEaseBounceIn::actionWithAction(reverseOf(other_)); }
 
 void CCEaseBounceInOut::update(ccTime t) {
-    if (t < 0.5f)
-        CCActionEase::update((1 - bounceTime(1 - t * 2)) * 0.5f);
-    else
-        CCActionEase::update(bounceTime(t * 2 - 1) * 0.5f + 0.5f);
+    if (t < 0.5f) CCActionEase::update((1 - bounceTime(1 - t * 2)) * 0.5f);
+    else CCActionEase::update(bounceTime(t * 2 - 1) * 0.5f + 0.5f);
 }
 
 // ---------------------------------------------------------------------------

@@ -5,16 +5,16 @@
 
 #include "engine/actions/CCActionInterval.h"
 
-#define CC_EASE_FACTORY(Class)                                                 \
-    template <class T = Class>                                                 \
-    static T* actionWithAction(CCActionInterval* action) {                     \
-        return lqCreate<T>([&](T* e) { return e->initWithAction(action); });  \
+#define CC_EASE_FACTORY(Class)                                               \
+    template <class T = Class>                                               \
+    static T* actionWithAction(CCActionInterval* action) {                   \
+        return lqCreate<T>([&](T* e) { return e->initWithAction(action); }); \
     }
 
-#define CC_EASE_RATE_FACTORY(Class)                                                   \
-    template <class T = Class>                                                        \
-    static T* actionWithAction(CCActionInterval* action, float rate) {                \
-        return lqCreate<T>([&](T* e) { return e->initWithAction(action, rate); });   \
+#define CC_EASE_RATE_FACTORY(Class)                                                \
+    template <class T = Class>                                                     \
+    static T* actionWithAction(CCActionInterval* action, float rate) {             \
+        return lqCreate<T>([&](T* e) { return e->initWithAction(action, rate); }); \
     }
 
 // The plain ease is linear.
@@ -190,10 +190,10 @@ protected:
     float period_ = 0;
 };
 
-#define CC_EASE_ELASTIC_FACTORIES(Class)                                              \
-    CC_EASE_FACTORY(Class)                                                            \
-    template <class T = Class>                                                        \
-    static T* actionWithAction(CCActionInterval* action, float period) {              \
+#define CC_EASE_ELASTIC_FACTORIES(Class)                                             \
+    CC_EASE_FACTORY(Class)                                                           \
+    template <class T = Class>                                                       \
+    static T* actionWithAction(CCActionInterval* action, float period) {             \
         return lqCreate<T>([&](T* e) { return e->initWithAction(action, period); }); \
     }
 

@@ -118,9 +118,9 @@ bool CCCallFunc::initWithTarget(NSObject* target, const SEL& selector) {
 std::string CCCallFunc::description() const {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%p | Tag = %d", static_cast<const void*>(this), tag_);
-    return "<" + className() + " = " + buf + " | target = " +
-           (targetCallback_ ? targetCallback_->className() : std::string("(null)")) + " | selector = " +
-           selector_.name() + ">";
+    return "<" + className() + " = " + buf +
+           " | target = " + (targetCallback_ ? targetCallback_->className() : std::string("(null)")) +
+           " | selector = " + selector_.name() + ">";
 }
 
 CCCallFunc* CCCallFunc::copy() const {
@@ -151,8 +151,8 @@ bool CCCallFuncND::initWithTarget(NSObject* target, const SEL& selector, void* d
 }
 
 CCCallFuncND* CCCallFuncND::copy() const {
-    return ccNewLike<CCCallFuncND>(this,
-                                   [&](CCCallFuncND* a) { return a->initWithTarget(targetCallback_, selector_, data_); });
+    return ccNewLike<CCCallFuncND>(
+        this, [&](CCCallFuncND* a) { return a->initWithTarget(targetCallback_, selector_, data_); });
 }
 
 void CCCallFuncND::execute() {
@@ -167,8 +167,8 @@ bool CCCallFuncO::initWithTarget(NSObject* target, const SEL& selector, NSObject
 }
 
 CCCallFuncO* CCCallFuncO::copy() const {
-    return ccNewLike<CCCallFuncO>(this,
-                                  [&](CCCallFuncO* a) { return a->initWithTarget(targetCallback_, selector_, object_); });
+    return ccNewLike<CCCallFuncO>(
+        this, [&](CCCallFuncO* a) { return a->initWithTarget(targetCallback_, selector_, object_); });
 }
 
 void CCCallFuncO::execute() {
@@ -209,8 +209,7 @@ bool CCCallBlockN::initWithBlock(std::function<void(CCNode*)> block) {
     if (block)
         block_ = CCBlock::blockWithCallback(
             CCBlock::Callback([b = std::move(block)](NSObject* node) { b(static_cast<CCNode*>(node)); }));
-    else
-        block_ = nullptr;
+    else block_ = nullptr;
     return true;
 }
 

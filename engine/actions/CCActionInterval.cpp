@@ -198,10 +198,8 @@ void CCRepeat::update(ccTime t) {
         // A frame that jumps over several whole numbers counts only one of
         // them; the rest of its time must not carry the inner action past
         // its end.
-        if (total_ == times_)
-            updateWith(inner, 0);
-        else
-            updateWith(inner, std::min(T - static_cast<float>(total_), 1.0f));
+        if (total_ == times_) updateWith(inner, 0);
+        else updateWith(inner, std::min(T - static_cast<float>(total_), 1.0f));
     } else {
         float r = fmodf(T, 1.0f);
         if (t == 1.0f) {
@@ -228,10 +226,8 @@ bool CCSpawn::initOne(CCFiniteTimeAction* one, CCFiniteTimeAction* two) {
     one_ = one;
     two_ = two;
     // The shorter one waits out the difference, so both see the spawn's time.
-    if (d1 > d2)
-        two_ = CCSequence::actionOne(two, CCDelayTime::actionWithDuration(d1 - d2));
-    else if (d1 < d2)
-        one_ = CCSequence::actionOne(one, CCDelayTime::actionWithDuration(d2 - d1));
+    if (d1 > d2) two_ = CCSequence::actionOne(two, CCDelayTime::actionWithDuration(d1 - d2));
+    else if (d1 < d2) one_ = CCSequence::actionOne(one, CCDelayTime::actionWithDuration(d2 - d1));
     return true;
 }
 
@@ -412,8 +408,7 @@ bool CCSkewTo::initWithDuration(ccTime d, float sx, float sy) {
 }
 
 CCSkewTo* CCSkewTo::copy() const {
-    return ccNewLike<CCSkewTo>(this,
-                               [&](CCSkewTo* a) { return a->initWithDuration(duration_, endSkewX_, endSkewY_); });
+    return ccNewLike<CCSkewTo>(this, [&](CCSkewTo* a) { return a->initWithDuration(duration_, endSkewX_, endSkewY_); });
 }
 
 void CCSkewTo::startWithTarget(CCNode* target) {
@@ -451,8 +446,7 @@ void CCSkewBy::startWithTarget(CCNode* target) {
 }
 
 CCActionInterval* CCSkewBy::reverse() const {
-    return ccAutoNewLike<CCSkewBy>(this,
-                                   [&](CCSkewBy* a) { return a->initWithDuration(duration_, -skewX_, -skewY_); });
+    return ccAutoNewLike<CCSkewBy>(this, [&](CCSkewBy* a) { return a->initWithDuration(duration_, -skewX_, -skewY_); });
 }
 
 // ---------------------------------------------------------------------------
@@ -467,8 +461,8 @@ bool CCJumpBy::initWithDuration(ccTime d, CGPoint position, float height, uint32
 }
 
 CCJumpBy* CCJumpBy::copy() const {
-    return ccNewLike<CCJumpBy>(
-        this, [&](CCJumpBy* a) { return a->initWithDuration(duration_, delta_, height_, jumps_); });
+    return ccNewLike<CCJumpBy>(this,
+                               [&](CCJumpBy* a) { return a->initWithDuration(duration_, delta_, height_, jumps_); });
 }
 
 void CCJumpBy::startWithTarget(CCNode* target) {

@@ -68,7 +68,8 @@ CCFiniteTimeAction* ccFoldActions(std::initializer_list<CCFiniteTimeAction*> lis
     return prev;
 }
 // The same over an array; null for an empty one.
-CCFiniteTimeAction* ccFoldActionArray(CCArray* array, CCFiniteTimeAction* (*pair)(CCFiniteTimeAction*, CCFiniteTimeAction*));
+CCFiniteTimeAction* ccFoldActionArray(CCArray* array,
+                                      CCFiniteTimeAction* (*pair)(CCFiniteTimeAction*, CCFiniteTimeAction*));
 
 // Two actions, one after the other.
 class CCSequence : public CCActionInterval {

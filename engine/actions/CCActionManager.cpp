@@ -14,8 +14,8 @@
 
 // One record per target that has actions, in the order the targets got their first.
 struct _hashElement {
-    ccArray* actions;  // retained actions, in the order they were added
-    NSObject* target;  // retained; the key
+    ccArray* actions;      // retained actions, in the order they were added
+    NSObject* target;      // retained; the key
     uint32_t actionIndex;  // the action being stepped while update walks this record
     CCAction* currentAction;
     bool currentActionSalvaged;  // removed during its own step: released when the step returns
@@ -67,10 +67,8 @@ void CCActionManager::deleteHashElement(_hashElement* element) {
 }
 
 void CCActionManager::actionAllocWithHashElement(_hashElement* element) {
-    if (!element->actions)
-        element->actions = ccArrayNew(4);
-    else if (element->actions->count == element->actions->capacity)
-        ccArrayDoubleCapacity(element->actions);
+    if (!element->actions) element->actions = ccArrayNew(4);
+    else if (element->actions->count == element->actions->capacity) ccArrayDoubleCapacity(element->actions);
 }
 
 void CCActionManager::removeActionAtIndex(uint32_t index, _hashElement* element) {
@@ -86,10 +84,8 @@ void CCActionManager::removeActionAtIndex(uint32_t index, _hashElement* element)
     if (element->actionIndex >= index) element->actionIndex--;
 
     if (element->actions->count == 0) {
-        if (currentTarget_ == element)
-            currentTargetSalvaged_ = true;
-        else
-            deleteHashElement(element);
+        if (currentTarget_ == element) currentTargetSalvaged_ = true;
+        else deleteHashElement(element);
     }
 }
 
@@ -153,10 +149,8 @@ void CCActionManager::removeAllActionsFromTarget(NSObject* target) {
         element->currentActionSalvaged = true;
     }
     ccArrayRemoveAllObjects(element->actions);
-    if (currentTarget_ == element)
-        currentTargetSalvaged_ = true;
-    else
-        deleteHashElement(element);
+    if (currentTarget_ == element) currentTargetSalvaged_ = true;
+    else deleteHashElement(element);
 }
 
 void CCActionManager::removeAction(CCAction* action) {
@@ -228,10 +222,8 @@ void CCActionManager::update(ccTime dt) {
                     CCAction* a = elt->currentAction;
                     // Cleared first, so that the removal does not salvage it.
                     elt->currentAction = nullptr;
-                    if (elt->currentActionSalvaged)
-                        a->release();  // its stop removed it already
-                    else
-                        removeAction(a);
+                    if (elt->currentActionSalvaged) a->release();  // its stop removed it already
+                    else removeAction(a);
                 }
                 elt->currentAction = nullptr;
             }

@@ -42,8 +42,8 @@ CCProgressFromTo* CCProgressFromTo::copy() const {
 }
 
 CCActionInterval* CCProgressFromTo::reverse() const {
-    return ccAutoNewLike<CCProgressFromTo>(this,
-                                           [&](CCProgressFromTo* a) { return a->initWithDuration(duration_, to_, from_); });
+    return ccAutoNewLike<CCProgressFromTo>(
+        this, [&](CCProgressFromTo* a) { return a->initWithDuration(duration_, to_, from_); });
 }
 
 void CCProgressFromTo::update(ccTime t) {

@@ -1,7 +1,7 @@
 #include "engine/actions/CCActionTween.h"
 
-#include "engine/render/CCProgressTimer.h"
 #include "engine/core/CCProtocols.h"
+#include "engine/render/CCProgressTimer.h"
 #include "host/foundation/NSException.h"
 
 void ccSetFloatValueForKey(CCNode* node, const std::string& key, float value) {
@@ -44,6 +44,6 @@ void CCActionTween::startWithTarget(CCNode* target) {
 void CCActionTween::update(ccTime t) { ccSetFloatValueForKey(target_, key_, to_ - delta_ * (1 - t)); }
 
 CCActionInterval* CCActionTween::reverse() const {
-    return ccAutoNewLike<CCActionTween>(this,
-                                        [&](CCActionTween* a) { return a->initWithDuration(duration_, key_, to_, from_); });
+    return ccAutoNewLike<CCActionTween>(
+        this, [&](CCActionTween* a) { return a->initWithDuration(duration_, key_, to_, from_); });
 }

@@ -115,7 +115,9 @@ void CCArray::exchangeObject(NSObject* object1, NSObject* object2) {
     ccArraySwapObjectsAtIndexes(data, i1, i2);
 }
 
-void CCArray::exchangeObjectAtIndex(uint32_t index1, uint32_t index2) { ccArraySwapObjectsAtIndexes(data, index1, index2); }
+void CCArray::exchangeObjectAtIndex(uint32_t index1, uint32_t index2) {
+    ccArraySwapObjectsAtIndexes(data, index1, index2);
+}
 
 void CCArray::reverseObjects() {
     if (data->count < 2) return;

@@ -19,7 +19,10 @@ public:
     public:
         explicit iterator(NSObject* const* p) : p_(p) {}
         T* operator*() const { return static_cast<T*>(*p_); }
-        iterator& operator++() { ++p_; return *this; }
+        iterator& operator++() {
+            ++p_;
+            return *this;
+        }
         bool operator!=(const iterator& o) const { return p_ != o.p_; }
         bool operator==(const iterator& o) const { return p_ == o.p_; }
 
@@ -59,11 +62,15 @@ public:
     // Not retained; the index must be below count.
     NSObject* objectAtIndex(uint32_t index) const { return data->items[index]; }
     template <class T>
-    T* objectAtIndexAs(uint32_t index) const { return static_cast<T*>(data->items[index]); }
+    T* objectAtIndexAs(uint32_t index) const {
+        return static_cast<T*>(data->items[index]);
+    }
     bool containsObject(const NSObject* object) const;
     NSObject* lastObject() const;
     template <class T>
-    T* lastObjectAs() const { return static_cast<T*>(lastObject()); }
+    T* lastObjectAs() const {
+        return static_cast<T*>(lastObject());
+    }
     // One draw from the process-wide random() generator; null when empty.
     NSObject* randomObject() const;
     // A new autoreleased immutable array of the items in order.
@@ -100,7 +107,9 @@ public:
     NSObject* const* begin() const { return data->items; }
     NSObject* const* end() const { return data->items + data->count; }
     template <class T>
-    ccArrayRange<T> as() const { return ccArrayRange<T>(data); }
+    ccArrayRange<T> as() const {
+        return ccArrayRange<T>(data);
+    }
 
     // The plain record; other classes loop over its count and items.
     ccArray* data = nullptr;

@@ -9,19 +9,19 @@
 #include <thread>
 
 #include "engine/actions/CCActionManager.h"
-#include "engine/sprites/CCAnimationCache.h"
 #include "engine/core/CCArray.h"
-#include "engine/labels/CCLabelAtlas.h"
-#include "engine/labels/CCLabelBMFont.h"
 #include "engine/core/CCNode.h"
 #include "engine/core/CCScene.h"
 #include "engine/core/CCScheduler.h"
+#include "engine/core/CCTouchDispatcher.h"
+#include "engine/labels/CCLabelAtlas.h"
+#include "engine/labels/CCLabelBMFont.h"
+#include "engine/platform/EAGLView.h"
+#include "engine/platform/glu.h"
+#include "engine/sprites/CCAnimationCache.h"
 #include "engine/sprites/CCSpriteFrameCache.h"
 #include "engine/textures/CCTexture2D.h"
 #include "engine/textures/CCTextureCache.h"
-#include "engine/core/CCTouchDispatcher.h"
-#include "engine/platform/EAGLView.h"
-#include "engine/platform/glu.h"
 #include "host/foundation/NSDate.h"
 #include "host/foundation/NSException.h"
 #include "host/foundation/NSLog.h"
@@ -394,9 +394,7 @@ void CCDirectorIOS::setProjection(int projection) {
         case kCCProjectionCustom:
             if (auto* d = dynamic_cast<CCProjectionProtocol*>(projectionDelegate_.get())) d->updateProjection();
             break;
-        default:
-            NSLog("Director: unrecognized projection");
-            break;
+        default: NSLog("Director: unrecognized projection"); break;
     }
     projection_ = projection;
 }
@@ -404,8 +402,8 @@ void CCDirectorIOS::setProjection(int projection) {
 void CCDirectorIOS::setOpenGLView(EAGLView* view) {
     if (view == openGLView_.get()) return;
     CCDirector::setOpenGLView(view);
-    winSizeInPixels_ = CGSizeMake(winSizeInPoints_.width * __ccContentScaleFactor,
-                                  winSizeInPoints_.height * __ccContentScaleFactor);
+    winSizeInPixels_ =
+        CGSizeMake(winSizeInPoints_.width * __ccContentScaleFactor, winSizeInPoints_.height * __ccContentScaleFactor);
     if (__ccContentScaleFactor != 1) updateContentScaleFactor();
     CCTouchDispatcher* dispatcher = CCTouchDispatcher::sharedDispatcher();
     if (view) view->setTouchDelegate(dispatcher);
@@ -443,8 +441,8 @@ bool CCDirectorIOS::enableRetinaDisplay(bool enabled) {
 void CCDirectorIOS::reshapeProjection(CGSize newWindowSize) {
     (void)newWindowSize;
     winSizeInPoints_ = openGLView_ ? openGLView_->bounds().size : CGSizeZero;
-    winSizeInPixels_ = CGSizeMake(winSizeInPoints_.width * __ccContentScaleFactor,
-                                  winSizeInPoints_.height * __ccContentScaleFactor);
+    winSizeInPixels_ =
+        CGSizeMake(winSizeInPoints_.width * __ccContentScaleFactor, winSizeInPoints_.height * __ccContentScaleFactor);
     setProjection(projection_);
 }
 
@@ -463,8 +461,7 @@ CGPoint CCDirectorIOS::convertToUI(CGPoint p) const {
     CGSize s = winSizeInPoints_;
     switch (deviceOrientation_) {
         case kCCDeviceOrientationPortrait: return {p.x, static_cast<float>(static_cast<int>(s.height - p.y))};
-        case kCCDeviceOrientationPortraitUpsideDown:
-            return {static_cast<float>(static_cast<int>(s.width - p.x)), p.y};
+        case kCCDeviceOrientationPortraitUpsideDown: return {static_cast<float>(static_cast<int>(s.width - p.x)), p.y};
         case kCCDeviceOrientationLandscapeLeft: return {p.y, p.x};
         case kCCDeviceOrientationLandscapeRight: return {s.width - p.y, s.height - p.x};
         default: return CGPointZero;
@@ -605,13 +602,11 @@ void CCDirectorFast::startAnimation() {
 void CCDirectorFast::mainLoop() {
     NSRunLoop* loop = NSRunLoop::mainRunLoop();
     while (isRunning_) {
-        while (loop->runMode(NSDefaultRunLoopMode, 0)) {
-        }
+        while (loop->runMode(NSDefaultRunLoopMode, 0)) {}
         if (!isRunning_) break;
         if (isPaused_) std::this_thread::sleep_for(std::chrono::microseconds(250000));
         drawScene();
-        while (loop->runMode(NSDefaultRunLoopMode, 0)) {
-        }
+        while (loop->runMode(NSDefaultRunLoopMode, 0)) {}
     }
 }
 

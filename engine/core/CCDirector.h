@@ -88,8 +88,14 @@ public:
     // View and geometry.
     EAGLView* openGLView() const { return openGLView_; }
     virtual void setOpenGLView(EAGLView* view);
-    virtual CGPoint convertToGL(CGPoint p) const { (void)p; return CGPointZero; }
-    virtual CGPoint convertToUI(CGPoint p) const { (void)p; return CGPointZero; }
+    virtual CGPoint convertToGL(CGPoint p) const {
+        (void)p;
+        return CGPointZero;
+    }
+    virtual CGPoint convertToUI(CGPoint p) const {
+        (void)p;
+        return CGPointZero;
+    }
     virtual CGSize winSize() const { return winSizeInPoints_; }
     virtual CGSize winSizeInPixels() const { return winSizeInPixels_; }
     CGSize displaySizeInPixels() const { return winSizeInPixels_; }

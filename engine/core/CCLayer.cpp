@@ -23,9 +23,7 @@ bool CCLayer::init() {
     return true;
 }
 
-void CCLayer::registerWithTouchDispatcher() {
-    CCTouchDispatcher::sharedDispatcher()->addStandardDelegate(this, 0);
-}
+void CCLayer::registerWithTouchDispatcher() { CCTouchDispatcher::sharedDispatcher()->addStandardDelegate(this, 0); }
 
 void CCLayer::setIsAccelerometerEnabled(bool enabled) {
     if (enabled == isAccelerometerEnabled_) return;

@@ -20,9 +20,9 @@
 //         CC_TOUCH_CALLBACKS(RollingLayer)
 //         void ccTouchesBegan(NSSet*, UIEvent*) override;
 //         ...
-#define CC_TOUCH_CALLBACKS(Class)                                                                \
-public:                                                                                          \
-    int ccStandardTouchCallbacks() const override { return ccStandardTouchBitsOf<Class>(); }    \
+#define CC_TOUCH_CALLBACKS(Class)                                                            \
+public:                                                                                      \
+    int ccStandardTouchCallbacks() const override { return ccStandardTouchBitsOf<Class>(); } \
     int ccTargetedTouchCallbacks() const override { return ccTargetedTouchBitsOf<Class>(); }
 
 // Registers with the touch dispatcher while running with touch enabled, and
@@ -34,7 +34,9 @@ class CCLayer : public CCNode,
                 public CCTargetedTouchDelegate {
 public:
     template <class T = CCLayer>
-    static T* node() { return CCNode::node<T>(); }
+    static T* node() {
+        return CCNode::node<T>();
+    }
 
     bool init() override;
 
@@ -73,7 +75,9 @@ public:
         return lqCreate<T>([&](T* l) { return l->initWithColor(color); });
     }
     template <class T = CCLayerColor>
-    static T* node() { return CCNode::node<T>(); }
+    static T* node() {
+        return CCNode::node<T>();
+    }
 
     // Width and height in points.
     virtual bool initWithColor(_ccColor4B color, float width, float height);
@@ -120,9 +124,13 @@ public:
         return CCLayerColor::layerWithColor<T>(color, width, height);
     }
     template <class T = CCColorLayer>
-    static T* layerWithColor(_ccColor4B color) { return CCLayerColor::layerWithColor<T>(color); }
+    static T* layerWithColor(_ccColor4B color) {
+        return CCLayerColor::layerWithColor<T>(color);
+    }
     template <class T = CCColorLayer>
-    static T* node() { return CCNode::node<T>(); }
+    static T* node() {
+        return CCNode::node<T>();
+    }
 
 protected:
     ~CCColorLayer() override = default;

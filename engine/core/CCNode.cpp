@@ -115,19 +115,15 @@ void CCNode::setScaleY(float s) {
 
 void CCNode::setPosition(CGPoint p) {
     position_ = p;
-    if (CC_CONTENT_SCALE_FACTOR() == 1)
-        positionInPixels_ = position_;
-    else
-        positionInPixels_ = ccpMult(p, CC_CONTENT_SCALE_FACTOR());
+    if (CC_CONTENT_SCALE_FACTOR() == 1) positionInPixels_ = position_;
+    else positionInPixels_ = ccpMult(p, CC_CONTENT_SCALE_FACTOR());
     setDirtyBits();
 }
 
 void CCNode::setPositionInPixels(CGPoint p) {
     positionInPixels_ = p;
-    if (CC_CONTENT_SCALE_FACTOR() == 1)
-        position_ = p;
-    else
-        position_ = CC_POINT_PIXELS_TO_POINTS(p);
+    if (CC_CONTENT_SCALE_FACTOR() == 1) position_ = p;
+    else position_ = CC_POINT_PIXELS_TO_POINTS(p);
     setDirtyBits();
 }
 
@@ -143,29 +139,28 @@ void CCNode::setVisible(bool visible) { visible_ = visible; }
 void CCNode::setAnchorPoint(CGPoint p) {
     if (p == anchorPoint_) return;
     anchorPoint_ = p;
-    anchorPointInPixels_ = ccp(contentSizeInPixels_.width * anchorPoint_.x, contentSizeInPixels_.height * anchorPoint_.y);
+    anchorPointInPixels_ =
+        ccp(contentSizeInPixels_.width * anchorPoint_.x, contentSizeInPixels_.height * anchorPoint_.y);
     setDirtyBits();
 }
 
 void CCNode::setContentSize(CGSize size) {
     if (size == contentSize_) return;
     contentSize_ = size;
-    if (CC_CONTENT_SCALE_FACTOR() == 1)
-        contentSizeInPixels_ = contentSize_;
-    else
-        contentSizeInPixels_ = CC_SIZE_POINTS_TO_PIXELS(size);
-    anchorPointInPixels_ = ccp(contentSizeInPixels_.width * anchorPoint_.x, contentSizeInPixels_.height * anchorPoint_.y);
+    if (CC_CONTENT_SCALE_FACTOR() == 1) contentSizeInPixels_ = contentSize_;
+    else contentSizeInPixels_ = CC_SIZE_POINTS_TO_PIXELS(size);
+    anchorPointInPixels_ =
+        ccp(contentSizeInPixels_.width * anchorPoint_.x, contentSizeInPixels_.height * anchorPoint_.y);
     setDirtyBits();
 }
 
 void CCNode::setContentSizeInPixels(CGSize size) {
     if (size == contentSizeInPixels_) return;
     contentSizeInPixels_ = size;
-    if (CC_CONTENT_SCALE_FACTOR() == 1)
-        contentSize_ = contentSizeInPixels_;
-    else
-        contentSize_ = CC_SIZE_PIXELS_TO_POINTS(size);
-    anchorPointInPixels_ = ccp(contentSizeInPixels_.width * anchorPoint_.x, contentSizeInPixels_.height * anchorPoint_.y);
+    if (CC_CONTENT_SCALE_FACTOR() == 1) contentSize_ = contentSizeInPixels_;
+    else contentSize_ = CC_SIZE_PIXELS_TO_POINTS(size);
+    anchorPointInPixels_ =
+        ccp(contentSizeInPixels_.width * anchorPoint_.x, contentSizeInPixels_.height * anchorPoint_.y);
     setDirtyBits();
 }
 
@@ -186,9 +181,7 @@ CGRect CCNode::boundingBoxInPixels() {
 
 // --- Children ---------------------------------------------------------------
 
-void CCNode::childrenAlloc() {
-    children_ = Ref<CCArray>::adopt(CCArray::alloc_initWithCapacity(4));
-}
+void CCNode::childrenAlloc() { children_ = Ref<CCArray>::adopt(CCArray::alloc_initWithCapacity(4)); }
 
 CCNode* CCNode::getChildByTag(int tag) const {
     if (!children_) return nullptr;
@@ -333,8 +326,7 @@ void CCNode::transform() {
     // multiply, which the driver then knows to be a translation.
     if (transformGL_[0] == 1 && transformGL_[1] == 0 && transformGL_[4] == 0 && transformGL_[5] == 1)
         glTranslatef(transformGL_[12], transformGL_[13], 0);
-    else
-        glMultMatrixf(transformGL_);
+    else glMultMatrixf(transformGL_);
 
     if (vertexZ_ != 0) glTranslatef(0, 0, vertexZ_);
 

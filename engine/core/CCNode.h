@@ -9,8 +9,8 @@
 
 #include "engine/core/CCArray.h"
 #include "engine/core/CCCamera.h"
-#include "engine/effects/CCGrid.h"
 #include "engine/core/ccTypes.h"
+#include "engine/effects/CCGrid.h"
 #include "host/foundation/NSObject.h"
 #include "host/foundation/SEL.h"
 #include "host/quartz/CGGeometry.h"

@@ -8,7 +8,9 @@ class CCScene : public CCNode {
 public:
     // `CCScene::node()` makes a scene; `CCScene::node<MyScene>()` a subclass.
     template <class T = CCScene>
-    static T* node() { return CCNode::node<T>(); }
+    static T* node() {
+        return CCNode::node<T>();
+    }
 
     bool init() override;
 

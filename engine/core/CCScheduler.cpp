@@ -43,10 +43,8 @@ std::string CCTimer::description() const {
 }
 
 void CCTimer::update(ccTime dt) {
-    if (elapsed_ == -1)
-        elapsed_ = 0;
-    else
-        elapsed_ += dt;
+    if (elapsed_ == -1) elapsed_ = 0;
+    else elapsed_ += dt;
     if (elapsed_ >= interval_) {
         selector_(target_, elapsed_);
         elapsed_ = 0;
@@ -59,7 +57,7 @@ void CCTimer::update(ccTime dt) {
 struct _listEntry {
     _listEntry* prev = nullptr;
     _listEntry* next = nullptr;
-    SEL impMethod;  // the target's update, bound when the entry is made
+    SEL impMethod;               // the target's update, bound when the entry is made
     NSObject* target = nullptr;  // not retained: its table record holds it
     int priority = 0;
     bool paused = false;
@@ -185,10 +183,8 @@ void CCScheduler::unscheduleSelector(const SEL& selector, NSObject* target) {
         if (element->timerIndex >= i) element->timerIndex--;
 
         if (element->timers->count == 0) {
-            if (currentTarget_ == element)
-                currentTargetSalvaged_ = true;
-            else
-                removeHashElement(element);
+            if (currentTarget_ == element) currentTargetSalvaged_ = true;
+            else removeHashElement(element);
         }
         return;
     }
@@ -204,10 +200,8 @@ void CCScheduler::priorityIn(_listEntry** list, NSObject* target, const SEL& upd
     // Before the first strictly greater priority: equal ones keep scheduling order.
     _listEntry* elem = *list;
     while (elem && elem->priority <= priority) elem = elem->next;
-    if (elem)
-        DL_PREPEND_ELEM(*list, elem, listElement);
-    else
-        DL_APPEND(*list, listElement);
+    if (elem) DL_PREPEND_ELEM(*list, elem, listElement);
+    else DL_APPEND(*list, listElement);
 
     auto* hashElement = zeroedRecord<_hashUpdateEntry>();
     hashElement->target = target;
@@ -242,12 +236,9 @@ void CCScheduler::scheduleUpdateForTarget(NSObject* target, const SEL& update, i
         return;
     }
 
-    if (priority == 0)
-        appendIn(&updates0_, target, update, paused);
-    else if (priority < 0)
-        priorityIn(&updatesNeg_, target, update, priority, paused);
-    else
-        priorityIn(&updatesPos_, target, update, priority, paused);
+    if (priority == 0) appendIn(&updates0_, target, update, paused);
+    else if (priority < 0) priorityIn(&updatesNeg_, target, update, priority, paused);
+    else priorityIn(&updatesPos_, target, update, priority, paused);
 }
 
 void CCScheduler::removeUpdateFromHash(_listEntry* entry) {
@@ -268,10 +259,8 @@ void CCScheduler::unscheduleUpdateForTarget(NSObject* target) {
     _hashUpdateEntry* element = nullptr;
     HASH_FIND_PTR(hashForUpdates_, &target, element);
     if (!element) return;
-    if (updateHashLocked_)
-        element->entry->pendingRemoval = true;
-    else
-        removeUpdateFromHash(element->entry);
+    if (updateHashLocked_) element->entry->pendingRemoval = true;
+    else removeUpdateFromHash(element->entry);
 }
 
 void CCScheduler::unscheduleAllSelectors() {
@@ -297,10 +286,8 @@ void CCScheduler::unscheduleAllSelectorsForTarget(NSObject* target) {
             element->currentTimerSalvaged = true;
         }
         ccArrayRemoveAllObjects(element->timers);
-        if (currentTarget_ == element)
-            currentTargetSalvaged_ = true;
-        else
-            removeHashElement(element);
+        if (currentTarget_ == element) currentTargetSalvaged_ = true;
+        else removeHashElement(element);
     }
     unscheduleUpdateForTarget(target);
 }

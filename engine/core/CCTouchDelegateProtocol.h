@@ -40,10 +40,22 @@ public:
 class CCStandardTouchDelegate {
 public:
     virtual ~CCStandardTouchDelegate() = default;
-    virtual void ccTouchesBegan(NSSet* touches, UIEvent* event) { (void)touches; (void)event; }
-    virtual void ccTouchesMoved(NSSet* touches, UIEvent* event) { (void)touches; (void)event; }
-    virtual void ccTouchesEnded(NSSet* touches, UIEvent* event) { (void)touches; (void)event; }
-    virtual void ccTouchesCancelled(NSSet* touches, UIEvent* event) { (void)touches; (void)event; }
+    virtual void ccTouchesBegan(NSSet* touches, UIEvent* event) {
+        (void)touches;
+        (void)event;
+    }
+    virtual void ccTouchesMoved(NSSet* touches, UIEvent* event) {
+        (void)touches;
+        (void)event;
+    }
+    virtual void ccTouchesEnded(NSSet* touches, UIEvent* event) {
+        (void)touches;
+        (void)event;
+    }
+    virtual void ccTouchesCancelled(NSSet* touches, UIEvent* event) {
+        (void)touches;
+        (void)event;
+    }
     // kCCTouchBit* of the callbacks above this class implements. Calling a
     // callback that is not overridden does nothing, so answering all of them
     // is always safe; a class narrows the set only to save the calls.
@@ -58,9 +70,18 @@ class CCTargetedTouchDelegate {
 public:
     virtual ~CCTargetedTouchDelegate() = default;
     virtual bool ccTouchBegan(UITouch* touch, UIEvent* event) = 0;
-    virtual void ccTouchMoved(UITouch* touch, UIEvent* event) { (void)touch; (void)event; }
-    virtual void ccTouchEnded(UITouch* touch, UIEvent* event) { (void)touch; (void)event; }
-    virtual void ccTouchCancelled(UITouch* touch, UIEvent* event) { (void)touch; (void)event; }
+    virtual void ccTouchMoved(UITouch* touch, UIEvent* event) {
+        (void)touch;
+        (void)event;
+    }
+    virtual void ccTouchEnded(UITouch* touch, UIEvent* event) {
+        (void)touch;
+        (void)event;
+    }
+    virtual void ccTouchCancelled(UITouch* touch, UIEvent* event) {
+        (void)touch;
+        (void)event;
+    }
     // kCCTouchBit* of the callbacks this class implements; as above, all of
     // them unless a class narrows the set.
     virtual int ccTargetedTouchCallbacks() const {

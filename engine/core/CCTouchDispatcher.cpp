@@ -144,19 +144,13 @@ void CCTouchDispatcher::applyPendingChanges() {
     changes.swap(pending_);
     for (PendingChange& c : changes) {
         switch (c.kind) {
-        case PendingChange::Add:
-            if (isKindOf<CCTargetedTouchHandler>(c.handler.get())) forceAddHandler(c.handler, targetedHandlers_);
-            else forceAddHandler(c.handler, standardHandlers_);
-            break;
-        case PendingChange::Remove:
-            forceRemoveDelegate(c.delegate);
-            break;
-        case PendingChange::RemoveAll:
-            forceRemoveAllDelegates();
-            break;
-        case PendingChange::SetPriority:
-            forceSetPriority(c.priority, c.delegate);
-            break;
+            case PendingChange::Add:
+                if (isKindOf<CCTargetedTouchHandler>(c.handler.get())) forceAddHandler(c.handler, targetedHandlers_);
+                else forceAddHandler(c.handler, standardHandlers_);
+                break;
+            case PendingChange::Remove: forceRemoveDelegate(c.delegate); break;
+            case PendingChange::RemoveAll: forceRemoveAllDelegates(); break;
+            case PendingChange::SetPriority: forceSetPriority(c.priority, c.delegate); break;
         }
     }
 }

@@ -11,8 +11,7 @@ bool CCTouchHandler::initWithDelegate(NSObject* delegate, int priority) {
     return true;
 }
 
-CCStandardTouchHandler* CCStandardTouchHandler::handlerWithDelegate(CCStandardTouchDelegate* delegate,
-                                                                    int priority) {
+CCStandardTouchHandler* CCStandardTouchHandler::handlerWithDelegate(CCStandardTouchDelegate* delegate, int priority) {
     return lqCreate<CCStandardTouchHandler>(
         [&](CCStandardTouchHandler* h) { return h->initWithDelegate(delegate, priority); });
 }
@@ -27,15 +26,13 @@ bool CCStandardTouchHandler::initWithDelegate(CCStandardTouchDelegate* delegate,
     return true;
 }
 
-CCTargetedTouchHandler* CCTargetedTouchHandler::handlerWithDelegate(CCTargetedTouchDelegate* delegate,
-                                                                    int priority, bool swallowsTouches) {
-    return lqCreate<CCTargetedTouchHandler>([&](CCTargetedTouchHandler* h) {
-        return h->initWithDelegate(delegate, priority, swallowsTouches);
-    });
+CCTargetedTouchHandler* CCTargetedTouchHandler::handlerWithDelegate(CCTargetedTouchDelegate* delegate, int priority,
+                                                                    bool swallowsTouches) {
+    return lqCreate<CCTargetedTouchHandler>(
+        [&](CCTargetedTouchHandler* h) { return h->initWithDelegate(delegate, priority, swallowsTouches); });
 }
 
-bool CCTargetedTouchHandler::initWithDelegate(CCTargetedTouchDelegate* delegate, int priority,
-                                              bool swallowsTouches) {
+bool CCTargetedTouchHandler::initWithDelegate(CCTargetedTouchDelegate* delegate, int priority, bool swallowsTouches) {
     NSObject* object = dynamic_cast<NSObject*>(delegate);
     if (!object || !CCTouchHandler::initWithDelegate(object, priority)) return false;
     // Owned outright, so that handlers can be made with no autorelease pool in place.

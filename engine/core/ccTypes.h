@@ -36,9 +36,15 @@ inline constexpr _ccColor3B ccBLACK{0, 0, 0};
 inline constexpr _ccColor3B ccORANGE{255, 127, 0};
 inline constexpr _ccColor3B ccGRAY{166, 166, 166};
 
-struct _ccVertex2F { GLfloat x = 0, y = 0; };
-struct _ccVertex3F { GLfloat x = 0, y = 0, z = 0; };
-struct _ccTex2F { GLfloat u = 0, v = 0; };
+struct _ccVertex2F {
+    GLfloat x = 0, y = 0;
+};
+struct _ccVertex3F {
+    GLfloat x = 0, y = 0, z = 0;
+};
+struct _ccTex2F {
+    GLfloat u = 0, v = 0;
+};
 using ccVertex2F = _ccVertex2F;
 using ccVertex3F = _ccVertex3F;
 using ccTex2F = _ccTex2F;
@@ -49,9 +55,13 @@ struct _ccPointSprite {
     GLfloat size = 0;
 };
 
-struct _ccQuad2 { _ccVertex2F tl, tr, bl, br; };
+struct _ccQuad2 {
+    _ccVertex2F tl, tr, bl, br;
+};
 // One grid tile: corners bl, br, tl, tr.
-struct _ccQuad3 { _ccVertex3F bl, br, tl, tr; };
+struct _ccQuad3 {
+    _ccVertex3F bl, br, tl, tr;
+};
 
 struct _ccGridSize {
     int32_t x = 0, y = 0;
@@ -79,10 +89,16 @@ struct _ccV3F_C4B_T2F {
 static_assert(sizeof(_ccV3F_C4B_T2F) == 24);
 
 // Corners bl, br, tl, tr (the 2D particle and progress-timer form).
-struct _ccV2F_C4B_T2F_Quad { _ccV2F_C4B_T2F bl, br, tl, tr; };
-struct _ccV2F_C4F_T2F_Quad { _ccV2F_C4F_T2F bl, br, tl, tr; };
+struct _ccV2F_C4B_T2F_Quad {
+    _ccV2F_C4B_T2F bl, br, tl, tr;
+};
+struct _ccV2F_C4F_T2F_Quad {
+    _ccV2F_C4F_T2F bl, br, tl, tr;
+};
 // Corners tl, bl, tr, br: the unit of sprites and texture atlases.
-struct _ccV3F_C4B_T2F_Quad { _ccV3F_C4B_T2F tl, bl, tr, br; };
+struct _ccV3F_C4B_T2F_Quad {
+    _ccV3F_C4B_T2F tl, bl, tr, br;
+};
 
 struct _ccBlendFunc {
     GLenum src = GL_ONE, dst = GL_ONE_MINUS_SRC_ALPHA;
@@ -90,9 +106,13 @@ struct _ccBlendFunc {
 };
 using ccBlendFunc = _ccBlendFunc;
 
-struct _ccTexParams { GLuint minFilter = 0, magFilter = 0, wrapS = 0, wrapT = 0; };
+struct _ccTexParams {
+    GLuint minFilter = 0, magFilter = 0, wrapS = 0, wrapT = 0;
+};
 
-struct _ccBezierConfig { CGPoint endPosition, controlPoint_1, controlPoint_2; };
+struct _ccBezierConfig {
+    CGPoint endPosition, controlPoint_1, controlPoint_2;
+};
 
 using ccTime = float;
 

@@ -35,8 +35,7 @@ void CCGridAction::startWithTarget(CCNode* target) {
     if (targetGrid && targetGrid->reuseGrid() > 0) {
         if (targetGrid->active() && targetGrid->gridSize() == gridSize_ && isGridOfMyKind(targetGrid))
             targetGrid->reuse();
-        else
-            NSException::raise("GridBase", "Cannot reuse grid");
+        else NSException::raise("GridBase", "Cannot reuse grid");
     } else {
         if (targetGrid && targetGrid->active()) targetGrid->setActive(false);
         target->setGrid(newGrid);
@@ -66,9 +65,7 @@ CCGridBase* CCGrid3DAction::grid() { return CCGrid3D::gridWithSize(gridSize_); }
 
 bool CCGrid3DAction::isGridOfMyKind(CCGridBase* grid) const { return dynamic_cast<CCGrid3D*>(grid) != nullptr; }
 
-CCGrid3D* CCGrid3DAction::targetGrid() const {
-    return target_ ? dynamic_cast<CCGrid3D*>(target_->grid()) : nullptr;
-}
+CCGrid3D* CCGrid3DAction::targetGrid() const { return target_ ? dynamic_cast<CCGrid3D*>(target_->grid()) : nullptr; }
 
 ccVertex3F CCGrid3DAction::vertex(ccGridSize pos) const {
     CCGrid3D* g = targetGrid();
@@ -126,32 +123,32 @@ float deccelRate(ccTime t, float rate) { return powf(1 - t, rate); }
 
 }  // namespace
 
-#define LQ_AMPLITUDE_ACTION(Class, rateOf)                                                          \
-    bool Class::initWithAction(CCActionInterval* action, ccTime d) {                                \
-        if (!CCActionInterval::initWithDuration(d)) return false;                                   \
-        rate_ = 1.0f;                                                                               \
-        other_ = action;                                                                            \
-        return true;                                                                                \
-    }                                                                                               \
-    Class* Class::copy() const {                                                                    \
-        auto inner = Ref<CCActionInterval>::adopt(other_ ? other_->copy() : nullptr);               \
-        return ccNewLike<Class>(this, [&](Class* a) {                                               \
-            if (!a->initWithAction(inner, duration_)) return false;                                 \
-            a->rate_ = rate_;                                                                       \
-            return true;                                                                            \
-        });                                                                                         \
-    }                                                                                               \
-    void Class::startWithTarget(CCNode* target) {                                                   \
-        CCActionInterval::startWithTarget(target);                                                  \
-        if (other_) other_->startWithTarget(target);                                                \
-    }                                                                                               \
-    void Class::update(ccTime t) {                                                                  \
-        if (!other_) return;                                                                        \
-        other_->setAmplitudeRate(rateOf(t, rate_));                                                 \
-        other_->update(t);                                                                          \
-    }                                                                                               \
-    CCActionInterval* Class::reverse() const {                                                      \
-        CCActionInterval* inner = other_ ? other_->reverse() : nullptr;                             \
+#define LQ_AMPLITUDE_ACTION(Class, rateOf)                                                                \
+    bool Class::initWithAction(CCActionInterval* action, ccTime d) {                                      \
+        if (!CCActionInterval::initWithDuration(d)) return false;                                         \
+        rate_ = 1.0f;                                                                                     \
+        other_ = action;                                                                                  \
+        return true;                                                                                      \
+    }                                                                                                     \
+    Class* Class::copy() const {                                                                          \
+        auto inner = Ref<CCActionInterval>::adopt(other_ ? other_->copy() : nullptr);                     \
+        return ccNewLike<Class>(this, [&](Class* a) {                                                     \
+            if (!a->initWithAction(inner, duration_)) return false;                                       \
+            a->rate_ = rate_;                                                                             \
+            return true;                                                                                  \
+        });                                                                                               \
+    }                                                                                                     \
+    void Class::startWithTarget(CCNode* target) {                                                         \
+        CCActionInterval::startWithTarget(target);                                                        \
+        if (other_) other_->startWithTarget(target);                                                      \
+    }                                                                                                     \
+    void Class::update(ccTime t) {                                                                        \
+        if (!other_) return;                                                                              \
+        other_->setAmplitudeRate(rateOf(t, rate_));                                                       \
+        other_->update(t);                                                                                \
+    }                                                                                                     \
+    CCActionInterval* Class::reverse() const {                                                            \
+        CCActionInterval* inner = other_ ? other_->reverse() : nullptr;                                   \
         return ccAutoNewLike<Class>(this, [&](Class* a) { return a->initWithAction(inner, duration_); }); \
     }
 

@@ -7,8 +7,8 @@
 
 #include "engine/actions/CCActionInstant.h"
 #include "engine/actions/CCActionInterval.h"
-#include "engine/effects/CCGrid.h"
 #include "engine/core/ccTypes.h"
+#include "engine/effects/CCGrid.h"
 
 class CCGridAction : public CCActionInterval {
     CC_ACTION_CLASS(CCGridAction)

@@ -189,8 +189,8 @@ void CCLens3D::update(ccTime t) {
 // ---------------------------------------------------------------------------
 // CCRipple3D
 
-bool CCRipple3D::initWithPosition(CGPoint position, float radius, int32_t waves, float amplitude,
-                                  ccGridSize gridSize, ccTime d) {
+bool CCRipple3D::initWithPosition(CGPoint position, float radius, int32_t waves, float amplitude, ccGridSize gridSize,
+                                  ccTime d) {
     if (!initWithSize(gridSize, d)) return false;
     setPosition(position);
     radius_ = radius;
@@ -266,8 +266,8 @@ bool CCLiquid::initWithWaves(int32_t waves, float amplitude, ccGridSize gridSize
 }
 
 CCLiquid* CCLiquid::copy() const {
-    return ccNewLike<CCLiquid>(
-        this, [&](CCLiquid* a) { return a->initWithWaves(waves_, amplitude_, gridSize_, duration_); });
+    return ccNewLike<CCLiquid>(this,
+                               [&](CCLiquid* a) { return a->initWithWaves(waves_, amplitude_, gridSize_, duration_); });
 }
 
 void CCLiquid::update(ccTime t) {
@@ -316,8 +316,7 @@ void CCWaves::update(ccTime t) {
 // ---------------------------------------------------------------------------
 // CCTwirl
 
-bool CCTwirl::initWithPosition(CGPoint position, int32_t twirls, float amplitude, ccGridSize gridSize,
-                               ccTime d) {
+bool CCTwirl::initWithPosition(CGPoint position, int32_t twirls, float amplitude, ccGridSize gridSize, ccTime d) {
     if (!initWithSize(gridSize, d)) return false;
     setPosition(position);
     twirls_ = twirls;
@@ -332,9 +331,8 @@ void CCTwirl::setPosition(CGPoint position) {
 }
 
 CCTwirl* CCTwirl::copy() const {
-    return ccNewLike<CCTwirl>(this, [&](CCTwirl* a) {
-        return a->initWithPosition(position_, twirls_, amplitude_, gridSize_, duration_);
-    });
+    return ccNewLike<CCTwirl>(
+        this, [&](CCTwirl* a) { return a->initWithPosition(position_, twirls_, amplitude_, gridSize_, duration_); });
 }
 
 void CCTwirl::update(ccTime t) {

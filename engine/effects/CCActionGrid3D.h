@@ -109,15 +109,14 @@ class CCRipple3D : public CCGrid3DAction {
     CC_ACTION_CLASS(CCRipple3D)
 public:
     template <class T = CCRipple3D>
-    static T* actionWithPosition(CGPoint position, float radius, int32_t waves, float amplitude,
-                                 ccGridSize gridSize, ccTime d) {
-        return lqCreate<T>(
-            [&](T* a) { return a->initWithPosition(position, radius, waves, amplitude, gridSize, d); });
+    static T* actionWithPosition(CGPoint position, float radius, int32_t waves, float amplitude, ccGridSize gridSize,
+                                 ccTime d) {
+        return lqCreate<T>([&](T* a) { return a->initWithPosition(position, radius, waves, amplitude, gridSize, d); });
     }
 
     using CCGridAction::initWithSize;
-    virtual bool initWithPosition(CGPoint position, float radius, int32_t waves, float amplitude,
-                                  ccGridSize gridSize, ccTime d);
+    virtual bool initWithPosition(CGPoint position, float radius, int32_t waves, float amplitude, ccGridSize gridSize,
+                                  ccTime d);
     CCRipple3D* copy() const override;
     void update(ccTime t) override;
 
@@ -199,8 +198,7 @@ public:
     template <class T = CCWaves>
     static T* actionWithWaves(int32_t waves, float amplitude, bool horizontal, bool vertical, ccGridSize gridSize,
                               ccTime d) {
-        return lqCreate<T>(
-            [&](T* a) { return a->initWithWaves(waves, amplitude, horizontal, vertical, gridSize, d); });
+        return lqCreate<T>([&](T* a) { return a->initWithWaves(waves, amplitude, horizontal, vertical, gridSize, d); });
     }
 
     using CCGridAction::initWithSize;
@@ -236,8 +234,7 @@ public:
     }
 
     using CCGridAction::initWithSize;
-    virtual bool initWithPosition(CGPoint position, int32_t twirls, float amplitude, ccGridSize gridSize,
-                                  ccTime d);
+    virtual bool initWithPosition(CGPoint position, int32_t twirls, float amplitude, ccGridSize gridSize, ccTime d);
     void setPosition(CGPoint position);
     CGPoint position() const { return position_; }
     void update(ccTime t) override;

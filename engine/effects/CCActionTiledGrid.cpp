@@ -94,9 +94,8 @@ bool CCShatteredTiles3D::initWithRange(int32_t range, bool shatterZ, ccGridSize 
 }
 
 CCShatteredTiles3D* CCShatteredTiles3D::copy() const {
-    return ccNewLike<CCShatteredTiles3D>(this, [&](CCShatteredTiles3D* a) {
-        return a->initWithRange(randrange_, shatterZ_, gridSize_, duration_);
-    });
+    return ccNewLike<CCShatteredTiles3D>(
+        this, [&](CCShatteredTiles3D* a) { return a->initWithRange(randrange_, shatterZ_, gridSize_, duration_); });
 }
 
 void CCShatteredTiles3D::startWithTarget(CCNode* target) {
@@ -128,8 +127,8 @@ bool CCShuffleTiles::initWithSeed(int32_t seed, ccGridSize gridSize, ccTime d) {
 }
 
 CCShuffleTiles* CCShuffleTiles::copy() const {
-    return ccNewLike<CCShuffleTiles>(
-        this, [&](CCShuffleTiles* a) { return a->initWithSeed(seed_, gridSize_, duration_); });
+    return ccNewLike<CCShuffleTiles>(this,
+                                     [&](CCShuffleTiles* a) { return a->initWithSeed(seed_, gridSize_, duration_); });
 }
 
 void CCShuffleTiles::shuffle(int32_t* array, uint32_t count) { shuffleOrder(array, count); }
@@ -212,12 +211,9 @@ void CCFadeOutTRTiles::update(ccTime t) {
     for (int i = 0; i < gridSize_.x; ++i) {
         for (int j = 0; j < gridSize_.y; ++j) {
             float distance = testFunc(ccg(i, j), t);
-            if (distance == 0)
-                turnOffTile(ccg(i, j));
-            else if (distance > 0 && distance < 1)
-                transformTile(ccg(i, j), distance);
-            else
-                turnOnTile(ccg(i, j));
+            if (distance == 0) turnOffTile(ccg(i, j));
+            else if (distance > 0 && distance < 1) transformTile(ccg(i, j), distance);
+            else turnOnTile(ccg(i, j));
         }
     }
 }
@@ -260,8 +256,8 @@ bool CCTurnOffTiles::initWithSeed(int32_t seed, ccGridSize gridSize, ccTime d) {
 }
 
 CCTurnOffTiles* CCTurnOffTiles::copy() const {
-    return ccNewLike<CCTurnOffTiles>(
-        this, [&](CCTurnOffTiles* a) { return a->initWithSeed(seed_, gridSize_, duration_); });
+    return ccNewLike<CCTurnOffTiles>(this,
+                                     [&](CCTurnOffTiles* a) { return a->initWithSeed(seed_, gridSize_, duration_); });
 }
 
 void CCTurnOffTiles::shuffle(int32_t* array, uint32_t count) { shuffleOrder(array, count); }
@@ -285,10 +281,8 @@ void CCTurnOffTiles::update(ccTime t) {
     for (uint32_t k = 0; k < tilesCount_; ++k) {
         int32_t n = tilesOrder_[k];
         ccGridSize pos = ccg(n / gridSize_.y, n % gridSize_.y);
-        if (static_cast<int64_t>(k) < l)
-            turnOffTile(pos);
-        else
-            turnOnTile(pos);
+        if (static_cast<int64_t>(k) < l) turnOffTile(pos);
+        else turnOnTile(pos);
     }
 }
 

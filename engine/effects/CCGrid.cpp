@@ -6,10 +6,10 @@
 #include "engine/core/CCCamera.h"
 #include "engine/core/CCDirector.h"
 #include "engine/core/CCNode.h"
-#include "engine/textures/CCTexture2D.h"
 #include "engine/platform/EAGLView.h"
 #include "engine/platform/glu.h"
 #include "engine/support/CGPointExtension.h"
+#include "engine/textures/CCTexture2D.h"
 #include "host/eagl/EAGLContext.h"
 #include "host/eagl/glext.h"
 #include "host/foundation/NSException.h"
@@ -95,8 +95,8 @@ bool CCGridBase::initWithSize(ccGridSize gridSize) {
 
     void* data = std::calloc(static_cast<size_t>(potWide) * potHigh, 4);
     if (!data) return false;
-    CCTexture2D* texture = lqAllocInit<CCTexture2D>(
-        [&](CCTexture2D* t) { return t->initWithData(data, format, potWide, potHigh, s); });
+    CCTexture2D* texture =
+        lqAllocInit<CCTexture2D>([&](CCTexture2D* t) { return t->initWithData(data, format, potWide, potHigh, s); });
     std::free(data);
     if (!texture) return false;
     bool ok = false;
@@ -118,8 +118,7 @@ CCGridBase::~CCGridBase() {
 
 std::string CCGridBase::description() const {
     char buf[96];
-    std::snprintf(buf, sizeof buf, "%p | Dimensions = %dx%d", static_cast<const void*>(this), gridSize_.x,
-                  gridSize_.y);
+    std::snprintf(buf, sizeof buf, "%p | Dimensions = %dx%d", static_cast<const void*>(this), gridSize_.x, gridSize_.y);
     return "<" + className() + " = " + buf + ">";
 }
 
@@ -248,8 +247,12 @@ void CCGrid3D::calculateVertexPoints() {
             auto c = static_cast<GLushort>(b + 1);
             auto d = static_cast<GLushort>(a + 1);
             GLushort* e = &indices_[idx * 6];
-            e[0] = a; e[1] = b; e[2] = d;
-            e[3] = b; e[4] = c; e[5] = d;
+            e[0] = a;
+            e[1] = b;
+            e[2] = d;
+            e[3] = b;
+            e[4] = c;
+            e[5] = d;
         }
     }
     originalVertices_ = vertices_;

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/textures/CCTexture2D.h"
 #include "engine/core/ccTypes.h"
+#include "engine/textures/CCTexture2D.h"
 #include "host/foundation/NSObject.h"
 #include "host/quartz/CGGeometry.h"
 

@@ -18,7 +18,10 @@ uint32_t utf16Length(const std::string& s) {
         size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
         if (i + len > s.size()) len = 1;
         for (size_t k = 1; k < len; ++k) {
-            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) { len = 1; break; }
+            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) {
+                len = 1;
+                break;
+            }
         }
         n += len == 4 ? 2 : 1;
         i += len;
@@ -48,8 +51,8 @@ void CCLabelAtlas::updateAtlasValues() {
     const float H = static_cast<float>(tex->pixelsHigh());
     const uint32_t cells = itemsPerRow_ * itemsPerColumn_;
     // Never more quads than the atlas holds, nor characters than the text has bytes.
-    const uint32_t n = std::min({utf16Length(string_), textureAtlas_->capacity(),
-                                 static_cast<uint32_t>(string_.size())});
+    const uint32_t n =
+        std::min({utf16Length(string_), textureAtlas_->capacity(), static_cast<uint32_t>(string_.size())});
     const auto w = static_cast<float>(itemWidth_);
     const auto h = static_cast<float>(itemHeight_);
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/textures/CCAtlasNode.h"
 #include "engine/core/CCProtocols.h"
+#include "engine/textures/CCAtlasNode.h"
 #include "engine/textures/CCTextureAtlas.h"  // complete for the atlas node's owned atlas
 
 class CCLabelAtlas : public CCAtlasNode, public CCLabelProtocol {
@@ -16,9 +16,8 @@ public:
     template <class T = CCLabelAtlas>
     static T* labelWithString(const std::string& string, const std::string& charMapFile, uint32_t itemWidth,
                               uint32_t itemHeight, uint8_t startCharMap) {
-        return lqCreate<T>([&](T* l) {
-            return l->initWithString(string, charMapFile, itemWidth, itemHeight, startCharMap);
-        });
+        return lqCreate<T>(
+            [&](T* l) { return l->initWithString(string, charMapFile, itemWidth, itemHeight, startCharMap); });
     }
     // The same factory under its older name.
     template <class T = CCLabelAtlas>

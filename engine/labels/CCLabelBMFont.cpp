@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "engine/sprites/CCSprite.h"
-#include "engine/textures/CCTexture2D.h"
 #include "engine/support/CCFileUtils.h"
 #include "engine/support/CGPointExtension.h"
+#include "engine/textures/CCTexture2D.h"
 #include "host/foundation/NSLog.h"
 #include "host/uikit/lqImageBuffer.h"
 #include "host/uikit/lqResources.h"
@@ -46,13 +46,25 @@ bool isUTF8(const std::vector<uint8_t>& b) {
     size_t i = 0;
     while (i < b.size()) {
         uint8_t c = b[i];
-        if (c < 0x80) { ++i; continue; }
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
         size_t len;
         uint32_t cp, min;
-        if ((c & 0xE0) == 0xC0) { len = 2; cp = c & 0x1F; min = 0x80; }
-        else if ((c & 0xF0) == 0xE0) { len = 3; cp = c & 0x0F; min = 0x800; }
-        else if ((c & 0xF8) == 0xF0) { len = 4; cp = c & 0x07; min = 0x10000; }
-        else return false;
+        if ((c & 0xE0) == 0xC0) {
+            len = 2;
+            cp = c & 0x1F;
+            min = 0x80;
+        } else if ((c & 0xF0) == 0xE0) {
+            len = 3;
+            cp = c & 0x0F;
+            min = 0x800;
+        } else if ((c & 0xF8) == 0xF0) {
+            len = 4;
+            cp = c & 0x07;
+            min = 0x10000;
+        } else return false;
         if (i + len > b.size()) return false;
         for (size_t k = 1; k < len; ++k) {
             if ((b[i + k] & 0xC0) != 0x80) return false;
@@ -79,7 +91,11 @@ std::u16string utf16(const std::string& s) {
             cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
             for (size_t k = 1; k < len; ++k) {
                 auto b = static_cast<unsigned char>(s[i + k]);
-                if ((b & 0xC0) != 0x80) { cp = 0xFFFD; len = 1; break; }
+                if ((b & 0xC0) != 0x80) {
+                    cp = 0xFFFD;
+                    len = 1;
+                    break;
+                }
                 cp = (cp << 6) | (b & 0x3F);
             }
         }
@@ -101,9 +117,7 @@ bool insideImage(const CGRect& r, CGSize image) {
            r.origin.y + r.size.height <= image.height;
 }
 
-int32_t kerningKey(uint32_t first, uint32_t second) {
-    return static_cast<int32_t>((first << 16) | (second & 0xFFFF));
-}
+int32_t kerningKey(uint32_t first, uint32_t second) { return static_cast<int32_t>((first << 16) | (second & 0xFFFF)); }
 
 }  // namespace
 
@@ -317,8 +331,7 @@ void CCLabelBMFont::createFontChars() {
             fontChar->setVisible(true);
             fontChar->setOpacity(255);
         } else {
-            fontChar = lqAllocInit<CCSprite>(
-                [&](CCSprite* s) { return s->initWithBatchNodeRectInPixels(this, rect); });
+            fontChar = lqAllocInit<CCSprite>([&](CCSprite* s) { return s->initWithBatchNodeRectInPixels(this, rect); });
             if (!fontChar) continue;
             addChild(fontChar, 0, tag);
             fontChar->release();

@@ -36,8 +36,8 @@ void CCLabelTTF::setString(const std::string& string) {
     string_ = string;
     CCTexture2D* tex;
     if (dimensions_.width == 0 && dimensions_.height == 0) {
-        tex = lqAllocInit<CCTexture2D>(
-            [&](CCTexture2D* t) { return t->initWithString(string_, fontName_, fontSize_); });
+        tex =
+            lqAllocInit<CCTexture2D>([&](CCTexture2D* t) { return t->initWithString(string_, fontName_, fontSize_); });
     } else {
         tex = lqAllocInit<CCTexture2D>([&](CCTexture2D* t) {
             return t->initWithString(string_, dimensions_, alignment_, lineBreakMode_, fontName_, fontSize_);

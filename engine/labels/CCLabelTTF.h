@@ -16,9 +16,8 @@ public:
     template <class T = CCLabelTTF>
     static T* labelWithString(const std::string& string, CGSize dimensions, CCTextAlignment alignment,
                               CCLineBreakMode lineBreakMode, const std::string& fontName, float fontSize) {
-        return lqCreate<T>([&](T* l) {
-            return l->initWithString(string, dimensions, alignment, lineBreakMode, fontName, fontSize);
-        });
+        return lqCreate<T>(
+            [&](T* l) { return l->initWithString(string, dimensions, alignment, lineBreakMode, fontName, fontSize); });
     }
     template <class T = CCLabelTTF>
     static T* labelWithString(const std::string& string, CGSize dimensions, CCTextAlignment alignment,

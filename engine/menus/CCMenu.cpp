@@ -20,8 +20,8 @@ float statusBarThickness(bool landscape) {
 // counts[i], raising as the platform's array does past its end.
 unsigned countAt(const std::vector<unsigned>& counts, size_t i) {
     if (i >= counts.size()) {
-        NSException::raise(NSRangeException, lqFormat("index %zu beyond bounds [0 .. %d]", i,
-                                                      static_cast<int>(counts.size()) - 1));
+        NSException::raise(NSRangeException,
+                           lqFormat("index %zu beyond bounds [0 .. %d]", i, static_cast<int>(counts.size()) - 1));
     }
     return counts[i];
 }
@@ -29,8 +29,8 @@ unsigned countAt(const std::vector<unsigned>& counts, size_t i) {
 template <class T>
 T valueAt(const std::vector<T>& values, size_t i) {
     if (i >= values.size()) {
-        NSException::raise(NSRangeException, lqFormat("index %zu beyond bounds [0 .. %d]", i,
-                                                      static_cast<int>(values.size()) - 1));
+        NSException::raise(NSRangeException,
+                           lqFormat("index %zu beyond bounds [0 .. %d]", i, static_cast<int>(values.size()) - 1));
     }
     return values[i];
 }
@@ -276,8 +276,7 @@ void CCMenu::alignItemsInRows(const std::vector<unsigned>& columns) {
         }
         CGSize s = child->contentSize();
         columnWidth = static_cast<unsigned>(std::max(static_cast<float>(columnWidth), s.width));
-        child->setPosition(
-            ccp(x + static_cast<float>(valueAt(columnWidths, column) / 2), y - winSize.height / 2));
+        child->setPosition(ccp(x + static_cast<float>(valueAt(columnWidths, column) / 2), y - winSize.height / 2));
         y -= s.height + 5;
         ++rowsOccupied;
         if (rowsOccupied >= columnRows) {

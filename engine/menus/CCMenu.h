@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "engine/core/CCLayer.h"
-#include "engine/menus/CCMenuItem.h"
 #include "engine/core/CCProtocols.h"
+#include "engine/menus/CCMenuItem.h"
 
 enum tCCMenuState : int32_t {
     kCCMenuIdle = 0,

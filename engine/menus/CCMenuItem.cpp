@@ -162,20 +162,18 @@ _ccColor3B CCMenuItemLabel::color() const {
 
 // --- CCMenuItemAtlasFont ----------------------------------------------------------
 
-bool CCMenuItemAtlasFont::initFromString(const std::string& value, const std::string& charMapFile,
-                                         uint32_t itemWidth, uint32_t itemHeight, uint8_t startCharMap,
-                                         NSObject* target, const SEL& selector) {
+bool CCMenuItemAtlasFont::initFromString(const std::string& value, const std::string& charMapFile, uint32_t itemWidth,
+                                         uint32_t itemHeight, uint8_t startCharMap, NSObject* target,
+                                         const SEL& selector) {
     CCLabelAtlas* label = CCLabelAtlas::labelWithString(value, charMapFile, itemWidth, itemHeight, startCharMap);
     if (!label) return false;
     return initWithLabel(label, target, selector);
 }
 
-bool CCMenuItemAtlasFont::initFromString(const std::string& value, const std::string& charMapFile,
-                                         uint32_t itemWidth, uint32_t itemHeight, uint8_t startCharMap,
-                                         Block block) {
+bool CCMenuItemAtlasFont::initFromString(const std::string& value, const std::string& charMapFile, uint32_t itemWidth,
+                                         uint32_t itemHeight, uint8_t startCharMap, Block block) {
     NSObject* target = targetForBlock(std::move(block));
-    return initFromString(value, charMapFile, itemWidth, itemHeight, startCharMap, target,
-                          CCBlock::senderSelector());
+    return initFromString(value, charMapFile, itemWidth, itemHeight, startCharMap, target, CCBlock::senderSelector());
 }
 
 // --- CCMenuItemFont ---------------------------------------------------------------
@@ -333,8 +331,7 @@ bool CCMenuItemImage::initFromNormalImage(const std::string& normal, const std::
 
 // --- CCMenuItemToggle -------------------------------------------------------------
 
-bool CCMenuItemToggle::initWithTarget(NSObject* target, const SEL& selector,
-                                      std::initializer_list<CCMenuItem*> items) {
+bool CCMenuItemToggle::initWithTarget(NSObject* target, const SEL& selector, std::initializer_list<CCMenuItem*> items) {
     if (!CCMenuItem::initWithTarget(target, selector)) return false;
     subItems_ = Ref<CCArray>::adopt(CCArray::alloc_initWithCapacity(2));
     for (CCMenuItem* item : items) {
@@ -354,9 +351,8 @@ bool CCMenuItemToggle::initWithBlock(Block block, std::initializer_list<CCMenuIt
 void CCMenuItemToggle::setSelectedIndex(uint32_t index) {
     if (index == selectedIndex_) return;
     if (!subItems_ || index >= subItems_->count()) {
-        NSException::raise(NSRangeException,
-                           lqFormat("index %u beyond bounds [0 .. %d]", index,
-                                    subItems_ ? static_cast<int>(subItems_->count()) - 1 : -1));
+        NSException::raise(NSRangeException, lqFormat("index %u beyond bounds [0 .. %d]", index,
+                                                      subItems_ ? static_cast<int>(subItems_->count()) - 1 : -1));
     }
     selectedIndex_ = index;
     removeChildByTag(kCCToggleShownItemTag, false);

@@ -240,7 +240,7 @@ protected:
     // Puts `image` in the place of `slot` (both children of the item).
     void replaceImage(CCNode*& slot, CCNode* image, bool visible);
 
-    CCNode* normalImage_ = nullptr;    // children
+    CCNode* normalImage_ = nullptr;  // children
     CCNode* selectedImage_ = nullptr;
     CCNode* disabledImage_ = nullptr;
 };
@@ -258,8 +258,7 @@ public:
         return itemFromNormalImage<T>(normal, selected, std::string(), target, selector);
     }
     template <class T = CCMenuItemImage>
-    static T* itemFromNormalImage(const std::string& normal, const std::string& selected,
-                                  const std::string& disabled) {
+    static T* itemFromNormalImage(const std::string& normal, const std::string& selected, const std::string& disabled) {
         return itemFromNormalImage<T>(normal, selected, disabled, nullptr, SEL());
     }
     template <class T = CCMenuItemImage>

@@ -1,8 +1,8 @@
 #include "engine/particles/CCParticleExamples.h"
 
 #include "engine/core/CCDirector.h"
-#include "engine/textures/CCTextureCache.h"
 #include "engine/support/CGPointExtension.h"
+#include "engine/textures/CCTextureCache.h"
 
 namespace {
 
@@ -43,28 +43,169 @@ constexpr _ccColor4F kBlackOpaque{0, 0, 0, 1};
 constexpr _ccColor4F kHalfGrey{0.5f, 0.5f, 0.5f, 1};
 constexpr _ccColor4F kHalfGreyVar{0.5f, 0.5f, 0.5f, 0};
 
-const Preset kFireworks{-1, {0, -90}, 180, 50, 0, 0, 0, 0, 90, 20, centre, none, 3.5f, 1, Rate::PerLife, 0, 8, 2,
-                        kHalfGrey, {0.5f, 0.5f, 0.5f, 0.1f}, {0.1f, 0.1f, 0.1f, 0.2f}, {0.1f, 0.1f, 0.1f, 0.2f}, false};
-const Preset kFire{-1, {0, 0}, 60, 20, 0, 0, 0, 0, 90, 10, fireBase, fireSpread, 3, 0.25f, Rate::PerLife, 0, 54, 10,
-                   kFireColour, kNoColour, kBlackOpaque, kNoColour, true};
-const Preset kSun{-1, {0, 0}, 20, 5, 0, 0, 0, 0, 90, 360, centre, none, 1, 0.5f, Rate::PerLife, 0, 30, 10,
-                  kFireColour, kNoColour, kBlackOpaque, kNoColour, true};
-const Preset kGalaxy{-1, {0, 0}, 60, 10, -80, 0, 80, 0, 90, 360, centre, none, 4, 1, Rate::PerLife, 0, 37, 10,
-                     {0.12f, 0.25f, 0.76f, 1}, kNoColour, kBlackOpaque, kNoColour, true};
-const Preset kFlower{-1, {0, 0}, 80, 10, -60, 0, 15, 0, 90, 360, centre, none, 4, 1, Rate::PerLife, 0, 30, 10,
-                     kHalfGrey, {0.5f, 0.5f, 0.5f, 0.5f}, kBlackOpaque, kNoColour, true};
-const Preset kMeteor{-1, {-200, 200}, 15, 5, 0, 0, 0, 0, 90, 360, centre, none, 2, 1, Rate::PerLife, 0, 60, 10,
-                     {0.2f, 0.4f, 0.7f, 1}, {0, 0, 0.2f, 0.1f}, kBlackOpaque, kNoColour, true};
-const Preset kSpiral{-1, {0, 0}, 150, 0, -380, 0, 45, 0, 90, 0, centre, none, 12, 0, Rate::PerLife, 0, 20, 0,
-                     kHalfGrey, kHalfGreyVar, kHalfGrey, kHalfGreyVar, false};
-const Preset kExplosion{0.1f, {0, 0}, 70, 40, 0, 0, 0, 0, 90, 360, centre, none, 5, 2, Rate::PerDuration, 0, 15, 10,
-                        {0.7f, 0.1f, 0.2f, 1}, kHalfGreyVar, kHalfGreyVar, kHalfGreyVar, false};
-const Preset kSmoke{-1, {0, 0}, 25, 10, 0, 0, 0, 0, 90, 5, bottomCentre, smokeSpread, 4, 1, Rate::PerLife, 0, 60, 10,
-                    {0.8f, 0.8f, 0.8f, 1}, {0.02f, 0.02f, 0.02f, 0}, kBlackOpaque, kNoColour, false};
-const Preset kSnow{-1, {0, -1}, 5, 1, 0, 1, 0, 1, -90, 5, aboveTop, acrossWidth, 45, 15, Rate::Fixed, 10, 10, 5,
-                   {1, 1, 1, 1}, kNoColour, {1, 1, 1, 0}, kNoColour, false};
-const Preset kRain{-1, {10, -10}, 130, 30, 0, 1, 0, 1, -90, 5, topCentre, acrossWidth, 4.5f, 0, Rate::Fixed, 20, 4, 2,
-                   {0.7f, 0.8f, 1, 1}, kNoColour, {0.7f, 0.8f, 1, 0.5f}, kNoColour, false};
+const Preset kFireworks{-1,
+                        {0, -90},
+                        180,
+                        50,
+                        0,
+                        0,
+                        0,
+                        0,
+                        90,
+                        20,
+                        centre,
+                        none,
+                        3.5f,
+                        1,
+                        Rate::PerLife,
+                        0,
+                        8,
+                        2,
+                        kHalfGrey,
+                        {0.5f, 0.5f, 0.5f, 0.1f},
+                        {0.1f, 0.1f, 0.1f, 0.2f},
+                        {0.1f, 0.1f, 0.1f, 0.2f},
+                        false};
+const Preset kFire{-1,          {0, 0},    60,
+                   20,          0,         0,
+                   0,           0,         90,
+                   10,          fireBase,  fireSpread,
+                   3,           0.25f,     Rate::PerLife,
+                   0,           54,        10,
+                   kFireColour, kNoColour, kBlackOpaque,
+                   kNoColour,   true};
+const Preset kSun{-1,          {0, 0},    20,
+                  5,           0,         0,
+                  0,           0,         90,
+                  360,         centre,    none,
+                  1,           0.5f,      Rate::PerLife,
+                  0,           30,        10,
+                  kFireColour, kNoColour, kBlackOpaque,
+                  kNoColour,   true};
+const Preset kGalaxy{-1,
+                     {0, 0},
+                     60,
+                     10,
+                     -80,
+                     0,
+                     80,
+                     0,
+                     90,
+                     360,
+                     centre,
+                     none,
+                     4,
+                     1,
+                     Rate::PerLife,
+                     0,
+                     37,
+                     10,
+                     {0.12f, 0.25f, 0.76f, 1},
+                     kNoColour,
+                     kBlackOpaque,
+                     kNoColour,
+                     true};
+const Preset kFlower{-1,           {0, 0},    80,  10, -60,           0, 15, 0,  90,        360,
+                     centre,       none,      4,   1,  Rate::PerLife, 0, 30, 10, kHalfGrey, {0.5f, 0.5f, 0.5f, 0.5f},
+                     kBlackOpaque, kNoColour, true};
+const Preset kMeteor{-1,
+                     {-200, 200},
+                     15,
+                     5,
+                     0,
+                     0,
+                     0,
+                     0,
+                     90,
+                     360,
+                     centre,
+                     none,
+                     2,
+                     1,
+                     Rate::PerLife,
+                     0,
+                     60,
+                     10,
+                     {0.2f, 0.4f, 0.7f, 1},
+                     {0, 0, 0.2f, 0.1f},
+                     kBlackOpaque,
+                     kNoColour,
+                     true};
+const Preset kSpiral{-1,        {0, 0},       150,  0, -380,          0, 45, 0, 90,        0,
+                     centre,    none,         12,   0, Rate::PerLife, 0, 20, 0, kHalfGrey, kHalfGreyVar,
+                     kHalfGrey, kHalfGreyVar, false};
+const Preset kExplosion{0.1f,
+                        {0, 0},
+                        70,
+                        40,
+                        0,
+                        0,
+                        0,
+                        0,
+                        90,
+                        360,
+                        centre,
+                        none,
+                        5,
+                        2,
+                        Rate::PerDuration,
+                        0,
+                        15,
+                        10,
+                        {0.7f, 0.1f, 0.2f, 1},
+                        kHalfGreyVar,
+                        kHalfGreyVar,
+                        kHalfGreyVar,
+                        false};
+const Preset kSmoke{-1,
+                    {0, 0},
+                    25,
+                    10,
+                    0,
+                    0,
+                    0,
+                    0,
+                    90,
+                    5,
+                    bottomCentre,
+                    smokeSpread,
+                    4,
+                    1,
+                    Rate::PerLife,
+                    0,
+                    60,
+                    10,
+                    {0.8f, 0.8f, 0.8f, 1},
+                    {0.02f, 0.02f, 0.02f, 0},
+                    kBlackOpaque,
+                    kNoColour,
+                    false};
+const Preset kSnow{-1,           {0, -1},     5,    1,  0,           1,  0,  1, -90,          5,
+                   aboveTop,     acrossWidth, 45,   15, Rate::Fixed, 10, 10, 5, {1, 1, 1, 1}, kNoColour,
+                   {1, 1, 1, 0}, kNoColour,   false};
+const Preset kRain{-1,
+                   {10, -10},
+                   130,
+                   30,
+                   0,
+                   1,
+                   0,
+                   1,
+                   -90,
+                   5,
+                   topCentre,
+                   acrossWidth,
+                   4.5f,
+                   0,
+                   Rate::Fixed,
+                   20,
+                   4,
+                   2,
+                   {0.7f, 0.8f, 1, 1},
+                   kNoColour,
+                   {0.7f, 0.8f, 1, 0.5f},
+                   kNoColour,
+                   false};
 
 bool apply(CCParticleSystemQuad* p, const Preset& v) {
     p->setDuration(v.duration);
@@ -108,11 +249,10 @@ bool apply(CCParticleSystemQuad* p, const Preset& v) {
 
 }  // namespace
 
-#define LQ_PARTICLE_PRESET(Class, count, preset)                                        \
-    bool Class::init() { return initWithTotalParticles(count); }                       \
-    bool Class::initWithTotalParticles(uint32_t numberOfParticles) {                    \
-        return CCParticleSystemQuad::initWithTotalParticles(numberOfParticles) &&       \
-               apply(this, preset);                                                     \
+#define LQ_PARTICLE_PRESET(Class, count, preset)                                                       \
+    bool Class::init() { return initWithTotalParticles(count); }                                       \
+    bool Class::initWithTotalParticles(uint32_t numberOfParticles) {                                   \
+        return CCParticleSystemQuad::initWithTotalParticles(numberOfParticles) && apply(this, preset); \
     }
 
 LQ_PARTICLE_PRESET(CCParticleFireworks, 1500, kFireworks)

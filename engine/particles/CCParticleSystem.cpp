@@ -4,12 +4,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/textures/CCTextureCache.h"
 #include "engine/core/ccMacros.h"
 #include "engine/support/CCFileUtils.h"
 #include "engine/support/CGPointExtension.h"
 #include "engine/support/ZipUtils.h"
 #include "engine/support/base64.h"
+#include "engine/textures/CCTextureCache.h"
 #include "host/foundation/LQRandom.h"
 #include "host/foundation/NSDictionary.h"
 #include "host/foundation/NSLog.h"
@@ -270,10 +270,8 @@ void CCParticleSystem::initParticle(sCCParticle* p) {
     p->rotation = startA;
     p->deltaRotation = (endA - startA) / p->timeToLive;
 
-    if (positionType_ == kCCParticlePositionFree)
-        p->startPosition = ccpMult(convertToWorldSpace(CGPointZero), s);
-    else if (positionType_ == kCCParticlePositionRelative)
-        p->startPosition = ccpMult(position_, s);
+    if (positionType_ == kCCParticlePositionFree) p->startPosition = ccpMult(convertToWorldSpace(CGPointZero), s);
+    else if (positionType_ == kCCParticlePositionRelative) p->startPosition = ccpMult(position_, s);
 
     float a = degreesToRadians(angle_ + angleVar_ * randMinus1To1());
 
@@ -293,7 +291,8 @@ void CCParticleSystem::initParticle(sCCParticle* p) {
             p->mode.B.deltaRadius = (endR - startR) / p->timeToLive;
         }
         p->mode.B.angle = a;
-        p->mode.B.angularSpeed = degreesToRadians(mode_.B.rotatePerSecond + mode_.B.rotatePerSecondVar * randMinus1To1());
+        p->mode.B.angularSpeed =
+            degreesToRadians(mode_.B.rotatePerSecond + mode_.B.rotatePerSecondVar * randMinus1To1());
     }
 }
 
@@ -331,10 +330,8 @@ void CCParticleSystem::update(ccTime dt) {
     particleIdx_ = 0;
     const float s = CC_CONTENT_SCALE_FACTOR();
     CGPoint currentPosition = CGPointZero;
-    if (positionType_ == kCCParticlePositionFree)
-        currentPosition = ccpMult(convertToWorldSpace(CGPointZero), s);
-    else if (positionType_ == kCCParticlePositionRelative)
-        currentPosition = ccpMult(position_, s);
+    if (positionType_ == kCCParticlePositionFree) currentPosition = ccpMult(convertToWorldSpace(CGPointZero), s);
+    else if (positionType_ == kCCParticlePositionRelative) currentPosition = ccpMult(position_, s);
 
     while (particleIdx_ < particleCount_) {
         sCCParticle* p = &particles_[particleIdx_];

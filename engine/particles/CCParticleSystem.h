@@ -11,8 +11,8 @@
 
 #include "engine/core/CCNode.h"
 #include "engine/core/CCProtocols.h"
-#include "engine/textures/CCTexture2D.h"
 #include "engine/core/ccTypes.h"
+#include "engine/textures/CCTexture2D.h"
 
 class NSDictionary;
 
@@ -44,10 +44,10 @@ struct sCCParticle {
     _ccColor4F color;
     _ccColor4F deltaColor;  // per second
     float size;
-    float deltaSize;        // per second
-    float rotation;         // degrees
-    float deltaRotation;    // degrees per second
-    float timeToLive;       // seconds
+    float deltaSize;      // per second
+    float rotation;       // degrees
+    float deltaRotation;  // degrees per second
+    float timeToLive;     // seconds
     union Mode {
         struct Gravity {
             CGPoint direction;  // pixels per second
@@ -58,7 +58,7 @@ struct sCCParticle {
             float angle;         // radians
             float angularSpeed;  // radians per second
             float radius;
-            float deltaRadius;   // per second
+            float deltaRadius;  // per second
         } B;
         Mode() : A{} {}
     } mode;
@@ -96,7 +96,10 @@ public:
 
     // Renderer hooks: each living particle with its draw position in pixels
     // (particleIdx names its slot), then once after the particles of an update.
-    virtual void updateQuadWithParticle(sCCParticle* particle, CGPoint newPosition) { (void)particle; (void)newPosition; }
+    virtual void updateQuadWithParticle(sCCParticle* particle, CGPoint newPosition) {
+        (void)particle;
+        (void)newPosition;
+    }
     virtual void postStep() {}
 
     // CCTextureProtocol.

@@ -23,7 +23,8 @@ inline GLubyte colourByte(float c) {
 bool CCParticleSystemPoint::initWithTotalParticles(uint32_t numberOfParticles) {
     if (!CCParticleSystem::initWithTotalParticles(numberOfParticles)) return false;
 
-    vertices_ = static_cast<_ccPointSprite*>(std::calloc(totalParticles_ ? totalParticles_ : 1, sizeof(_ccPointSprite)));
+    vertices_ =
+        static_cast<_ccPointSprite*>(std::calloc(totalParticles_ ? totalParticles_ : 1, sizeof(_ccPointSprite)));
     if (!vertices_) {
         NSLog("Particle system: not enough memory");
         // The scheduler holds us through the update: let go, or we never die.

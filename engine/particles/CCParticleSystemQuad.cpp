@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <cstdlib>
 
-#include "engine/sprites/CCSpriteFrame.h"
 #include "engine/core/ccMacros.h"
+#include "engine/sprites/CCSpriteFrame.h"
 #include "host/foundation/NSLog.h"
 
 static_assert(sizeof(_ccV2F_C4B_T2F_Quad) == 80, "quad records are 80 bytes");
@@ -50,7 +50,9 @@ bool CCParticleSystemQuad::initWithTotalParticles(uint32_t numberOfParticles) {
     }
 
     CGRect whole = CGRectZero;
-    if (texture_) whole = CGRectMake(0, 0, static_cast<float>(texture_->pixelsWide()), static_cast<float>(texture_->pixelsHigh()));
+    if (texture_)
+        whole =
+            CGRectMake(0, 0, static_cast<float>(texture_->pixelsWide()), static_cast<float>(texture_->pixelsHigh()));
     initTexCoordsWithRect(whole);
     initIndices();
 

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/textures/CCTextureCache.h"
 #include "engine/core/ccMacros.h"
 #include "engine/support/CGPointExtension.h"
+#include "engine/textures/CCTextureCache.h"
 
 // --- Segment ------------------------------------------------------------------------
 

@@ -11,8 +11,8 @@
 #include "engine/core/CCArray.h"
 #include "engine/core/CCNode.h"
 #include "engine/core/CCProtocols.h"
-#include "engine/textures/CCTexture2D.h"
 #include "engine/core/ccTypes.h"
+#include "engine/textures/CCTexture2D.h"
 
 // Point pairs per segment.
 inline constexpr uint32_t kCCRibbonSegmentPoints = 50;

@@ -48,8 +48,8 @@ bool EAGLView::initWithFrame(CGRect frame, const std::string& format, uint32_t d
 
 bool EAGLView::setupSurfaceWithSharegroup(EAGLSharegroup* sharegroup) {
     setLayerOpaque(true);
-    ES1Renderer* r = ES1Renderer::alloc_initWithDepthFormat(depthFormat_, convertPixelFormat(pixelformat_),
-                                                            sharegroup, multiSampling_, requestedSamples_);
+    ES1Renderer* r = ES1Renderer::alloc_initWithDepthFormat(depthFormat_, convertPixelFormat(pixelformat_), sharegroup,
+                                                            multiSampling_, requestedSamples_);
     if (!r) return false;
     renderer_ = Ref<ES1Renderer>::adopt(r);
     context_ = renderer_->context();
@@ -133,8 +133,7 @@ uint32_t EAGLView::convertPixelFormat(const std::string& format) {
 
 CGPoint EAGLView::convertPointFromViewToSurface(CGPoint point) const {
     CGRect b = bounds();
-    return {(point.x - b.origin.x) / b.size.width * size_.width,
-            (point.y - b.origin.y) / b.size.height * size_.height};
+    return {(point.x - b.origin.x) / b.size.width * size_.width, (point.y - b.origin.y) / b.size.height * size_.height};
 }
 
 CGRect EAGLView::convertRectFromViewToSurface(CGRect rect) const {

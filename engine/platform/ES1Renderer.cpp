@@ -25,8 +25,7 @@ bool ES1Renderer::initWithDepthFormat(uint32_t depthFormat, uint32_t pixelFormat
     glGenRenderbuffersOES(1, &colorRenderbuffer_);
     glBindFramebufferOES(GL_FRAMEBUFFER_OES, defaultFramebuffer_);
     glBindRenderbufferOES(GL_RENDERBUFFER_OES, colorRenderbuffer_);
-    glFramebufferRenderbufferOES(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_RENDERBUFFER_OES,
-                                 colorRenderbuffer_);
+    glFramebufferRenderbufferOES(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_RENDERBUFFER_OES, colorRenderbuffer_);
 
     depthFormat_ = depthFormat;
     pixelFormat_ = pixelFormat;
@@ -59,8 +58,8 @@ bool ES1Renderer::resizeFromLayer(EAGLDrawable* layer) {
         glBindFramebufferOES(GL_FRAMEBUFFER_OES, msaaFramebuffer_);
         glGenRenderbuffersOES(1, &msaaColorbuffer_);
         glBindRenderbufferOES(GL_RENDERBUFFER_OES, msaaColorbuffer_);
-        glRenderbufferStorageMultisampleAPPLE(GL_RENDERBUFFER_OES, static_cast<GLsizei>(samplesToUse_),
-                                              pixelFormat_, backingWidth_, backingHeight_);
+        glRenderbufferStorageMultisampleAPPLE(GL_RENDERBUFFER_OES, static_cast<GLsizei>(samplesToUse_), pixelFormat_,
+                                              backingWidth_, backingHeight_);
         glFramebufferRenderbufferOES(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_RENDERBUFFER_OES,
                                      msaaColorbuffer_);
         if (glCheckFramebufferStatusOES(GL_FRAMEBUFFER_OES) != GL_FRAMEBUFFER_COMPLETE_OES) return false;
@@ -72,10 +71,8 @@ bool ES1Renderer::resizeFromLayer(EAGLDrawable* layer) {
         if (multiSampling_ && glRenderbufferStorageMultisampleAPPLE)
             glRenderbufferStorageMultisampleAPPLE(GL_RENDERBUFFER_OES, static_cast<GLsizei>(samplesToUse_),
                                                   depthFormat_, backingWidth_, backingHeight_);
-        else
-            glRenderbufferStorageOES(GL_RENDERBUFFER_OES, depthFormat_, backingWidth_, backingHeight_);
-        glFramebufferRenderbufferOES(GL_FRAMEBUFFER_OES, GL_DEPTH_ATTACHMENT_OES, GL_RENDERBUFFER_OES,
-                                     depthBuffer_);
+        else glRenderbufferStorageOES(GL_RENDERBUFFER_OES, depthFormat_, backingWidth_, backingHeight_);
+        glFramebufferRenderbufferOES(GL_FRAMEBUFFER_OES, GL_DEPTH_ATTACHMENT_OES, GL_RENDERBUFFER_OES, depthBuffer_);
         glBindRenderbufferOES(GL_RENDERBUFFER_OES, colorRenderbuffer_);
     }
 

@@ -25,8 +25,8 @@ public:
     static ES1Renderer* alloc_initWithDepthFormat(uint32_t depthFormat, uint32_t pixelFormat,
                                                   EAGLSharegroup* sharegroup, bool multiSampling,
                                                   uint32_t requestedSamples);
-    bool initWithDepthFormat(uint32_t depthFormat, uint32_t pixelFormat, EAGLSharegroup* sharegroup,
-                             bool multiSampling, uint32_t requestedSamples);
+    bool initWithDepthFormat(uint32_t depthFormat, uint32_t pixelFormat, EAGLSharegroup* sharegroup, bool multiSampling,
+                             uint32_t requestedSamples);
 
     bool resizeFromLayer(EAGLDrawable* layer) override;
     EAGLContext* context() const override { return context_; }

@@ -13,7 +13,11 @@ void gluPerspective(float fovy, float aspect, float zNear, float zFar) {
 namespace {
 void normalize(float v[3]) {
     float len = sqrtf(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-    if (len != 0) { v[0] /= len; v[1] /= len; v[2] /= len; }
+    if (len != 0) {
+        v[0] /= len;
+        v[1] /= len;
+        v[2] /= len;
+    }
 }
 void cross(const float a[3], const float b[3], float out[3]) {
     out[0] = a[1] * b[2] - a[2] * b[1];
@@ -22,8 +26,8 @@ void cross(const float a[3], const float b[3], float out[3]) {
 }
 }  // namespace
 
-void gluLookAt(float eyeX, float eyeY, float eyeZ, float centerX, float centerY, float centerZ,
-               float upX, float upY, float upZ) {
+void gluLookAt(float eyeX, float eyeY, float eyeZ, float centerX, float centerY, float centerZ, float upX, float upY,
+               float upZ) {
     float z[3] = {eyeX - centerX, eyeY - centerY, eyeZ - centerZ};
     normalize(z);
     float y[3] = {upX, upY, upZ};

@@ -2,5 +2,5 @@
 #pragma once
 
 void gluPerspective(float fovy, float aspect, float zNear, float zFar);
-void gluLookAt(float eyeX, float eyeY, float eyeZ, float centerX, float centerY, float centerZ,
-               float upX, float upY, float upZ);
+void gluLookAt(float eyeX, float eyeY, float eyeZ, float centerX, float centerY, float centerZ, float upX, float upY,
+               float upZ);

@@ -6,9 +6,9 @@
 #include <cstddef>
 
 #include "engine/sprites/CCSprite.h"
+#include "engine/support/CGPointExtension.h"
 #include "engine/textures/CCTexture2D.h"
 #include "engine/textures/CCTextureCache.h"
-#include "engine/support/CGPointExtension.h"
 
 static_assert(sizeof(_ccV2F_C4B_T2F) == 20, "the interleaved stride handed to GL");
 static_assert(offsetof(_ccV2F_C4B_T2F, colors) == 8 && offsetof(_ccV2F_C4B_T2F, texCoords) == 12);

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "engine/core/CCDirector.h"
-#include "engine/sprites/CCSprite.h"
 #include "engine/core/ccMacros.h"
+#include "engine/sprites/CCSprite.h"
 #include "engine/support/CCFileUtils.h"
 #include "engine/support/CGPointExtension.h"
 #include "host/eagl/glext.h"

@@ -27,8 +27,7 @@ bool CCAnimationCache::init() {
 }
 
 std::string CCAnimationCache::description() const {
-    return lqFormat("<%s = %p | num of animations = %u>", className().c_str(), static_cast<const void*>(this),
-                    count());
+    return lqFormat("<%s = %p | num of animations = %u>", className().c_str(), static_cast<const void*>(this), count());
 }
 
 void CCAnimationCache::addAnimation(CCAnimation* animation, const std::string& name) {

@@ -6,15 +6,15 @@
 #include <cstddef>
 #include <utility>
 
+#include "engine/core/ccMacros.h"
 #include "engine/sprites/CCAnimation.h"
 #include "engine/sprites/CCAnimationCache.h"
 #include "engine/sprites/CCSpriteBatchNode.h"
 #include "engine/sprites/CCSpriteFrame.h"
 #include "engine/sprites/CCSpriteFrameCache.h"
+#include "engine/support/CGPointExtension.h"
 #include "engine/textures/CCTextureAtlas.h"
 #include "engine/textures/CCTextureCache.h"
-#include "engine/core/ccMacros.h"
-#include "engine/support/CGPointExtension.h"
 #include "host/foundation/NSException.h"
 #include "host/foundation/NSLog.h"
 #include "host/uikit/lqImageBuffer.h"
@@ -152,8 +152,8 @@ bool CCSprite::initWithBatchNodeRectInPixels(CCSpriteBatchNode* batchNode, CGRec
 
 std::string CCSprite::description() const {
     return lqFormat("<%s = %p | Rect = (%.2f,%.2f,%.2f,%.2f) | tag = %i | atlasIndex = %u>", className().c_str(),
-                    static_cast<const void*>(this), rect_.origin.x, rect_.origin.y, rect_.size.width,
-                    rect_.size.height, tag_, atlasIndex_);
+                    static_cast<const void*>(this), rect_.origin.x, rect_.origin.y, rect_.size.width, rect_.size.height,
+                    tag_, atlasIndex_);
 }
 
 CCSpriteFrame* CCSprite::frameFromSharedCache(const std::string& name) {
@@ -222,10 +222,8 @@ void CCSprite::setTextureRectInPixels(CGRect rect, bool rotated, CGSize untrimme
     offsetPositionInPixels_.x = offset.x + (contentSizeInPixels_.width - rectInPixels_.size.width) / 2;
     offsetPositionInPixels_.y = offset.y + (contentSizeInPixels_.height - rectInPixels_.size.height) / 2;
 
-    if (usesBatchNode_)
-        dirty_ = true;
-    else
-        setSelfRenderCorners();
+    if (usesBatchNode_) dirty_ = true;
+    else setSelfRenderCorners();
 }
 
 void CCSprite::updateTextureCoords(CGRect rect) {
@@ -328,8 +326,8 @@ void CCSprite::updateTransform() {
         m = CGAffineTransformMake(c * scaleX_, s * scaleX_, -s * scaleY_, c * scaleY_, positionInPixels_.x,
                                   positionInPixels_.y);
         if (skewX_ != 0 || skewY_ != 0) m = CGAffineTransformConcat(skewTransform(skewX_, skewY_), m);
-        m = CGAffineTransformConcat(
-            CGAffineTransformMake(1, 0, 0, 1, -anchorPointInPixels_.x, -anchorPointInPixels_.y), m);
+        m = CGAffineTransformConcat(CGAffineTransformMake(1, 0, 0, 1, -anchorPointInPixels_.x, -anchorPointInPixels_.y),
+                                    m);
     } else {
         // Deeper: each node's own part, then its parent's, up to the batch node.
         m = CGAffineTransformIdentity;
@@ -456,7 +454,8 @@ void CCSprite::setDirtyRecursively(bool dirty) {
     dirty_ = recursiveDirty_ = dirty;
     if (hasChildren_ && children_) {
         for (uint32_t i = 0; i < children_->count(); ++i) {
-            if (CCSprite* sprite = dynamic_cast<CCSprite*>(children_->objectAtIndex(i))) sprite->setDirtyRecursively(true);
+            if (CCSprite* sprite = dynamic_cast<CCSprite*>(children_->objectAtIndex(i)))
+                sprite->setDirtyRecursively(true);
         }
     }
 }
@@ -551,10 +550,8 @@ void CCSprite::updateColor() {
     if (usesBatchNode_) {
         if (_ccV3F_C4B_T2F_Quad* s = slot()) {
             // A slot that keeps the corners takes only the colours.
-            if (slotHoldsQuad_)
-                s->bl.colors = s->br.colors = s->tl.colors = s->tr.colors = c;
-            else
-                *s = quad_;
+            if (slotHoldsQuad_) s->bl.colors = s->br.colors = s->tl.colors = s->tr.colors = c;
+            else *s = quad_;
             textureAtlas_->quadChanged(atlasIndex_);
         } else {
             dirty_ = true;

@@ -9,8 +9,8 @@
 
 #include "engine/core/CCNode.h"
 #include "engine/core/CCProtocols.h"
-#include "engine/textures/CCTexture2D.h"
 #include "engine/core/ccTypes.h"
+#include "engine/textures/CCTexture2D.h"
 #include "host/foundation/NSDictionary.h"
 #include "host/quartz/CGGeometry.h"
 
@@ -46,7 +46,9 @@ class alignas(64) CCSprite : public CCNode, public CCRGBAProtocol, public CCText
 public:
     // --- Factories (autoreleased; null when the initialiser refuses) --------
     template <class T = CCSprite>
-    static T* node() { return CCNode::node<T>(); }
+    static T* node() {
+        return CCNode::node<T>();
+    }
     template <class T = CCSprite>
     static T* spriteWithTexture(CCTexture2D* texture) {
         return lqCreate<T>([&](T* s) { return s->initWithTexture(texture); });
@@ -249,8 +251,8 @@ protected:
     //   parentIsBatch_            no parent, or the batch node as parent:
     //                             the sprite's own transform alone places
     //                             its quad
-    CCTextureAtlas* textureAtlas_ = nullptr;   // not owned: the batch node's
-    CCSpriteBatchNode* batchNode_ = nullptr;   // not owned
+    CCTextureAtlas* textureAtlas_ = nullptr;  // not owned: the batch node's
+    CCSpriteBatchNode* batchNode_ = nullptr;  // not owned
     uint32_t atlasIndex_ = 0;
     CGPoint offsetPositionInPixels_;
     CGRect rectInPixels_;

@@ -11,8 +11,8 @@
 #include "engine/core/CCArray.h"
 #include "engine/core/CCNode.h"
 #include "engine/core/CCProtocols.h"
-#include "engine/textures/CCTextureAtlas.h"
 #include "engine/core/ccTypes.h"
+#include "engine/textures/CCTextureAtlas.h"
 #include "host/quartz/CGGeometry.h"
 
 class CCSprite;

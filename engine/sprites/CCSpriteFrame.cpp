@@ -21,8 +21,8 @@ bool CCSpriteFrame::initWithTexture(CCTexture2D* texture, CGRect rectInPixels, b
 
 std::string CCSpriteFrame::description() const {
     return lqFormat("<%s = %p | TextureName=%u, Rect = (%.2f,%.2f,%.2f,%.2f)> rotated:%d", className().c_str(),
-                    static_cast<const void*>(this), texture_ ? texture_->name() : 0u, rect_.origin.x,
-                    rect_.origin.y, rect_.size.width, rect_.size.height, rotated_ ? 1 : 0);
+                    static_cast<const void*>(this), texture_ ? texture_->name() : 0u, rect_.origin.x, rect_.origin.y,
+                    rect_.size.width, rect_.size.height, rotated_ ? 1 : 0);
 }
 
 CCSpriteFrame* CCSpriteFrame::copy() const {

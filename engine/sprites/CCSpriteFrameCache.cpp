@@ -5,9 +5,9 @@
 
 #include "engine/sprites/CCSprite.h"
 #include "engine/sprites/CCSpriteFrame.h"
+#include "engine/support/CCFileUtils.h"
 #include "engine/textures/CCTexture2D.h"
 #include "engine/textures/CCTextureCache.h"
-#include "engine/support/CCFileUtils.h"
 #include "host/foundation/NSArray.h"
 #include "host/foundation/NSLog.h"
 #include "host/foundation/NSNumber.h"
@@ -126,7 +126,8 @@ void CCSpriteFrameCache::addSpriteFramesWithDictionary(NSDictionary* dictionary,
     if (!frames) return;
 
     int format = 0;
-    if (auto* metadata = dictionary->objectForKeyOfClass<NSDictionary>("metadata")) format = intValue(metadata, "format");
+    if (auto* metadata = dictionary->objectForKeyOfClass<NSDictionary>("metadata"))
+        format = intValue(metadata, "format");
     // Only four layouts of frame entries exist; anything else would be read as garbage.
     if (format < 0 || format > 3) {
         NSLog("CCSpriteFrameCache: unsupported sprite sheet format %d", format);

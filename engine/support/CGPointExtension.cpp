@@ -8,12 +8,14 @@ CGPoint ccpNormalize(CGPoint v) { return ccpMult(v, 1.0f / ccpLength(v)); }
 
 float ccpToAngle(CGPoint v) { return atan2f(v.y, v.x); }
 
-CGPoint ccpLerp(CGPoint a, CGPoint b, float alpha) {
-    return ccpAdd(ccpMult(a, 1.f - alpha), ccpMult(b, alpha));
-}
+CGPoint ccpLerp(CGPoint a, CGPoint b, float alpha) { return ccpAdd(ccpMult(a, 1.f - alpha), ccpMult(b, alpha)); }
 
 float clampf(float value, float min, float max) {
-    if (min > max) { float t = min; min = max; max = t; }
+    if (min > max) {
+        float t = min;
+        min = max;
+        max = t;
+    }
     return value < min ? min : value < max ? value : max;
 }
 
@@ -54,6 +56,10 @@ uint32_t ccNextPOT(uint32_t x) {
 void CGAffineToGL(const CGAffineTransform* t, float* m) {
     m[2] = m[3] = m[6] = m[7] = m[8] = m[9] = m[11] = m[14] = 0.0f;
     m[10] = m[15] = 1.0f;
-    m[0] = t->a; m[4] = t->c; m[12] = t->tx;
-    m[1] = t->b; m[5] = t->d; m[13] = t->ty;
+    m[0] = t->a;
+    m[4] = t->c;
+    m[12] = t->tx;
+    m[1] = t->b;
+    m[5] = t->d;
+    m[13] = t->ty;
 }

@@ -7,9 +7,9 @@
 
 // The 16-byte header of a CCZ file; every multi-byte field is big-endian on disk.
 struct CCZFileHeader {
-    unsigned char signature[4];   // 'C' 'C' 'Z' '!'
-    uint16_t compressionType;     // 0: zlib
-    uint16_t version;             // up to 2
+    unsigned char signature[4];  // 'C' 'C' 'Z' '!'
+    uint16_t compressionType;    // 0: zlib
+    uint16_t version;            // up to 2
     uint32_t reserved;
     uint32_t uncompressedLength;
 };

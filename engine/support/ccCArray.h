@@ -29,7 +29,10 @@ inline ccArray* ccArrayNew(uint32_t capacity) {
     arr->count = 0;
     arr->capacity = capacity;
     arr->items = static_cast<NSObject**>(std::malloc(capacity * sizeof(NSObject*)));
-    if (!arr->items) { std::free(arr); throw std::bad_alloc(); }
+    if (!arr->items) {
+        std::free(arr);
+        throw std::bad_alloc();
+    }
     return arr;
 }
 

@@ -1,8 +1,8 @@
 #include "engine/textures/CCAtlasNode.h"
 
+#include "engine/core/ccMacros.h"
 #include "engine/textures/CCTexture2D.h"
 #include "engine/textures/CCTextureAtlas.h"
-#include "engine/core/ccMacros.h"
 #include "host/foundation/NSException.h"
 
 bool CCAtlasNode::initWithTileFile(const std::string& tile, uint32_t tileWidth, uint32_t tileHeight,
@@ -15,7 +15,8 @@ bool CCAtlasNode::initWithTileFile(const std::string& tile, uint32_t tileWidth, 
     opacityModifyRGB_ = true;
     blendFunc_ = {CC_BLEND_SRC, CC_BLEND_DST};
 
-    CCTextureAtlas* atlas = lqAllocInit<CCTextureAtlas>([&](CCTextureAtlas* a) { return a->initWithFile(tile, itemsToRender); });
+    CCTextureAtlas* atlas =
+        lqAllocInit<CCTextureAtlas>([&](CCTextureAtlas* a) { return a->initWithFile(tile, itemsToRender); });
     if (!atlas) return false;
     textureAtlas_ = Ref<CCTextureAtlas>::adopt(atlas);
 
@@ -35,9 +36,7 @@ void CCAtlasNode::calculateMaxItems() {
     itemsPerRow_ = itemWidth_ ? static_cast<uint32_t>(s.width / static_cast<float>(itemWidth_)) : 0;
 }
 
-void CCAtlasNode::updateAtlasValues() {
-    NSException::raise("CCAtlasNode:Abstract", "updateAtlasValue not overriden");
-}
+void CCAtlasNode::updateAtlasValues() { NSException::raise("CCAtlasNode:Abstract", "updateAtlasValue not overriden"); }
 
 void CCAtlasNode::draw() {
     // One colour for every vertex: the node's.

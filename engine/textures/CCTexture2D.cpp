@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/textures/CCTexturePVR.h"
 #include "engine/core/ccMacros.h"
 #include "engine/platform/CCConfiguration.h"
 #include "engine/support/CGPointExtension.h"
+#include "engine/textures/CCTexturePVR.h"
 #include "host/eagl/glext.h"
 #include "host/foundation/NSException.h"
 #include "host/foundation/NSLog.h"
@@ -47,12 +47,30 @@ bool CCTexture2D::initWithData(const void* data, CCPixelFormatCode pixelFormat, 
                                uint32_t pixelsHigh, CGSize contentSize) {
     GLenum format, type;
     switch (pixelFormat) {
-        case kCCPixelFormatRGBA8888: format = GL_RGBA; type = GL_UNSIGNED_BYTE; break;
-        case kCCPixelFormatRGB565: format = GL_RGB; type = GL_UNSIGNED_SHORT_5_6_5; break;
-        case kCCPixelFormatA8: format = GL_ALPHA; type = GL_UNSIGNED_BYTE; break;
-        case kCCPixelFormatAI88: format = GL_LUMINANCE_ALPHA; type = GL_UNSIGNED_BYTE; break;
-        case kCCPixelFormatRGBA4444: format = GL_RGBA; type = GL_UNSIGNED_SHORT_4_4_4_4; break;
-        case kCCPixelFormatRGB5A1: format = GL_RGBA; type = GL_UNSIGNED_SHORT_5_5_5_1; break;
+        case kCCPixelFormatRGBA8888:
+            format = GL_RGBA;
+            type = GL_UNSIGNED_BYTE;
+            break;
+        case kCCPixelFormatRGB565:
+            format = GL_RGB;
+            type = GL_UNSIGNED_SHORT_5_6_5;
+            break;
+        case kCCPixelFormatA8:
+            format = GL_ALPHA;
+            type = GL_UNSIGNED_BYTE;
+            break;
+        case kCCPixelFormatAI88:
+            format = GL_LUMINANCE_ALPHA;
+            type = GL_UNSIGNED_BYTE;
+            break;
+        case kCCPixelFormatRGBA4444:
+            format = GL_RGBA;
+            type = GL_UNSIGNED_SHORT_4_4_4_4;
+            break;
+        case kCCPixelFormatRGB5A1:
+            format = GL_RGBA;
+            type = GL_UNSIGNED_SHORT_5_5_5_1;
+            break;
         default: NSException::raise(NSInternalInconsistencyException, "");
     }
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -151,8 +169,7 @@ bool CCTexture2D::initWithImage(UIImage* image) {
             }
             break;
         }
-        default:
-            NSException::raise(NSInternalInconsistencyException, "Invalid pixel format");
+        default: NSException::raise(NSInternalInconsistencyException, "Invalid pixel format");
     }
 
     // One pass from the 32-bit bitmap into 16-bit pixels.
@@ -172,8 +189,7 @@ bool CCTexture2D::initWithImage(UIImage* image) {
                 packed[i] = static_cast<uint16_t>((r >> 3) << 11 | (g >> 2) << 5 | (b >> 3));
             else if (pixelFormat == kCCPixelFormatRGBA4444)
                 packed[i] = static_cast<uint16_t>((r >> 4) << 12 | (g >> 4) << 8 | (b >> 4) << 4 | (a >> 4));
-            else
-                packed[i] = static_cast<uint16_t>((r >> 3) << 11 | (g >> 3) << 6 | (b >> 3) << 1 | (a >> 7));
+            else packed[i] = static_cast<uint16_t>((r >> 3) << 11 | (g >> 3) << 6 | (b >> 3) << 1 | (a >> 7));
         }
         std::free(bitmap);
         bitmap = nullptr;
@@ -332,7 +348,7 @@ void CCTexture2D::drawAtPoint(CGPoint point) {
     GLfloat coordinates[] = {0, maxT_, maxS_, maxT_, 0, 0, maxS_, 0};
     GLfloat w = static_cast<GLfloat>(width_) * maxS_;
     GLfloat h = static_cast<GLfloat>(height_) * maxT_;
-    GLfloat vertices[] = {point.x, point.y, 0, w + point.x, point.y, 0,
+    GLfloat vertices[] = {point.x, point.y,     0, w + point.x, point.y,     0,
                           point.x, h + point.y, 0, w + point.x, h + point.y, 0};
     glBindTexture(GL_TEXTURE_2D, name_);
     glVertexPointer(3, GL_FLOAT, 0, vertices);
@@ -342,10 +358,14 @@ void CCTexture2D::drawAtPoint(CGPoint point) {
 
 void CCTexture2D::drawInRect(CGRect rect) {
     GLfloat coordinates[] = {0, maxT_, maxS_, maxT_, 0, 0, maxS_, 0};
-    GLfloat vertices[] = {rect.origin.x, rect.origin.y,
-                          rect.origin.x + rect.size.width, rect.origin.y,
-                          rect.origin.x, rect.origin.y + rect.size.height,
-                          rect.origin.x + rect.size.width, rect.origin.y + rect.size.height};
+    GLfloat vertices[] = {rect.origin.x,
+                          rect.origin.y,
+                          rect.origin.x + rect.size.width,
+                          rect.origin.y,
+                          rect.origin.x,
+                          rect.origin.y + rect.size.height,
+                          rect.origin.x + rect.size.width,
+                          rect.origin.y + rect.size.height};
     glBindTexture(GL_TEXTURE_2D, name_);
     glVertexPointer(2, GL_FLOAT, 0, vertices);
     glTexCoordPointer(2, GL_FLOAT, 0, coordinates);

@@ -75,8 +75,8 @@ public:
     virtual bool initWithImage(UIImage* image);
     // Designated: uploads level 0; only codes 1, 2, 3, 5, 6 and 7 are accepted
     // (others raise NSInternalInconsistencyException).
-    virtual bool initWithData(const void* data, CCPixelFormatCode pixelFormat, uint32_t pixelsWide,
-                              uint32_t pixelsHigh, CGSize contentSize);
+    virtual bool initWithData(const void* data, CCPixelFormatCode pixelFormat, uint32_t pixelsWide, uint32_t pixelsHigh,
+                              CGSize contentSize);
 
     // Frees a pixel buffer an initialiser allocated (malloc).
     void releaseData(void* data);

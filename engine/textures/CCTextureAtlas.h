@@ -43,9 +43,9 @@ public:
         if (index + 1 > totalQuads_) totalQuads_ = index + 1;
         markDirty(index, index + 1);
     }
-    void insertQuad(const _ccV3F_C4B_T2F_Quad* quad, uint32_t index);      // totalQuads < capacity, index <= totalQuads
-    void insertQuadFromIndex(uint32_t oldIndex, uint32_t newIndex);        // both < capacity
-    void removeQuadAtIndex(uint32_t index);                               // index < totalQuads
+    void insertQuad(const _ccV3F_C4B_T2F_Quad* quad, uint32_t index);  // totalQuads < capacity, index <= totalQuads
+    void insertQuadFromIndex(uint32_t oldIndex, uint32_t newIndex);    // both < capacity
+    void removeQuadAtIndex(uint32_t index);                            // index < totalQuads
     void removeAllQuads() { totalQuads_ = 0; }
     // NO (and an empty atlas of capacity 0) when memory runs out; NO with the
     // atlas unchanged for more than kCCTextureAtlasMaxQuads.

@@ -6,11 +6,11 @@
 #include <cstdlib>
 
 #include "engine/core/CCDirector.h"
-#include "engine/textures/CCTexture2D.h"
 #include "engine/platform/CCConfiguration.h"
 #include "engine/platform/EAGLView.h"
 #include "engine/support/CCFileUtils.h"
 #include "engine/support/ZipUtils.h"
+#include "engine/textures/CCTexture2D.h"
 #include "host/eagl/EAGLContext.h"
 #include "host/foundation/NSAutoreleasePool.h"
 #include "host/foundation/NSData.h"
@@ -138,18 +138,16 @@ CCTexture2D* CCTextureCache::addPVRTCImage(const std::string& path, int bpp, boo
     NSData* data = NSData::dataWithContentsOfFile(full);
     if (!data || width <= 0) return nullptr;
     // GL reads the whole level from the file's bytes: a short file must not pass.
-    uint64_t needed = std::max<uint64_t>(static_cast<uint64_t>(width) * static_cast<uint64_t>(width) *
-                                             static_cast<uint64_t>(bpp == 2 ? 2 : 4) / 8,
-                                         32);
+    uint64_t needed = std::max<uint64_t>(
+        static_cast<uint64_t>(width) * static_cast<uint64_t>(width) * static_cast<uint64_t>(bpp == 2 ? 2 : 4) / 8, 32);
     if (data->length() < needed) {
         lqReportDamagedResource(full, "holds " + std::to_string(data->length()) + " bytes, a " + std::to_string(width) +
                                           "-pixel PVRTC level needs " + std::to_string(needed));
         return nullptr;
     }
     CCPixelFormatCode format = bpp == 2 ? kCCPixelFormatPVRTC2 : kCCPixelFormatPVRTC4;
-    CCTexture2D* tex = lqAllocInit<CCTexture2D>([&](CCTexture2D* t) {
-        return t->initWithPVRTCData(data->bytes(), 0, bpp, hasAlpha, width, format);
-    });
+    CCTexture2D* tex = lqAllocInit<CCTexture2D>(
+        [&](CCTexture2D* t) { return t->initWithPVRTCData(data->bytes(), 0, bpp, hasAlpha, width, format); });
     if (!tex) return nullptr;
     store(tex, key);
     tex->release();
@@ -209,7 +207,8 @@ void CCTextureCache::addImageWithAsyncObject(CCAsyncObject* async) {
 
     // Made by the first background load; without a view to share with there is none.
     if (!auxContext_ && async->sharegroup())
-        auxContext_ = Ref<EAGLContext>::adopt(EAGLContext::alloc_initWithAPI(kEAGLRenderingAPIOpenGLES1, async->sharegroup()));
+        auxContext_ =
+            Ref<EAGLContext>::adopt(EAGLContext::alloc_initWithAPI(kEAGLRenderingAPIOpenGLES1, async->sharegroup()));
     if (!auxContext_ || !EAGLContext::setCurrentContext(auxContext_)) return;
 
     CCTexture2D* tex = addImage(async->data());

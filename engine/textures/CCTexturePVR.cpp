@@ -179,8 +179,7 @@ bool CCTexturePVR::createGLTexture() {
     for (int i = 0; i < numberOfMipmaps_; ++i) {
         const CCPVRMipmap& level = mipmaps_[i];
         // A level cut short by the end of the data would make GL read past it.
-        uint64_t needed = row.compressed ? levelSize(row, w, h)
-                                         : static_cast<uint64_t>(w) * h * row.bpp / 8;
+        uint64_t needed = row.compressed ? levelSize(row, w, h) : static_cast<uint64_t>(w) * h * row.bpp / 8;
         if (level.len < needed) {
             NSLog("CCTexturePVR: level %d holds %u of its %llu bytes", i, level.len,
                   static_cast<unsigned long long>(needed));

@@ -72,7 +72,7 @@ bool CCTMXLayer::initWithTilesetInfo(CCTMXTilesetInfo* tileset, CCTMXLayerInfo* 
     float reserve = static_cast<float>(cells) * kCCTMXLayerReserveFactor + 1;
     // An atlas holds at most kCCTextureAtlasMaxQuads quads; larger layers start there.
     uint32_t capacity = reserve >= static_cast<float>(kCCTextureAtlasMaxQuads) ? kCCTextureAtlasMaxQuads
-                                                                                : static_cast<uint32_t>(reserve);
+                                                                               : static_cast<uint32_t>(reserve);
 
     CCTexture2D* texture = nullptr;
     if (tileset) texture = CCTextureCache::sharedTextureCache()->addImage(tileset->sourceImage());
@@ -131,10 +131,8 @@ NSObject* CCTMXLayer::propertyNamed(const std::string& name) const {
 
 void CCTMXLayer::parseInternalProperties() {
     if (NSString* vertexz = dynamic_cast<NSString*>(propertyNamed("cc_vertexz"))) {
-        if (vertexz->isEqualToString("automatic"))
-            useAutomaticVertexZ_ = true;
-        else
-            vertexZvalue_ = vertexz->intValue();
+        if (vertexz->isEqualToString("automatic")) useAutomaticVertexZ_ = true;
+        else vertexZvalue_ = vertexz->intValue();
     }
     NSString* alpha = dynamic_cast<NSString*>(propertyNamed("cc_alpha_func"));
     alphaFuncValue_ = alpha ? static_cast<float>(alpha->doubleValue()) : 0.0f;
@@ -284,10 +282,8 @@ uint32_t CCTMXLayer::atlasIndexForExistantZ(uint32_t z) const {
         uint32_t mid = lo + (hi - lo) / 2;
         uintptr_t v = ccArrayValueAtIndex(atlasIndexArray_, mid);
         if (v == z) return mid;
-        if (v < z)
-            lo = mid + 1;
-        else
-            hi = mid;
+        if (v < z) lo = mid + 1;
+        else hi = mid;
     }
     return CC_INVALID_INDEX;
 }
@@ -297,10 +293,8 @@ uint32_t CCTMXLayer::atlasIndexForNewZ(uint32_t z) const {
     uint32_t lo = 0, hi = atlasIndexArray_->count;
     while (lo < hi) {
         uint32_t mid = lo + (hi - lo) / 2;
-        if (ccArrayValueAtIndex(atlasIndexArray_, mid) > z)
-            hi = mid;
-        else
-            lo = mid + 1;
+        if (ccArrayValueAtIndex(atlasIndexArray_, mid) > z) hi = mid;
+        else lo = mid + 1;
     }
     return lo;
 }
@@ -371,25 +365,19 @@ void CCTMXLayer::removeChild(CCNode* child, bool cleanup) {
 
 CGPoint CCTMXLayer::calculateLayerOffset(CGPoint pos) const {
     switch (layerOrientation_) {
-        case kCCTMXOrthogonal:
-            return CGPointMake(pos.x * mapTileSize_.width, -pos.y * mapTileSize_.height);
+        case kCCTMXOrthogonal: return CGPointMake(pos.x * mapTileSize_.width, -pos.y * mapTileSize_.height);
         case kCCTMXIsometric:
             return CGPointMake(mapTileSize_.width / 2 * (pos.x - pos.y), mapTileSize_.height / 2 * (-pos.x - pos.y));
-        default:
-            return CGPointZero;
+        default: return CGPointZero;
     }
 }
 
 CGPoint CCTMXLayer::positionAt(CGPoint pos) const {
     switch (layerOrientation_) {
-        case kCCTMXOrthogonal:
-            return positionForOrthoAt(pos);
-        case kCCTMXIsometric:
-            return positionForIsoAt(pos);
-        case kCCTMXHexagonal:
-            return positionForHexAt(pos);
-        default:
-            return CGPointZero;
+        case kCCTMXOrthogonal: return positionForOrthoAt(pos);
+        case kCCTMXIsometric: return positionForIsoAt(pos);
+        case kCCTMXHexagonal: return positionForHexAt(pos);
+        default: return CGPointZero;
     }
 }
 
@@ -415,10 +403,8 @@ int CCTMXLayer::vertexZForPos(CGPoint pos) const {
             auto maxVal = static_cast<unsigned>(truncToInt(layerSize_.width + layerSize_.height));
             return truncToInt(pos.x + pos.y - static_cast<float>(maxVal));
         }
-        case kCCTMXOrthogonal:
-            return truncToInt(pos.y - layerSize_.height);
-        default:
-            return 0;
+        case kCCTMXOrthogonal: return truncToInt(pos.y - layerSize_.height);
+        default: return 0;
     }
 }
 

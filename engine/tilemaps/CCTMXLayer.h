@@ -13,11 +13,10 @@
 
 #include "engine/sprites/CCSprite.h"
 #include "engine/sprites/CCSpriteBatchNode.h"
-#include "engine/tilemaps/CCTMXXMLParser.h"
 #include "engine/support/ccCArray.h"
+#include "engine/tilemaps/CCTMXXMLParser.h"
 #include "host/foundation/NSDictionary.h"
 #include "host/quartz/CGGeometry.h"
-
 
 // The share of a layer's cells for which atlas room is made at start.
 inline constexpr float kCCTMXLayerReserveFactor = 0.35f;

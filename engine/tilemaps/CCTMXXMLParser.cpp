@@ -103,9 +103,8 @@ CGRect CCTMXTilesetInfo::rectForGID(uint32_t gid) const {
     rect.size = tileSize_;
     uint32_t n = gid - firstGid_;
     float across = tileSize_.width + static_cast<float>(spacing_);
-    float perRow = across != 0
-                       ? (imageSize_.width - static_cast<float>(margin_) * 2 + static_cast<float>(spacing_)) / across
-                       : 0;
+    float perRow =
+        across != 0 ? (imageSize_.width - static_cast<float>(margin_) * 2 + static_cast<float>(spacing_)) / across : 0;
     // An image narrower than one tile still has one tile a row (no division by zero).
     int maxX = truncToInt(perRow);
     uint32_t tilesPerRow = maxX > 0 ? static_cast<uint32_t>(maxX) : 1;
@@ -142,10 +141,8 @@ bool CCTMXMapInfo::initWithTMXFile(const std::string& tmxFile) {
     if (!dir.empty()) dir.pop_back();
     baseDirectory_.clear();
     for (const std::string& c : dir) {
-        if (c == ".." && !baseDirectory_.empty() && baseDirectory_.back() != "..")
-            baseDirectory_.pop_back();
-        else if (!(c == ".." && absoluteBase_ && baseDirectory_.empty()))
-            baseDirectory_.push_back(c);
+        if (c == ".." && !baseDirectory_.empty() && baseDirectory_.back() != "..") baseDirectory_.pop_back();
+        else if (!(c == ".." && absoluteBase_ && baseDirectory_.empty())) baseDirectory_.push_back(c);
     }
     floor_ = 0;
     if (absoluteBase_) {
@@ -198,12 +195,9 @@ void CCTMXMapInfo::parserDidStartElement(NSXMLParser*, const std::string& elemen
                                          const std::string&, NSDictionary* attributes) {
     if (elementName == "map") {
         std::string orientation = stringAttribute(attributes, "orientation");
-        if (orientation == "orthogonal")
-            orientation_ = kCCTMXOrthogonal;
-        else if (orientation == "isometric")
-            orientation_ = kCCTMXIsometric;
-        else if (orientation == "hexagonal")
-            orientation_ = kCCTMXHexagonal;
+        if (orientation == "orthogonal") orientation_ = kCCTMXOrthogonal;
+        else if (orientation == "isometric") orientation_ = kCCTMXIsometric;
+        else if (orientation == "hexagonal") orientation_ = kCCTMXHexagonal;
         mapSize_ = CGSizeMake(static_cast<float>(intAttribute(attributes, "width")),
                               static_cast<float>(intAttribute(attributes, "height")));
         tileSize_ = CGSizeMake(static_cast<float>(intAttribute(attributes, "tilewidth")),
@@ -238,10 +232,8 @@ void CCTMXMapInfo::parserDidStartElement(NSXMLParser*, const std::string& elemen
             Ref<CCTMXTilesetInfo> tileset = Ref<CCTMXTilesetInfo>::adopt(new CCTMXTilesetInfo());
             tileset->setName(stringAttribute(attributes, "name"));
             // The map's "tileset" element carries the first GID; a tileset file rarely does.
-            if (inExternalTileset_ && !attribute(attributes, "firstgid"))
-                tileset->setFirstGid(externalFirstGid_);
-            else
-                tileset->setFirstGid(static_cast<uint32_t>(intAttribute(attributes, "firstgid")));
+            if (inExternalTileset_ && !attribute(attributes, "firstgid")) tileset->setFirstGid(externalFirstGid_);
+            else tileset->setFirstGid(static_cast<uint32_t>(intAttribute(attributes, "firstgid")));
             tileset->setSpacing(static_cast<uint32_t>(intAttribute(attributes, "spacing")));
             tileset->setMargin(static_cast<uint32_t>(intAttribute(attributes, "margin")));
             tileset->setTileSize(CGSizeMake(static_cast<float>(intAttribute(attributes, "tilewidth")),
@@ -304,10 +296,8 @@ void CCTMXMapInfo::parserDidStartElement(NSXMLParser*, const std::string& elemen
         if (encoding == "base64") {
             layerAttribs |= kTMXDataBase64;
             storingCharacters = true;
-            if (compression == "gzip")
-                layerAttribs |= kTMXDataGzip;
-            else if (compression == "zlib")
-                layerAttribs |= kTMXDataZlib;
+            if (compression == "gzip") layerAttribs |= kTMXDataGzip;
+            else if (compression == "zlib") layerAttribs |= kTMXDataZlib;
         } else {
             CCTMXLayerInfo* layer = layers_->lastObject();
             NSLog("CCTMXMapInfo: layer \"%s\": tile data encoded as \"%s\" is not read (base64 only)",
@@ -339,9 +329,7 @@ void CCTMXMapInfo::parserDidStartElement(NSXMLParser*, const std::string& elemen
         if (!name) return;
         NSMutableDictionary* target = nullptr;
         switch (parentElement) {
-            case kTMXParentMap:
-                target = properties_;
-                break;
+            case kTMXParentMap: target = properties_; break;
             case kTMXParentLayer: {
                 CCTMXLayerInfo* layer = layers_->lastObject();
                 target = layer ? layer->properties() : nullptr;
@@ -362,15 +350,12 @@ void CCTMXMapInfo::parserDidStartElement(NSXMLParser*, const std::string& elemen
                 // A tile property without a value has nothing to store.
                 if (!value) return;
                 break;
-            default:
-                break;
+            default: break;
         }
         if (!target) return;
         // Elsewhere a missing value clears the name, as setting nothing under it would.
-        if (value)
-            target->setObject(NSString::stringWithString(value->str()), name->str());
-        else
-            target->removeObjectForKey(name->str());
+        if (value) target->setObject(NSString::stringWithString(value->str()), name->str());
+        else target->removeObjectForKey(name->str());
     }
 }
 

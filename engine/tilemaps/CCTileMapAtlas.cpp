@@ -1,8 +1,8 @@
 #include "engine/tilemaps/CCTileMapAtlas.h"
 
+#include "engine/support/CCFileUtils.h"
 #include "engine/textures/CCTexture2D.h"
 #include "engine/textures/CCTextureAtlas.h"
-#include "engine/support/CCFileUtils.h"
 #include "host/foundation/NSException.h"
 #include "host/foundation/NSLog.h"
 #include "host/foundation/NSNumber.h"
@@ -84,9 +84,8 @@ void CCTileMapAtlas::setTile(_ccColor3B tile, _ccGridSize position) {
     _ccColor3B* cell = cellAt(position);
     // An empty cell has no quad to fill.
     if (!cell || cell->r == 0) return;
-    NSNumber* index = posToAtlasIndex_
-                          ? posToAtlasIndex_->objectForKeyOfClass<NSNumber>(cellKey(position.x, position.y))
-                          : nullptr;
+    NSNumber* index =
+        posToAtlasIndex_ ? posToAtlasIndex_->objectForKeyOfClass<NSNumber>(cellKey(position.x, position.y)) : nullptr;
     if (!index) return;
     *cell = tile;
     updateAtlasValueAt(position, tile, static_cast<uint32_t>(index->intValue()));
@@ -132,8 +131,7 @@ void CCTileMapAtlas::updateAtlasValues() {
             _ccColor3B value = *cellAt(ccg(x, y));
             if (value.r == 0) continue;
             updateAtlasValueAt(ccg(x, y), value, static_cast<uint32_t>(total));
-            if (posToAtlasIndex_)
-                posToAtlasIndex_->setObject(NSNumber::numberWithInt(total), cellKey(x, y));
+            if (posToAtlasIndex_) posToAtlasIndex_->setObject(NSNumber::numberWithInt(total), cellKey(x, y));
             ++total;
         }
     }

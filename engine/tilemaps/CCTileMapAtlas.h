@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/textures/CCAtlasNode.h"
 #include "engine/core/ccTypes.h"
 #include "engine/support/TGAlib.h"
+#include "engine/textures/CCAtlasNode.h"
 #include "host/foundation/NSDictionary.h"
 
 class CCTileMapAtlas : public CCAtlasNode {

@@ -41,12 +41,11 @@ FlipAngles verticalFlip(CCTransitionOrientation o) {
 void runFlip(CCTransitionScene* t, CCScene* in, CCScene* out, FlipAngles a, float angleXIn, float angleXOut) {
     ccTime half = t->duration() / 2;
     in->setVisible(false);
-    CCFiniteTimeAction* inA = CCSequence::actions(
-        CCDelayTime::actionWithDuration(half), CCShow::action(),
-        CCOrbitCamera::actionWithDuration(half, 1, 0, a.z0, a.dz, angleXIn, 0), callFinish(t));
-    CCFiniteTimeAction* outA =
-        CCSequence::actions(CCOrbitCamera::actionWithDuration(half, 1, 0, 0, a.dz, angleXOut, 0), CCHide::action(),
-                            CCDelayTime::actionWithDuration(half));
+    CCFiniteTimeAction* inA =
+        CCSequence::actions(CCDelayTime::actionWithDuration(half), CCShow::action(),
+                            CCOrbitCamera::actionWithDuration(half, 1, 0, a.z0, a.dz, angleXIn, 0), callFinish(t));
+    CCFiniteTimeAction* outA = CCSequence::actions(CCOrbitCamera::actionWithDuration(half, 1, 0, 0, a.dz, angleXOut, 0),
+                                                   CCHide::action(), CCDelayTime::actionWithDuration(half));
     in->runAction(inA);
     if (out) out->runAction(outA);
 }
@@ -63,10 +62,10 @@ void runZoomFlip(CCTransitionScene* t, CCScene* in, CCScene* out, FlipAngles a, 
     CCFiniteTimeAction* inA =
         showAgain ? CCSequence::actions(CCDelayTime::actionWithDuration(half), inSpawn, CCShow::action(), callFinish(t))
                   : CCSequence::actions(CCDelayTime::actionWithDuration(half), inSpawn, callFinish(t));
-    CCFiniteTimeAction* outA = CCSequence::actions(
-        CCSpawn::actions(CCOrbitCamera::actionWithDuration(half, 1, 0, 0, a.dz, angleXOut, 0),
-                         CCScaleTo::actionWithDuration(half, 0.5f)),
-        CCHide::action(), CCDelayTime::actionWithDuration(half));
+    CCFiniteTimeAction* outA =
+        CCSequence::actions(CCSpawn::actions(CCOrbitCamera::actionWithDuration(half, 1, 0, 0, a.dz, angleXOut, 0),
+                                             CCScaleTo::actionWithDuration(half, 0.5f)),
+                            CCHide::action(), CCDelayTime::actionWithDuration(half));
     in->setScale(0.5f);
     in->runAction(inA);
     if (out) out->runAction(outA);
@@ -182,8 +181,7 @@ void CCTransitionScene::cleanup() {
 
 // --- CCTransitionSceneOriented ------------------------------------------------
 
-bool CCTransitionSceneOriented::initWithDuration(ccTime duration, CCScene* scene,
-                                                 CCTransitionOrientation orientation) {
+bool CCTransitionSceneOriented::initWithDuration(ccTime duration, CCScene* scene, CCTransitionOrientation orientation) {
     if (!CCTransitionScene::initWithDuration(duration, scene)) return false;
     orientation_ = orientation;
     return true;

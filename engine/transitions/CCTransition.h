@@ -34,10 +34,10 @@ public:
 
 // Gives a transition class its own factory, so that
 // `CCTransitionRotoZoom::transitionWithDuration(d, scene)` makes a roto-zoom.
-#define CC_TRANSITION_CLASS(Class)                                                     \
-public:                                                                                \
-    template <class T = Class>                                                         \
-    static T* transitionWithDuration(ccTime duration, CCScene* scene) {                \
+#define CC_TRANSITION_CLASS(Class)                                                      \
+public:                                                                                 \
+    template <class T = Class>                                                          \
+    static T* transitionWithDuration(ccTime duration, CCScene* scene) {                 \
         return lqCreate<T>([&](T* t) { return t->initWithDuration(duration, scene); }); \
     }
 
@@ -236,18 +236,18 @@ protected:
 
 // The flips turn the scenes' cameras: the outgoing scene over the first half,
 // the incoming one over the second.
-#define CC_TRANSITION_FLIP_CLASS(Class)                      \
-    class Class : public CCTransitionSceneOriented {         \
-        CC_TRANSITION_CLASS(Class)                           \
-    public:                                                  \
-        template <class T = Class>                           \
+#define CC_TRANSITION_FLIP_CLASS(Class)                                                                          \
+    class Class : public CCTransitionSceneOriented {                                                             \
+        CC_TRANSITION_CLASS(Class)                                                                               \
+    public:                                                                                                      \
+        template <class T = Class>                                                                               \
         static T* transitionWithDuration(ccTime duration, CCScene* scene, CCTransitionOrientation orientation) { \
             return CCTransitionSceneOriented::transitionWithDuration<T>(duration, scene, orientation);           \
-        }                                                    \
-        void onEnter() override;                             \
-                                                             \
-    protected:                                               \
-        ~Class() override = default;                         \
+        }                                                                                                        \
+        void onEnter() override;                                                                                 \
+                                                                                                                 \
+    protected:                                                                                                   \
+        ~Class() override = default;                                                                             \
     };
 
 CC_TRANSITION_FLIP_CLASS(CCTransitionFlipX)

@@ -1,11 +1,11 @@
 #include "engine/transitions/CCTransitionGrid.h"
 
 #include "engine/actions/CCActionEase.h"
-#include "engine/effects/CCActionGrid.h"
 #include "engine/actions/CCActionInstant.h"
-#include "engine/effects/CCActionTiledGrid.h"
 #include "engine/core/CCDirector.h"
 #include "engine/core/CCLayer.h"
+#include "engine/effects/CCActionGrid.h"
+#include "engine/effects/CCActionTiledGrid.h"
 #include "engine/render/CCRenderTexture.h"
 #include "engine/sprites/CCSprite.h"
 #include "engine/support/CGPointExtension.h"
@@ -22,8 +22,7 @@ CCActionInterval* asInterval(CCFiniteTimeAction* action) { return dynamic_cast<C
 // an outgoing scene there is nothing to break up: the transition still hands
 // over when its time is up.
 void runOnOutgoing(CCTransitionScene* transition, CCScene* out, CCActionInterval* effect) {
-    if (out)
-        out->runAction(CCSequence::actions(effect, callFinish(transition), CCStopGrid::action()));
+    if (out) out->runAction(CCSequence::actions(effect, callFinish(transition), CCStopGrid::action()));
     else
         transition->runAction(
             CCSequence::actions(CCDelayTime::actionWithDuration(transition->duration()), callFinish(transition)));

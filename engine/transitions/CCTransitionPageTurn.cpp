@@ -1,9 +1,9 @@
 #include "engine/transitions/CCTransitionPageTurn.h"
 
-#include "engine/effects/CCActionGrid.h"
 #include "engine/actions/CCActionInstant.h"
-#include "engine/effects/CCActionPageTurn3D.h"
 #include "engine/core/CCDirector.h"
+#include "engine/effects/CCActionGrid.h"
+#include "engine/effects/CCActionPageTurn3D.h"
 
 bool CCTransitionPageTurn::initWithDuration(ccTime duration, CCScene* scene, bool backwards) {
     back_ = backwards;

@@ -59,9 +59,8 @@ void CCTransitionRadialCCW::onEnter() {
     outNode->setPosition(middle);
     outNode->setAnchorPoint(ccp(0.5f, 0.5f));
 
-    outNode->runAction(CCSequence::actions(
-        CCProgressFromTo::actionWithDuration(duration_, 100, 0),
-        CCCallFunc::actionWithTarget(this, lq_selector(CCTransitionScene, finish))));
+    outNode->runAction(CCSequence::actions(CCProgressFromTo::actionWithDuration(duration_, 100, 0),
+                                           CCCallFunc::actionWithTarget(this, lq_selector(CCTransitionScene, finish))));
     addChild(outNode, 2, kCCTransitionRadialTag);
 }
 

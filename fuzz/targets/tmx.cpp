@@ -28,8 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (uint32_t i = 0; i < children->count(); ++i) {
             auto* layer = dynamic_cast<CCTMXLayer*>(children->objectAtIndex(i));
             if (!layer) continue;
-            const CGPoint cells[] = {CGPointMake(0, 0), CGPointMake(1, 1), CGPointMake(-1, 0),
-                                     CGPointMake(100000, 3)};
+            const CGPoint cells[] = {CGPointMake(0, 0), CGPointMake(1, 1), CGPointMake(-1, 0), CGPointMake(100000, 3)};
             for (const CGPoint& c : cells) {
                 layer->tileAt(c);
                 layer->setTileGID(layer->tileGIDAt(c) + 1, c);

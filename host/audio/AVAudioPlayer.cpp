@@ -204,7 +204,9 @@ bool AVAudioPlayer::initWithContentsOfURL(const std::string& path, int* error) {
     file_ = lqExtAudioFile::open(path);
     if (!file_) {
         struct stat st;
-        if (error) *error = ::stat(path.c_str(), &st) == 0 ? AVAudioPlayerErrorUnsupportedFile : AVAudioPlayerErrorFileNotFound;
+        if (error)
+            *error =
+                ::stat(path.c_str(), &st) == 0 ? AVAudioPlayerErrorUnsupportedFile : AVAudioPlayerErrorFileNotFound;
         return false;
     }
     channels_ = file_->channels();
@@ -468,9 +470,7 @@ bool AVAudioPlayer::isPlaying() const {
     return playing_;
 }
 
-NSTimeInterval AVAudioPlayer::duration() const {
-    return rate_ > 0 ? static_cast<double>(frames_) / rate_ : 0.0;
-}
+NSTimeInterval AVAudioPlayer::duration() const { return rate_ > 0 ? static_cast<double>(frames_) / rate_ : 0.0; }
 
 NSTimeInterval AVAudioPlayer::currentTime() const {
     std::lock_guard<std::mutex> lock(gMutex);

@@ -147,7 +147,7 @@ private:
 
     int64_t decodePos_ = 0;  // next frame to decode
     int64_t resumePos_ = 0;  // where play starts when nothing is queued
-    int loopsDone_ = 0;  // passes begun by the decoder, ahead of what is heard
+    int loopsDone_ = 0;      // passes begun by the decoder, ahead of what is heard
     int numberOfLoops_ = 0;
     float volume_ = 1.0f;
     bool playing_ = false;

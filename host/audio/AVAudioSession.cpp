@@ -24,9 +24,9 @@ void AVAudioSession::setDelegate(AVAudioSessionDelegate* delegate) {
 }
 
 bool AVAudioSession::setCategory(const std::string& category) {
-    for (const char* known : {AVAudioSessionCategoryAmbient, AVAudioSessionCategorySoloAmbient,
-                              AVAudioSessionCategoryPlayback, AVAudioSessionCategoryRecord,
-                              AVAudioSessionCategoryPlayAndRecord}) {
+    for (const char* known :
+         {AVAudioSessionCategoryAmbient, AVAudioSessionCategorySoloAmbient, AVAudioSessionCategoryPlayback,
+          AVAudioSessionCategoryRecord, AVAudioSessionCategoryPlayAndRecord}) {
         if (category == known) {
             std::lock_guard<std::mutex> lock(mutex_);
             category_ = category;

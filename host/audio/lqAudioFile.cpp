@@ -168,12 +168,12 @@ std::unique_ptr<lqExtAudioFile> lqExtAudioFile::open(const std::string& path) {
     d.mChannelsPerFrame = static_cast<uint32_t>(info.channels);
     d.mFramesPerPacket = 1;
     switch (info.format & SF_FORMAT_SUBMASK) {
-    case SF_FORMAT_PCM_S8:
-    case SF_FORMAT_PCM_U8: d.mBitsPerChannel = 8; break;
-    case SF_FORMAT_PCM_16: d.mBitsPerChannel = 16; break;
-    case SF_FORMAT_PCM_24: d.mBitsPerChannel = 24; break;
-    case SF_FORMAT_PCM_32: d.mBitsPerChannel = 32; break;
-    default: d.mBitsPerChannel = 0; break;  // compressed: no fixed depth
+        case SF_FORMAT_PCM_S8:
+        case SF_FORMAT_PCM_U8: d.mBitsPerChannel = 8; break;
+        case SF_FORMAT_PCM_16: d.mBitsPerChannel = 16; break;
+        case SF_FORMAT_PCM_24: d.mBitsPerChannel = 24; break;
+        case SF_FORMAT_PCM_32: d.mBitsPerChannel = 32; break;
+        default: d.mBitsPerChannel = 0; break;  // compressed: no fixed depth
     }
     d.mFormatID = d.mBitsPerChannel ? kAudioFormatLinearPCM : static_cast<uint32_t>(info.format);
     file->frames_ = info.frames;

@@ -56,19 +56,17 @@ lqAudioOutputKind lqAudioOutput() {
 
 ALCdevice* lqAudioOpenDevice() {
     switch (lqAudioOutput()) {
-    case lqAudioOutputKind::None:
-        return nullptr;
-    case lqAudioOutputKind::System:
-        return alcOpenDevice(nullptr);
-    case lqAudioOutputKind::Loopback: {
-        ALCdevice* d = alcLoopbackOpenDeviceSOFT(nullptr);
-        if (d) {
-            std::lock_guard<std::mutex> lock(gMutex);
-            if (!gLoopbacks) gLoopbacks = new std::unordered_set<ALCdevice*>();
-            gLoopbacks->insert(d);
+        case lqAudioOutputKind::None: return nullptr;
+        case lqAudioOutputKind::System: return alcOpenDevice(nullptr);
+        case lqAudioOutputKind::Loopback: {
+            ALCdevice* d = alcLoopbackOpenDeviceSOFT(nullptr);
+            if (d) {
+                std::lock_guard<std::mutex> lock(gMutex);
+                if (!gLoopbacks) gLoopbacks = new std::unordered_set<ALCdevice*>();
+                gLoopbacks->insert(d);
+            }
+            return d;
         }
-        return d;
-    }
     }
     return nullptr;
 }
@@ -91,8 +89,8 @@ ALCcontext* lqAudioCreateContext(ALCdevice* device, int rate) {
     if (!device) return nullptr;
     if (!lqAudioIsLoopback(device)) return alcCreateContext(device, nullptr);
     if (rate <= 0) rate = 44100;
-    const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
-                            ALC_FREQUENCY, rate, 0};
+    const ALCint attrs[] = {
+        ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT, ALC_FREQUENCY, rate, 0};
     return alcCreateContext(device, attrs);
 }
 

@@ -46,18 +46,14 @@ int UIApplicationMain(int argc, char** argv, const char* principalClassName, con
     lqCommandLine options;
     std::string error;
     switch (lqParseCommandLine(argc, argv, options, &error)) {
-        case lqParseOutcome::Help:
-            std::fputs(lqCommandLineUsage(program).c_str(), stdout);
-            return 0;
+        case lqParseOutcome::Help: std::fputs(lqCommandLineUsage(program).c_str(), stdout); return 0;
         case lqParseOutcome::Error:
             std::fprintf(stderr, "%s: %s\n", program.c_str(), error.c_str());
             return kLqExitBadCommandLine;
-        case lqParseOutcome::Run:
-            break;
+        case lqParseOutcome::Run: break;
     }
     if (principalClassName && *principalClassName) {
-        std::fprintf(stderr, "%s: no principal class '%s' (only UIApplication)\n", program.c_str(),
-                     principalClassName);
+        std::fprintf(stderr, "%s: no principal class '%s' (only UIApplication)\n", program.c_str(), principalClassName);
         return 1;
     }
     auto cls = delegateClasses().find(delegateClassName ? delegateClassName : "");

@@ -12,8 +12,8 @@
 #include "host/backends/lqCompositor.h"
 #include "host/backends/lqHeadlessBackend.h"
 #include "host/backends/lqSDLBackend.h"
-#include "host/foundation/NSDate.h"
 #include "host/foundation/NSAutoreleasePool.h"
+#include "host/foundation/NSDate.h"
 #include "host/foundation/NSLog.h"
 #include "host/foundation/NSRunLoop.h"
 #include "host/uikit/UIApplication.h"
@@ -189,8 +189,7 @@ int lqBackend::run(UIApplication* app) {
         NSAutoreleasePool pool;
         app->lqLaunch();
     }
-    while (!quit_ && !gStopSignal && refreshOnce()) {
-    }
+    while (!quit_ && !gStopSignal && refreshOnce()) {}
     const int stoppedBy = gStopSignal;
     {
         NSAutoreleasePool pool;
@@ -203,11 +202,14 @@ int lqBackend::run(UIApplication* app) {
     closeOutput();
     open_ = false;
     wallSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-    std::printf("%s: %lld frames in %.3f s (%.1f frames/s)%s\n", name(), static_cast<long long>(frames_),
-                wallSeconds_, wallSeconds_ > 0 ? static_cast<double>(frames_) / wallSeconds_ : 0.0,
-                stoppedBy == SIGINT ? ", stopped by SIGINT" : stoppedBy == SIGTERM ? ", stopped by SIGTERM" : "");
-    if (captured_ > 0) std::printf("%s: %d screenshot%s in %s/\n", name(), captured_, captured_ == 1 ? "" : "s",
-                                   options_.captureDir.c_str());
+    std::printf("%s: %lld frames in %.3f s (%.1f frames/s)%s\n", name(), static_cast<long long>(frames_), wallSeconds_,
+                wallSeconds_ > 0 ? static_cast<double>(frames_) / wallSeconds_ : 0.0,
+                stoppedBy == SIGINT    ? ", stopped by SIGINT"
+                : stoppedBy == SIGTERM ? ", stopped by SIGTERM"
+                                       : "");
+    if (captured_ > 0)
+        std::printf("%s: %d screenshot%s in %s/\n", name(), captured_, captured_ == 1 ? "" : "s",
+                    options_.captureDir.c_str());
     std::fflush(stdout);
     return captureFailed_ ? 1 : 0;
 }

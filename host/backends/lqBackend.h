@@ -84,14 +84,20 @@ public:
     bool refreshOnce();
 
 protected:
-    virtual bool openOutput(std::string* error) { (void)error; return true; }
+    virtual bool openOutput(std::string* error) {
+        (void)error;
+        return true;
+    }
     virtual void closeOutput() {}
     // Step 1 for refresh n.
     virtual void waitForRefresh(int64_t n) = 0;
     // Live input for step 2 (may also drive the application's lifecycle).
     virtual void gatherInput(std::vector<lqFingerEvent>& events) { (void)events; }
     // Whether refresh n composes the screen even without a capture.
-    virtual bool showsScreen(int64_t n) const { (void)n; return false; }
+    virtual bool showsScreen(int64_t n) const {
+        (void)n;
+        return false;
+    }
     virtual void present(const lqImageBuffer& screen) { (void)screen; }
     // Around a run: before the application launches / after it terminated.
     virtual void beginRun() {}

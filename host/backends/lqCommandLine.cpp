@@ -42,8 +42,8 @@ lqParseOutcome lqParseCommandLine(int argc, const char* const* argv, lqCommandLi
         if (arg.rfind("--", 0) != 0) return fail("unexpected argument '" + arg + "' (try --help)");
         size_t eq = arg.find('=');
         std::string name = arg.substr(0, eq);
-        bool known = oneOf(name, {"--backend", "--device", "--touch-script", "--capture", "--capture-dir",
-                                  "--frames", "--resources"});
+        bool known = oneOf(
+            name, {"--backend", "--device", "--touch-script", "--capture", "--capture-dir", "--frames", "--resources"});
         if (!known) return fail("unknown option '" + name + "' (try --help)");
         if (eq == std::string::npos) return fail("option " + name + " needs a value: " + name + "=...");
         std::string value = arg.substr(eq + 1);
@@ -87,8 +87,8 @@ lqParseOutcome lqParseCommandLine(int argc, const char* const* argv, lqCommandLi
                              opts.captureFrames.end());
     // A capture past the run's end would be silently never taken.
     if (opts.frames > 0 && !opts.captureFrames.empty() && opts.captureFrames.back() > opts.frames)
-        return fail("--capture=" + std::to_string(opts.captureFrames.back()) + " is past the run's end (--frames=" +
-                    std::to_string(opts.frames) + ")");
+        return fail("--capture=" + std::to_string(opts.captureFrames.back()) +
+                    " is past the run's end (--frames=" + std::to_string(opts.frames) + ")");
     out = std::move(opts);
     return out.help ? lqParseOutcome::Help : lqParseOutcome::Run;
 }

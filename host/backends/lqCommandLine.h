@@ -23,7 +23,7 @@ struct lqCommandLine {
     std::string touchScript;
     std::vector<int64_t> captureFrames;  // ascending, no repeats
     std::string captureDir = ".";
-    int64_t frames = 0;                  // 0: not given
+    int64_t frames = 0;  // 0: not given
     std::string resources;
     bool help = false;
 };

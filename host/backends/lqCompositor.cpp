@@ -90,7 +90,10 @@ void lqDrawImage(lqImageBuffer& dst, const lqImageBuffer& src, CGRect rect, int 
             int a = alpha == 255 ? sa : (sa * alpha + 127) / 255;
             if (a == 0) continue;
             if (a == 255) {
-                d[0] = s[0]; d[1] = s[1]; d[2] = s[2]; d[3] = 255;
+                d[0] = s[0];
+                d[1] = s[1];
+                d[2] = s[2];
+                d[3] = 255;
                 continue;
             }
             int ia = 255 - a;

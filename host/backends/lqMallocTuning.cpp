@@ -28,7 +28,7 @@ void lqTuneMallocForFrames() {
     // request. Pages are only taken as they are first touched.
     constexpr size_t kHugePage = 2 * 1024 * 1024;
     constexpr size_t kBlock = 30 * 1024 * 1024;  // under the mmap threshold: from the heap
-    constexpr int kBlocks = 3;                    // the heap's top then stays under the trim threshold
+    constexpr int kBlocks = 3;                   // the heap's top then stays under the trim threshold
     void* blocks[kBlocks] = {};
     for (void*& block : blocks) {
         block = std::malloc(kBlock);

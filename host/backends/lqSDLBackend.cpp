@@ -3,9 +3,9 @@
 #include <SDL.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <cmath>
 #include <thread>
 
 #include "host/foundation/NSDate.h"
@@ -73,8 +73,7 @@ bool lqSDLBackend::openOutput(std::string* error) {
     int h = static_cast<int>(std::lround(pts.height * scale));
     displayScale_ = 1;
     SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0 &&
-        (w > usable.w || h > usable.h)) {
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0 && (w > usable.w || h > usable.h)) {
         // Leave room for the window's frame.
         displayScale_ = 0.9f * std::min(static_cast<float>(usable.w) / w, static_cast<float>(usable.h) / h);
     }
@@ -192,9 +191,7 @@ void lqSDLBackend::gatherInput(std::vector<lqFingerEvent>& events) {
         return SDL_PollEvent(&e);
     }()) {
         switch (e.type) {
-            case SDL_QUIT:
-                requestQuit();
-                break;
+            case SDL_QUIT: requestQuit(); break;
             case SDL_WINDOWEVENT:
                 switch (e.window.event) {
                     case SDL_WINDOWEVENT_FOCUS_LOST:
@@ -218,28 +215,24 @@ void lqSDLBackend::gatherInput(std::vector<lqFingerEvent>& events) {
                             if (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) app->lqBecomeActive();
                         }
                         break;
-                    case SDL_WINDOWEVENT_CLOSE:
-                        requestQuit();
-                        break;
-                    default:
-                        break;
+                    case SDL_WINDOWEVENT_CLOSE: requestQuit(); break;
+                    default: break;
                 }
                 break;
             case SDL_KEYDOWN:
-            case SDL_KEYUP:
-                mods_ = e.key.keysym.mod;
-                break;
+            case SDL_KEYUP: mods_ = e.key.keysym.mod; break;
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || mouseDown_) break;
                 {
                     CGPoint p = toPoints(e.button.x, e.button.y);
                     unsigned mods = mods_;
-                    second_ = !(mods & KMOD_ALT) ? Second::None
-                                                 : ((mods & KMOD_SHIFT) ? Second::Parallel : Second::Mirror);
+                    second_ =
+                        !(mods & KMOD_ALT) ? Second::None : ((mods & KMOD_SHIFT) ? Second::Parallel : Second::Mirror);
                     mouseDown_ = true;
                     mouseStart_ = p;
                     add(events, firstLive, {kMouseFinger, UITouchPhaseBegan, p});
-                    if (second_ != Second::None) add(events, firstLive, {kSecondMouseFinger, UITouchPhaseBegan, secondPoint(p)});
+                    if (second_ != Second::None)
+                        add(events, firstLive, {kSecondMouseFinger, UITouchPhaseBegan, secondPoint(p)});
                 }
                 break;
             case SDL_MOUSEMOTION:
@@ -247,7 +240,8 @@ void lqSDLBackend::gatherInput(std::vector<lqFingerEvent>& events) {
                 {
                     CGPoint p = toPoints(e.motion.x, e.motion.y);
                     add(events, firstLive, {kMouseFinger, UITouchPhaseMoved, p});
-                    if (second_ != Second::None) add(events, firstLive, {kSecondMouseFinger, UITouchPhaseMoved, secondPoint(p)});
+                    if (second_ != Second::None)
+                        add(events, firstLive, {kSecondMouseFinger, UITouchPhaseMoved, secondPoint(p)});
                 }
                 break;
             case SDL_MOUSEBUTTONUP:
@@ -255,7 +249,8 @@ void lqSDLBackend::gatherInput(std::vector<lqFingerEvent>& events) {
                 {
                     CGPoint p = toPoints(e.button.x, e.button.y);
                     add(events, firstLive, {kMouseFinger, UITouchPhaseEnded, p});
-                    if (second_ != Second::None) add(events, firstLive, {kSecondMouseFinger, UITouchPhaseEnded, secondPoint(p)});
+                    if (second_ != Second::None)
+                        add(events, firstLive, {kSecondMouseFinger, UITouchPhaseEnded, secondPoint(p)});
                     mouseDown_ = false;
                     second_ = Second::None;
                 }
@@ -263,7 +258,8 @@ void lqSDLBackend::gatherInput(std::vector<lqFingerEvent>& events) {
             case SDL_FINGERDOWN:
             case SDL_FINGERMOTION:
             case SDL_FINGERUP: {
-                auto key = std::make_pair(static_cast<int64_t>(e.tfinger.touchId), static_cast<int64_t>(e.tfinger.fingerId));
+                auto key =
+                    std::make_pair(static_cast<int64_t>(e.tfinger.touchId), static_cast<int64_t>(e.tfinger.fingerId));
                 // Positions come normalised to the window, which shows the whole screen.
                 CGPoint p{e.tfinger.x * screen.width, e.tfinger.y * screen.height};
                 if (e.type == SDL_FINGERDOWN) {
@@ -279,8 +275,7 @@ void lqSDLBackend::gatherInput(std::vector<lqFingerEvent>& events) {
                 if (e.type == SDL_FINGERUP) touchFingers_.erase(it);
                 break;
             }
-            default:
-                break;
+            default: break;
         }
     }
 }

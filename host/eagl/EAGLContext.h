@@ -41,7 +41,9 @@ public:
 class EAGLSharegroup : public NSObject {
 public:
     void* firstContext() const { return first_; }
-    void setFirstContext(void* ctx) { if (!first_) first_ = ctx; }
+    void setFirstContext(void* ctx) {
+        if (!first_) first_ = ctx;
+    }
 
 private:
     void* first_ = nullptr;  // an EGLContext of the group, used as share_context
@@ -82,8 +84,8 @@ private:
     friend class EAGLDrawable;
     int api_ = 0;
     Ref<EAGLSharegroup> sharegroup_;
-    void* context_ = nullptr;   // EGLContext
-    void* surface_ = nullptr;   // EGLSurface (pbuffer fallback only)
+    void* context_ = nullptr;  // EGLContext
+    void* surface_ = nullptr;  // EGLSurface (pbuffer fallback only)
     struct Storage {
         GLuint renderbuffer;
         EAGLDrawable* drawable;

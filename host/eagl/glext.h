@@ -11,25 +11,25 @@
 #include <GLES/glext.h>
 
 // Each entry with the extension that brings it.
-#define LQ_GL_EXT_FUNCTIONS(X)                                                                                   \
-    X(PFNGLGENFRAMEBUFFERSOESPROC, glGenFramebuffersOES, "GL_OES_framebuffer_object")                           \
-    X(PFNGLDELETEFRAMEBUFFERSOESPROC, glDeleteFramebuffersOES, "GL_OES_framebuffer_object")                     \
-    X(PFNGLBINDFRAMEBUFFEROESPROC, glBindFramebufferOES, "GL_OES_framebuffer_object")                           \
-    X(PFNGLGENRENDERBUFFERSOESPROC, glGenRenderbuffersOES, "GL_OES_framebuffer_object")                         \
-    X(PFNGLDELETERENDERBUFFERSOESPROC, glDeleteRenderbuffersOES, "GL_OES_framebuffer_object")                   \
-    X(PFNGLBINDRENDERBUFFEROESPROC, glBindRenderbufferOES, "GL_OES_framebuffer_object")                         \
-    X(PFNGLRENDERBUFFERSTORAGEOESPROC, glRenderbufferStorageOES, "GL_OES_framebuffer_object")                   \
-    X(PFNGLGETRENDERBUFFERPARAMETERIVOESPROC, glGetRenderbufferParameterivOES, "GL_OES_framebuffer_object")     \
-    X(PFNGLFRAMEBUFFERRENDERBUFFEROESPROC, glFramebufferRenderbufferOES, "GL_OES_framebuffer_object")           \
-    X(PFNGLFRAMEBUFFERTEXTURE2DOESPROC, glFramebufferTexture2DOES, "GL_OES_framebuffer_object")                 \
-    X(PFNGLCHECKFRAMEBUFFERSTATUSOESPROC, glCheckFramebufferStatusOES, "GL_OES_framebuffer_object")             \
-    X(PFNGLGENERATEMIPMAPOESPROC, glGenerateMipmapOES, "GL_OES_framebuffer_object")                             \
-    X(PFNGLDISCARDFRAMEBUFFEREXTPROC, glDiscardFramebufferEXT, "GL_EXT_discard_framebuffer")                    \
-    X(PFNGLRENDERBUFFERSTORAGEMULTISAMPLEAPPLEPROC, glRenderbufferStorageMultisampleAPPLE,                       \
-      "GL_APPLE_framebuffer_multisample")                                                                        \
-    X(PFNGLRESOLVEMULTISAMPLEFRAMEBUFFERAPPLEPROC, glResolveMultisampleFramebufferAPPLE,                         \
-      "GL_APPLE_framebuffer_multisample")                                                                        \
-    X(PFNGLMAPBUFFEROESPROC, glMapBufferOES, "GL_OES_mapbuffer")                                                \
+#define LQ_GL_EXT_FUNCTIONS(X)                                                                              \
+    X(PFNGLGENFRAMEBUFFERSOESPROC, glGenFramebuffersOES, "GL_OES_framebuffer_object")                       \
+    X(PFNGLDELETEFRAMEBUFFERSOESPROC, glDeleteFramebuffersOES, "GL_OES_framebuffer_object")                 \
+    X(PFNGLBINDFRAMEBUFFEROESPROC, glBindFramebufferOES, "GL_OES_framebuffer_object")                       \
+    X(PFNGLGENRENDERBUFFERSOESPROC, glGenRenderbuffersOES, "GL_OES_framebuffer_object")                     \
+    X(PFNGLDELETERENDERBUFFERSOESPROC, glDeleteRenderbuffersOES, "GL_OES_framebuffer_object")               \
+    X(PFNGLBINDRENDERBUFFEROESPROC, glBindRenderbufferOES, "GL_OES_framebuffer_object")                     \
+    X(PFNGLRENDERBUFFERSTORAGEOESPROC, glRenderbufferStorageOES, "GL_OES_framebuffer_object")               \
+    X(PFNGLGETRENDERBUFFERPARAMETERIVOESPROC, glGetRenderbufferParameterivOES, "GL_OES_framebuffer_object") \
+    X(PFNGLFRAMEBUFFERRENDERBUFFEROESPROC, glFramebufferRenderbufferOES, "GL_OES_framebuffer_object")       \
+    X(PFNGLFRAMEBUFFERTEXTURE2DOESPROC, glFramebufferTexture2DOES, "GL_OES_framebuffer_object")             \
+    X(PFNGLCHECKFRAMEBUFFERSTATUSOESPROC, glCheckFramebufferStatusOES, "GL_OES_framebuffer_object")         \
+    X(PFNGLGENERATEMIPMAPOESPROC, glGenerateMipmapOES, "GL_OES_framebuffer_object")                         \
+    X(PFNGLDISCARDFRAMEBUFFEREXTPROC, glDiscardFramebufferEXT, "GL_EXT_discard_framebuffer")                \
+    X(PFNGLRENDERBUFFERSTORAGEMULTISAMPLEAPPLEPROC, glRenderbufferStorageMultisampleAPPLE,                  \
+      "GL_APPLE_framebuffer_multisample")                                                                   \
+    X(PFNGLRESOLVEMULTISAMPLEFRAMEBUFFERAPPLEPROC, glResolveMultisampleFramebufferAPPLE,                    \
+      "GL_APPLE_framebuffer_multisample")                                                                   \
+    X(PFNGLMAPBUFFEROESPROC, glMapBufferOES, "GL_OES_mapbuffer")                                            \
     X(PFNGLUNMAPBUFFEROESPROC, glUnmapBufferOES, "GL_OES_mapbuffer")
 
 #define LQ_GL_DECLARE(type, name, extension) extern type lq_##name;

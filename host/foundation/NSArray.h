@@ -41,7 +41,11 @@ public:
     }
 
     // Owned by the caller, as the platform's copy.
-    NSArrayOf* copy() const { NSArrayOf* a = new NSArrayOf(); a->items_ = items_; return a; }
+    NSArrayOf* copy() const {
+        NSArrayOf* a = new NSArrayOf();
+        a->items_ = items_;
+        return a;
+    }
     NSMutableArrayOf<T>* mutableCopy() const;
 
     Iterator begin() const { return Iterator(this, 0); }

@@ -15,7 +15,10 @@ class LQIndexIterator {
 public:
     LQIndexIterator(const C* c, NSUInteger i) : c_(c), i_(i) {}
     V operator*() const { return c_->elementAt(i_); }
-    LQIndexIterator& operator++() { ++i_; return *this; }
+    LQIndexIterator& operator++() {
+        ++i_;
+        return *this;
+    }
     bool operator!=(LQIndexEnd) const { return i_ < c_->count(); }
     bool operator==(LQIndexEnd e) const { return !(*this != e); }
 

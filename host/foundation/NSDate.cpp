@@ -54,7 +54,10 @@ void lqSetHostTimeSource(std::function<NSTimeInterval()> source) {
 }
 
 VirtualClock::VirtualClock() {
-    lqSetTimeOfDaySource([this](struct timeval* tv) { *tv = timeOfDay(); return 0; });
+    lqSetTimeOfDaySource([this](struct timeval* tv) {
+        *tv = timeOfDay();
+        return 0;
+    });
     lqSetHostTimeSource([this] { return hostTime(); });
     gVirtualClock.store(this);
 }
@@ -72,14 +75,12 @@ VirtualClock* VirtualClock::current() { return gVirtualClock.load(); }
 void VirtualClock::advance(NSTimeInterval seconds) {
     if (!(seconds > 0)) return;
     NSTimeInterval cur = hostTime_.load();
-    while (!hostTime_.compare_exchange_weak(cur, cur + seconds)) {
-    }
+    while (!hostTime_.compare_exchange_weak(cur, cur + seconds)) {}
 }
 
 void VirtualClock::advanceTo(NSTimeInterval hostTime) {
     NSTimeInterval cur = hostTime_.load();
-    while (hostTime > cur && !hostTime_.compare_exchange_weak(cur, hostTime)) {
-    }
+    while (hostTime > cur && !hostTime_.compare_exchange_weak(cur, hostTime)) {}
 }
 
 void VirtualClock::shiftTimeOfDay(NSTimeInterval seconds) { wallOffsetUs_.fetch_add(std::llround(seconds * 1e6)); }
@@ -88,7 +89,10 @@ struct timeval VirtualClock::timeOfDay() const {
     int64_t elapsedUs = std::llround((hostTime_.load() - kStartHostTime) * 1e6);
     int64_t us = kEpoch * 1000000 + elapsedUs + wallOffsetUs_.load();
     int64_t sec = us / 1000000, rem = us % 1000000;
-    if (rem < 0) { rem += 1000000; --sec; }
+    if (rem < 0) {
+        rem += 1000000;
+        --sec;
+    }
     struct timeval tv;
     tv.tv_sec = static_cast<time_t>(sec);
     tv.tv_usec = static_cast<suseconds_t>(rem);

@@ -25,7 +25,9 @@ public:
     NSObject* objectForKey(const std::string& key) const;
     // The value when it is of class T, else null.
     template <class T>
-    T* objectForKeyOfClass(const std::string& key) const { return dynamic_cast<T*>(objectForKey(key)); }
+    T* objectForKeyOfClass(const std::string& key) const {
+        return dynamic_cast<T*>(objectForKey(key));
+    }
     std::vector<std::string> allKeys() const;
     NSArray* allValues() const;  // autoreleased
 

@@ -30,8 +30,8 @@ inline const char* const NSRangeException = "NSRangeException";
 #ifdef NDEBUG
 #define NSAssert(cond, ...) ((void)0)
 #else
-#define NSAssert(cond, ...)                                                                  \
-    do {                                                                                     \
+#define NSAssert(cond, ...)                                                                       \
+    do {                                                                                          \
         if (!(cond)) NSException::raise(NSInternalInconsistencyException, lqFormat(__VA_ARGS__)); \
     } while (0)
 #endif

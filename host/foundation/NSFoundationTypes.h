@@ -24,10 +24,14 @@ inline NSRange NSMakeRange(NSUInteger location, NSUInteger length) { return {loc
 enum NSComparisonResult : int { NSOrderedAscending = -1, NSOrderedSame = 0, NSOrderedDescending = 1 };
 
 // Collections are typed by their element class; the plain names hold NSObject.
-template <class T = NSObject> class NSArrayOf;
-template <class T = NSObject> class NSMutableArrayOf;
-template <class T = NSObject> class NSSetOf;
-template <class T = NSObject> class NSMutableSetOf;
+template <class T = NSObject>
+class NSArrayOf;
+template <class T = NSObject>
+class NSMutableArrayOf;
+template <class T = NSObject>
+class NSSetOf;
+template <class T = NSObject>
+class NSMutableSetOf;
 using NSArray = NSArrayOf<>;
 using NSMutableArray = NSMutableArrayOf<>;
 using NSSet = NSSetOf<>;

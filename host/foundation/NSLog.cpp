@@ -7,7 +7,7 @@
 namespace {
 std::mutex gLogMutex;
 LogSink gSink = nullptr;
-}
+}  // namespace
 
 std::string lqFormatV(const char* fmt, va_list ap) {
     va_list copy;
@@ -34,7 +34,10 @@ void NSLog(const char* fmt, ...) {
     std::string s = lqFormatV(fmt, ap);
     va_end(ap);
     std::lock_guard<std::mutex> lock(gLogMutex);
-    if (gSink) { gSink(s); return; }
+    if (gSink) {
+        gSink(s);
+        return;
+    }
     std::fprintf(stderr, "%s\n", s.c_str());
 }
 

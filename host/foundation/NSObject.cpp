@@ -44,7 +44,10 @@ NSAutoreleasePool::~NSAutoreleasePool() {
     drain();
     // Pools nest strictly; tolerate a mismatched pop rather than corrupt the stack.
     for (auto it = tPools.rbegin(); it != tPools.rend(); ++it) {
-        if (*it == this) { tPools.erase(std::next(it).base()); break; }
+        if (*it == this) {
+            tPools.erase(std::next(it).base());
+            break;
+        }
     }
 }
 

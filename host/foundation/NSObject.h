@@ -15,7 +15,10 @@ public:
     NSObject& operator=(const NSObject&) = delete;
 
     // The count is atomic: objects are handed between threads (loads, notices).
-    NSObject* retain() { retainCount_.fetch_add(1, std::memory_order_relaxed); return this; }
+    NSObject* retain() {
+        retainCount_.fetch_add(1, std::memory_order_relaxed);
+        return this;
+    }
     void release();
     // Hands one reference to the innermost autorelease pool of this thread.
     NSObject* autorelease();
@@ -39,12 +42,25 @@ private:
 };
 
 template <class T, class U>
-inline bool isKindOf(const U* o) { return o && dynamic_cast<const T*>(o) != nullptr; }
+inline bool isKindOf(const U* o) {
+    return o && dynamic_cast<const T*>(o) != nullptr;
+}
 
 // Retain/release that tolerate null, as messages to nil do.
-template <class T> inline T* lqRetain(T* o) { if (o) o->retain(); return o; }
-template <class T> inline void lqRelease(T* o) { if (o) o->release(); }
-template <class T> inline T* lqAutorelease(T* o) { if (o) o->autorelease(); return o; }
+template <class T>
+inline T* lqRetain(T* o) {
+    if (o) o->retain();
+    return o;
+}
+template <class T>
+inline void lqRelease(T* o) {
+    if (o) o->release();
+}
+template <class T>
+inline T* lqAutorelease(T* o) {
+    if (o) o->autorelease();
+    return o;
+}
 
 // A strong intrusive pointer: retains what it holds, releases on reset.
 template <class T>
@@ -52,11 +68,16 @@ class Ref {
 public:
     Ref() = default;
     Ref(std::nullptr_t) {}
-    Ref(T* p) : p_(p) { if (p_) p_->retain(); }
+    Ref(T* p) : p_(p) {
+        if (p_) p_->retain();
+    }
     Ref(const Ref& o) : Ref(o.p_) {}
     Ref(Ref&& o) noexcept : p_(o.p_) { o.p_ = nullptr; }
-    template <class U> Ref(const Ref<U>& o) : Ref(static_cast<T*>(o.get())) {}
-    ~Ref() { if (p_) static_cast<NSObject*>(p_)->release(); }
+    template <class U>
+    Ref(const Ref<U>& o) : Ref(static_cast<T*>(o.get())) {}
+    ~Ref() {
+        if (p_) static_cast<NSObject*>(p_)->release();
+    }
 
     Ref& operator=(T* p) {
         // Retain first: assigning the object already held must not free it.
@@ -68,13 +89,22 @@ public:
     }
     Ref& operator=(const Ref& o) { return *this = o.p_; }
     Ref& operator=(Ref&& o) noexcept {
-        if (this != &o) { T* old = p_; p_ = o.p_; o.p_ = nullptr; if (old) static_cast<NSObject*>(old)->release(); }
+        if (this != &o) {
+            T* old = p_;
+            p_ = o.p_;
+            o.p_ = nullptr;
+            if (old) static_cast<NSObject*>(old)->release();
+        }
         return *this;
     }
     Ref& operator=(std::nullptr_t) { return *this = static_cast<T*>(nullptr); }
 
     // Takes over a reference the caller already owns (from new or copy).
-    static Ref adopt(T* p) { Ref r; r.p_ = p; return r; }
+    static Ref adopt(T* p) {
+        Ref r;
+        r.p_ = p;
+        return r;
+    }
 
     T* get() const { return p_; }
     T* operator->() const { return p_; }
@@ -94,8 +124,16 @@ template <class T, class Init>
 T* lqCreate(Init&& init) {
     T* o = new T();
     bool ok = false;
-    try { ok = std::forward<Init>(init)(o); } catch (...) { o->release(); throw; }
-    if (!ok) { o->release(); return nullptr; }
+    try {
+        ok = std::forward<Init>(init)(o);
+    } catch (...) {
+        o->release();
+        throw;
+    }
+    if (!ok) {
+        o->release();
+        return nullptr;
+    }
     o->autorelease();
     return o;
 }
@@ -105,7 +143,15 @@ template <class T, class Init>
 T* lqAllocInit(Init&& init) {
     T* o = new T();
     bool ok = false;
-    try { ok = std::forward<Init>(init)(o); } catch (...) { o->release(); throw; }
-    if (!ok) { o->release(); return nullptr; }
+    try {
+        ok = std::forward<Init>(init)(o);
+    } catch (...) {
+        o->release();
+        throw;
+    }
+    if (!ok) {
+        o->release();
+        return nullptr;
+    }
     return o;
 }

@@ -22,7 +22,9 @@
 namespace {
 
 struct PlistFree {
-    void operator()(plist_t p) const { if (p) plist_free(p); }
+    void operator()(plist_t p) const {
+        if (p) plist_free(p);
+    }
 };
 using PlistPtr = std::unique_ptr<void, PlistFree>;
 
@@ -69,7 +71,10 @@ NSObject* fromNode(plist_t node, int depth, std::string* error) {
             NSMutableDictionary* d = NSMutableDictionary::dictionaryWithCapacity(plist_dict_get_size(node));
             plist_dict_iter it = nullptr;
             plist_dict_new_iter(node, &it);
-            if (!it) { setError(error, "out of memory"); return nullptr; }
+            if (!it) {
+                setError(error, "out of memory");
+                return nullptr;
+            }
             std::unique_ptr<void, void (*)(void*)> iterGuard(it, &std::free);
             for (;;) {
                 char* key = nullptr;
@@ -77,7 +82,10 @@ NSObject* fromNode(plist_t node, int depth, std::string* error) {
                 plist_dict_next_item(node, it, &key, &value);
                 std::unique_ptr<char, void (*)(void*)> keyGuard(key, &std::free);
                 if (!value) break;
-                if (!key) { setError(error, "dictionary entry without a key"); return nullptr; }
+                if (!key) {
+                    setError(error, "dictionary entry without a key");
+                    return nullptr;
+                }
                 if (!isPlistText(key, std::strlen(key))) {
                     setError(error, "a dictionary key is not UTF-8 text");
                     return nullptr;
@@ -94,7 +102,10 @@ NSObject* fromNode(plist_t node, int depth, std::string* error) {
             for (uint32_t i = 0; i < n; ++i) {
                 plist_t item = plist_array_get_item(node, i);
                 NSObject* v = item ? fromNode(item, depth + 1, error) : nullptr;
-                if (!v) { if (!item) setError(error, "missing array element"); return nullptr; }
+                if (!v) {
+                    if (!item) setError(error, "missing array element");
+                    return nullptr;
+                }
                 a->addObject(v);
             }
             return a;
@@ -140,9 +151,7 @@ NSObject* fromNode(plist_t node, int depth, std::string* error) {
             const char* p = plist_get_data_ptr(node, &len);
             return NSData::dataWithBytes(p, static_cast<NSUInteger>(p ? len : 0));
         }
-        default:
-            setError(error, "unknown value type");
-            return nullptr;
+        default: setError(error, "unknown value type"); return nullptr;
     }
 }
 
@@ -184,9 +193,7 @@ plist_t toNode(const NSObject* o, int depth, std::string* error) {
     return nullptr;
 }
 
-bool isBinary(const uint8_t* bytes, size_t length) {
-    return length >= 8 && std::memcmp(bytes, "bplist00", 8) == 0;
-}
+bool isBinary(const uint8_t* bytes, size_t length) { return length >= 8 && std::memcmp(bytes, "bplist00", 8) == 0; }
 
 uint64_t readBigEndian(const uint8_t* p, size_t n) {
     uint64_t v = 0;
@@ -277,10 +284,8 @@ NSObject* lqPropertyListFromBytes(const uint8_t* bytes, size_t length, NSPropert
         return nullptr;
     }
     plist_t raw = nullptr;
-    if (binary)
-        plist_from_bin(reinterpret_cast<const char*>(bytes), static_cast<uint32_t>(length), &raw);
-    else
-        plist_from_xml(reinterpret_cast<const char*>(bytes), static_cast<uint32_t>(length), &raw);
+    if (binary) plist_from_bin(reinterpret_cast<const char*>(bytes), static_cast<uint32_t>(length), &raw);
+    else plist_from_xml(reinterpret_cast<const char*>(bytes), static_cast<uint32_t>(length), &raw);
     PlistPtr root(raw);
     if (!root) {
         setError(error, binary ? "not a valid binary property list" : "not a valid XML property list");
@@ -314,19 +319,15 @@ bool lqPropertyListToBytes(const NSObject* plist, NSPropertyListFormat format, s
     if (!root) return false;
     char* buf = nullptr;
     uint32_t len = 0;
-    if (format == NSPropertyListXMLFormat_v1_0)
-        plist_to_xml(root.get(), &buf, &len);
-    else
-        plist_to_bin(root.get(), &buf, &len);
+    if (format == NSPropertyListXMLFormat_v1_0) plist_to_xml(root.get(), &buf, &len);
+    else plist_to_bin(root.get(), &buf, &len);
     if (!buf) {
         setError(error, "encoding failed");
         return false;
     }
     out.assign(buf, buf + len);
-    if (format == NSPropertyListXMLFormat_v1_0)
-        plist_to_xml_free(buf);
-    else
-        plist_to_bin_free(buf);
+    if (format == NSPropertyListXMLFormat_v1_0) plist_to_xml_free(buf);
+    else plist_to_bin_free(buf);
     return true;
 }
 
@@ -336,8 +337,7 @@ NSData* lqPropertyListData(const NSObject* plist, NSPropertyListFormat format, s
     return NSData::dataWithVector(std::move(bytes));
 }
 
-NSObject* lqPropertyListWithContentsOfFile(const std::string& path, NSPropertyListFormat* format,
-                                           std::string* error) {
+NSObject* lqPropertyListWithContentsOfFile(const std::string& path, NSPropertyListFormat* format, std::string* error) {
     NSData* data = NSData::dataWithContentsOfFile(path);
     if (!data) {
         setError(error, std::string("cannot read: ") + std::strerror(errno));
@@ -384,7 +384,8 @@ bool lqMakeDirectories(const std::string& path, unsigned mode, std::string* erro
 
 bool lqWriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error) {
     size_t slash = path.rfind('/');
-    std::string dir = slash == std::string::npos ? std::string(".") : (slash == 0 ? std::string("/") : path.substr(0, slash));
+    std::string dir =
+        slash == std::string::npos ? std::string(".") : (slash == 0 ? std::string("/") : path.substr(0, slash));
     if (slash != std::string::npos && !lqMakeDirectories(dir, 0700, error)) return false;
 
     std::string tmpl = path + ".tmp-XXXXXX";

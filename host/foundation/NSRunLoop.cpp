@@ -8,8 +8,8 @@
 #include <memory>
 #include <mutex>
 
-#include "host/foundation/NSDate.h"
 #include "host/foundation/NSAutoreleasePool.h"
+#include "host/foundation/NSDate.h"
 #include "host/foundation/NSException.h"
 #include "host/foundation/NSLog.h"
 #include "host/foundation/NSThread.h"
@@ -96,8 +96,14 @@ NSRunLoop::~NSRunLoop() {
     // What is still scheduled can never fire again: invalidate it so targets are released.
     std::vector<Ref<NSTimer>> timers = std::move(timers_);
     std::vector<Ref<CADisplayLink>> links = std::move(links_);
-    for (auto& t : timers) { t->runLoop_ = nullptr; t->invalidate(); }
-    for (auto& l : links) { l->runLoop_ = nullptr; l->invalidate(); }
+    for (auto& t : timers) {
+        t->runLoop_ = nullptr;
+        t->invalidate();
+    }
+    for (auto& l : links) {
+        l->runLoop_ = nullptr;
+        l->invalidate();
+    }
 }
 
 void NSRunLoop::addTimer(NSTimer* timer, std::string_view mode) {

@@ -27,7 +27,8 @@ public:
     }
     static NSSetOf* setWithArray(const NSArrayOf<T>* a) {
         NSSetOf* s = set();
-        if (a) for (T* o : *a) s->insert(o, "setWithArray");
+        if (a)
+            for (T* o : *a) s->insert(o, "setWithArray");
         return s;
     }
 
@@ -42,7 +43,11 @@ public:
     }
 
     // Owned by the caller, as the platform's copy; the copy keeps the order.
-    NSSetOf* copy() const { NSSetOf* s = new NSSetOf(); s->items_ = items_; return s; }
+    NSSetOf* copy() const {
+        NSSetOf* s = new NSSetOf();
+        s->items_ = items_;
+        return s;
+    }
     NSMutableSetOf<T>* mutableCopy() const;
 
     Iterator begin() const { return Iterator(this, 0); }

@@ -9,8 +9,8 @@
 
 NSTimer::~NSTimer() = default;
 
-NSTimer* NSTimer::timerWithTimeInterval(NSTimeInterval seconds, NSObject* target, SEL selector,
-                                        NSObject* userInfo, bool repeats) {
+NSTimer* NSTimer::timerWithTimeInterval(NSTimeInterval seconds, NSObject* target, SEL selector, NSObject* userInfo,
+                                        bool repeats) {
     auto* t = new NSTimer();
     t->interval_ = seconds > 0 ? seconds : kMinimumInterval;
     t->fireDate_ = lqHostTime() + t->interval_;

@@ -27,8 +27,8 @@ public:
                                                    NSObject* userInfo, bool repeats);
     // Not added to any run loop yet (NSRunLoop::addTimer); autoreleased. The
     // first fire date is `seconds` after this call either way.
-    static NSTimer* timerWithTimeInterval(NSTimeInterval seconds, NSObject* target, SEL selector,
-                                          NSObject* userInfo, bool repeats);
+    static NSTimer* timerWithTimeInterval(NSTimeInterval seconds, NSObject* target, SEL selector, NSObject* userInfo,
+                                          bool repeats);
 
     // Calls the target now. A one-shot timer is then invalidated; a repeating
     // one keeps its schedule. Nothing for an invalid timer.

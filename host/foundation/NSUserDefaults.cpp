@@ -17,8 +17,14 @@ constexpr const char* kDefaultsFileName = "defaults.plist";
 
 // Numbers and strings; other values count as absent.
 double numericValue(const NSObject* o, bool* found) {
-    if (auto* n = dynamic_cast<const NSNumber*>(o)) { *found = true; return n->doubleValue(); }
-    if (auto* s = dynamic_cast<const NSString*>(o)) { *found = true; return s->doubleValue(); }
+    if (auto* n = dynamic_cast<const NSNumber*>(o)) {
+        *found = true;
+        return n->doubleValue();
+    }
+    if (auto* s = dynamic_cast<const NSString*>(o)) {
+        *found = true;
+        return s->doubleValue();
+    }
     *found = false;
     return 0;
 }

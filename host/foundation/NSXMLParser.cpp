@@ -34,7 +34,7 @@ SplitName splitName(const XML_Char* name) {
 struct NSXMLParser::Callbacks {
     struct State {
         NSXMLParser* parser = nullptr;
-        bool stopped = false;       // no more delegate calls
+        bool stopped = false;  // no more delegate calls
         bool sawElement = false;
         bool entityRefused = false;
         // A delegate's exception, carried past expat's C frames and rethrown by parse.
@@ -153,8 +153,8 @@ void NSXMLParser::abortParsing() {
 }
 
 void NSXMLParser::fail(NSInteger code, const std::string& description) {
-    std::string where = lqFormat("line %ld, column %ld: ", static_cast<long>(lineNumber()),
-                                 static_cast<long>(columnNumber()));
+    std::string where =
+        lqFormat("line %ld, column %ld: ", static_cast<long>(lineNumber()), static_cast<long>(columnNumber()));
     error_ = NSError::errorWithDomain(NSXMLParserErrorDomain, code, where + description);
     if (delegate_) delegate_->parserParseErrorOccurred(this, error_);
 }

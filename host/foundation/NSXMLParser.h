@@ -60,13 +60,9 @@ public:
         (void)parser, (void)prefix;
     }
     // Character data may arrive in several pieces; entity references are already replaced.
-    virtual void parserFoundCharacters(NSXMLParser* parser, const std::string& string) {
-        (void)parser, (void)string;
-    }
+    virtual void parserFoundCharacters(NSXMLParser* parser, const std::string& string) { (void)parser, (void)string; }
     // At most once per parse; the parse stops after it.
-    virtual void parserParseErrorOccurred(NSXMLParser* parser, NSError* parseError) {
-        (void)parser, (void)parseError;
-    }
+    virtual void parserParseErrorOccurred(NSXMLParser* parser, NSError* parseError) { (void)parser, (void)parseError; }
 };
 
 class NSXMLParser : public NSObject {

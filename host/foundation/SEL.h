@@ -27,13 +27,21 @@ public:
     explicit SEL(const char* name) : name_(lqInternSelectorName(name)) {}
 
     template <class C>
-    SEL(const char* base, void (C::*m)()) { bind(base, 0, m, &thunk0<C>); }
+    SEL(const char* base, void (C::*m)()) {
+        bind(base, 0, m, &thunk0<C>);
+    }
     template <class C>
-    SEL(const char* base, void (C::*m)(float)) { bind(base, 1, m, &thunkF<C>); }
+    SEL(const char* base, void (C::*m)(float)) {
+        bind(base, 1, m, &thunkF<C>);
+    }
     template <class C, class A, std::enable_if_t<std::is_base_of_v<NSObject, A>, int> = 0>
-    SEL(const char* base, void (C::*m)(A*)) { bind(base, 1, m, &thunkO<C, A>); }
+    SEL(const char* base, void (C::*m)(A*)) {
+        bind(base, 1, m, &thunkO<C, A>);
+    }
     template <class C, class A, std::enable_if_t<std::is_base_of_v<NSObject, A>, int> = 0>
-    SEL(const char* base, void (C::*m)(A*, void*)) { bind(base, 2, m, &thunkOD<C, A>); }
+    SEL(const char* base, void (C::*m)(A*, void*)) {
+        bind(base, 2, m, &thunkOD<C, A>);
+    }
 
     const char* name() const { return name_ ? name_ : ""; }
     bool isNull() const { return name_ == nullptr; }
@@ -65,7 +73,11 @@ private:
         thunk_ = t;
     }
     template <class M>
-    M member() const { M m; std::memcpy(&m, storage_, sizeof(M)); return m; }
+    M member() const {
+        M m;
+        std::memcpy(&m, storage_, sizeof(M));
+        return m;
+    }
 
     template <class C>
     static void thunk0(const SEL& s, NSObject* t, const Args&) {

@@ -147,15 +147,13 @@ NSDictionary* lqSettingsFile::load() {
     std::vector<uint8_t> bytes;
     std::string reason;
     switch (readWhole(path_, bytes, reason)) {
-    case ReadResult::Missing:
-        return nullptr;
-    case ReadResult::Unreadable:
-        protected_ = true;
-        NSLog("%s: cannot read %s (%s); %s, and it will not be written over in this run", owner_.c_str(),
-              path_.c_str(), reason.c_str(), emptyStart_.c_str());
-        return nullptr;
-    case ReadResult::Read:
-        break;
+        case ReadResult::Missing: return nullptr;
+        case ReadResult::Unreadable:
+            protected_ = true;
+            NSLog("%s: cannot read %s (%s); %s, and it will not be written over in this run", owner_.c_str(),
+                  path_.c_str(), reason.c_str(), emptyStart_.c_str());
+            return nullptr;
+        case ReadResult::Read: break;
     }
     NSObject* root = lqPropertyListFromBytes(bytes.data(), bytes.size(), nullptr, &reason);
     if (auto* dict = dynamic_cast<NSDictionary*>(root)) return dict;
@@ -168,9 +166,10 @@ NSDictionary* lqSettingsFile::load() {
     } else {
         // Left in place, so it must not be written over either.
         protected_ = true;
-        NSLog("%s: %s is damaged (%s) and could not be kept aside (%s); %s, and it will not be written over in "
-              "this run",
-              owner_.c_str(), path_.c_str(), reason.c_str(), std::strerror(moveError), emptyStart_.c_str());
+        NSLog(
+            "%s: %s is damaged (%s) and could not be kept aside (%s); %s, and it will not be written over in "
+            "this run",
+            owner_.c_str(), path_.c_str(), reason.c_str(), std::strerror(moveError), emptyStart_.c_str());
     }
     return nullptr;
 }

@@ -54,6 +54,6 @@ void GKAchievement::resetAchievementsWithCompletionHandler(std::function<void(NS
 }
 
 std::string GKAchievement::description() const {
-    return lqFormat("<%s %p>(identifier: %s, percentComplete: %g)", className().c_str(),
-                    static_cast<const void*>(this), identifier_.c_str(), percentComplete_);
+    return lqFormat("<%s %p>(identifier: %s, percentComplete: %g)", className().c_str(), static_cast<const void*>(this),
+                    identifier_.c_str(), percentComplete_);
 }

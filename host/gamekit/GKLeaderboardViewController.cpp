@@ -32,14 +32,15 @@ void GKLeaderboardViewController::viewWillAppear(bool) {
         return;
     }
     double now = lqGameKitNow();
-    double window = timeScope_ == GKLeaderboardTimeScopeToday ? 86400.0
+    double window = timeScope_ == GKLeaderboardTimeScopeToday  ? 86400.0
                     : timeScope_ == GKLeaderboardTimeScopeWeek ? 7 * 86400.0
                                                                : -1;
     int rank = 0;
     for (const lqGameKitScoreRecord& r : lqGameKitScores(category_)) {
         if (window >= 0 && now - r.date > window) continue;
         ++rank;
-        rows.emplace_back(lqFormat("%d.  %s", rank, r.alias.c_str()), lqFormat("%lld", static_cast<long long>(r.value)));
+        rows.emplace_back(lqFormat("%d.  %s", rank, r.alias.c_str()),
+                          lqFormat("%lld", static_cast<long long>(r.value)));
     }
     screen->setEmptyText("No Scores");
     screen->setRows(std::move(rows));

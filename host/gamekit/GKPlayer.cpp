@@ -64,8 +64,8 @@ GKLocalPlayer* GKLocalPlayer::localPlayer() {
 
 void GKLocalPlayer::authenticateWithCompletionHandler(std::function<void(NSError* error)> completionHandler) {
     if (authenticating_.exchange(true)) {
-        Ref<NSError> busy = NSError::errorWithDomain(GKErrorDomain, GKErrorAuthenticationInProgress,
-                                                     "A sign-in is already under way.");
+        Ref<NSError> busy =
+            NSError::errorWithDomain(GKErrorDomain, GKErrorAuthenticationInProgress, "A sign-in is already under way.");
         lqGameKitPerform([busy, completionHandler] {
             if (completionHandler) completionHandler(busy);
         });

@@ -34,9 +34,8 @@ void GKScore::reportScoreWithCompletionHandler(std::function<void(NSError* error
 }
 
 std::string GKScore::description() const {
-    return lqFormat("<%s %p>(category: %s, value: %lld, rank: %d)", className().c_str(),
-                    static_cast<const void*>(this), category_.c_str(), static_cast<long long>(value_),
-                    static_cast<int>(rank_));
+    return lqFormat("<%s %p>(category: %s, value: %lld, rank: %d)", className().c_str(), static_cast<const void*>(this),
+                    category_.c_str(), static_cast<long long>(value_), static_cast<int>(rank_));
 }
 
 GKScore* GKScore::lqLoaded(const std::string& category, const std::string& playerID, int64_t value, double date,

@@ -67,7 +67,7 @@ struct Store {
     std::mutex mutex;
     bool loaded = false;
     bool memoryOnly = false;
-    std::optional<std::string> path;  // empty optional: the default file
+    std::optional<std::string> path;       // empty optional: the default file
     std::unique_ptr<lqSettingsFile> file;  // made by the load
     // category -> records, unsorted
     std::vector<std::pair<std::string, std::vector<lqGameKitScoreRecord>>> scores;
@@ -110,7 +110,8 @@ void load(Store* s) {
                 if (!e) continue;
                 auto* v = e->objectForKeyOfClass<NSNumber>("value");
                 if (!v) continue;
-                records.push_back({stringAt(e, "player"), stringAt(e, "alias"), v->longLongValue(), numberAt(e, "date")});
+                records.push_back(
+                    {stringAt(e, "player"), stringAt(e, "alias"), v->longLongValue(), numberAt(e, "date")});
             }
             s->scores.emplace_back(category, std::move(records));
         }

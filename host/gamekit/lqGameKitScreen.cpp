@@ -64,8 +64,8 @@ void lqGameKitScreenView::paint(lqOverlayCanvas& canvas) const {
         float half = (w - 3 * kOverlayMargin) / 2;
         canvas.text(rows_[i].first, CGRectMake(kOverlayMargin, y, half, kRowHeight), 15, false, kOverlayText,
                     lqTextAlign::Left);
-        canvas.text(rows_[i].second, CGRectMake(2 * kOverlayMargin + half, y, half, kRowHeight), 15, true,
-                    kOverlayText, lqTextAlign::Right);
+        canvas.text(rows_[i].second, CGRectMake(2 * kOverlayMargin + half, y, half, kRowHeight), 15, true, kOverlayText,
+                    lqTextAlign::Right);
     }
 }
 

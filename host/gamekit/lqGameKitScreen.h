@@ -19,12 +19,24 @@ public:
     static lqGameKitScreenView* alloc_initWithFrame(CGRect frame);  // owned by the caller
     bool initWithFrame(CGRect frame) override;
 
-    void setTitle(const std::string& t) { title_ = t; redraw(); }
+    void setTitle(const std::string& t) {
+        title_ = t;
+        redraw();
+    }
     const std::string& title() const { return title_; }
-    void setSubtitle(const std::string& s) { subtitle_ = s; redraw(); }
-    void setRows(std::vector<std::pair<std::string, std::string>> rows) { rows_ = std::move(rows); redraw(); }
+    void setSubtitle(const std::string& s) {
+        subtitle_ = s;
+        redraw();
+    }
+    void setRows(std::vector<std::pair<std::string, std::string>> rows) {
+        rows_ = std::move(rows);
+        redraw();
+    }
     const std::vector<std::pair<std::string, std::string>>& rows() const { return rows_; }
-    void setEmptyText(const std::string& t) { emptyText_ = t; redraw(); }
+    void setEmptyText(const std::string& t) {
+        emptyText_ = t;
+        redraw();
+    }
     void setDoneAction(std::function<void()> action) { done_ = std::move(action); }
 
     // In this view's coordinates (points).

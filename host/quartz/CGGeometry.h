@@ -65,9 +65,8 @@ inline CGSize CGSizeApplyAffineTransform(const CGSize& s, const CGAffineTransfor
 }
 // t1 then t2.
 inline CGAffineTransform CGAffineTransformConcat(const CGAffineTransform& t1, const CGAffineTransform& t2) {
-    return {t1.a * t2.a + t1.b * t2.c, t1.a * t2.b + t1.b * t2.d,
-            t1.c * t2.a + t1.d * t2.c, t1.c * t2.b + t1.d * t2.d,
-            t1.tx * t2.a + t1.ty * t2.c + t2.tx, t1.tx * t2.b + t1.ty * t2.d + t2.ty};
+    return {t1.a * t2.a + t1.b * t2.c, t1.a * t2.b + t1.b * t2.d,           t1.c * t2.a + t1.d * t2.c,
+            t1.c * t2.b + t1.d * t2.d, t1.tx * t2.a + t1.ty * t2.c + t2.tx, t1.tx * t2.b + t1.ty * t2.d + t2.ty};
 }
 inline CGAffineTransform CGAffineTransformTranslate(const CGAffineTransform& t, float tx, float ty) {
     return CGAffineTransformConcat(CGAffineTransform{1, 0, 0, 1, tx, ty}, t);
@@ -83,8 +82,7 @@ inline CGAffineTransform CGAffineTransformInvert(const CGAffineTransform& t) {
     float det = t.a * t.d - t.b * t.c;
     if (det == 0) return t;  // singular: returned unchanged, as the platform does
     float id = 1.0f / det;
-    return {t.d * id, -t.b * id, -t.c * id, t.a * id,
-            (t.c * t.ty - t.d * t.tx) * id, (t.b * t.tx - t.a * t.ty) * id};
+    return {t.d * id, -t.b * id, -t.c * id, t.a * id, (t.c * t.ty - t.d * t.tx) * id, (t.b * t.tx - t.a * t.ty) * id};
 }
 // The smallest axis-aligned rectangle holding the four mapped corners.
 inline CGRect CGRectApplyAffineTransform(const CGRect& r, const CGAffineTransform& t) {
@@ -93,8 +91,10 @@ inline CGRect CGRectApplyAffineTransform(const CGRect& r, const CGAffineTransfor
                     CGPointApplyAffineTransform({x0, y1}, t), CGPointApplyAffineTransform({x1, y1}, t)};
     float minX = p[0].x, maxX = p[0].x, minY = p[0].y, maxY = p[0].y;
     for (int i = 1; i < 4; ++i) {
-        minX = std::min(minX, p[i].x); maxX = std::max(maxX, p[i].x);
-        minY = std::min(minY, p[i].y); maxY = std::max(maxY, p[i].y);
+        minX = std::min(minX, p[i].x);
+        maxX = std::max(maxX, p[i].x);
+        minY = std::min(minY, p[i].y);
+        maxY = std::max(maxY, p[i].y);
     }
     return {{minX, minY}, {maxX - minX, maxY - minY}};
 }

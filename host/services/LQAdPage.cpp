@@ -84,8 +84,8 @@ std::vector<lqServiceOverlayView::Button> LQAdPageView::buttons() const {
         float y = kBarHeight + static_cast<float>(i) * kRowHeight;
         if (y + kRowHeight > h) break;
         list.push_back({kAppButton + static_cast<int>(i),
-                        CGRectMake(w - kMargin - kGetWidth, y + (kRowHeight - kOverlayBarButtonHeight) / 2,
-                                   kGetWidth, kOverlayBarButtonHeight)});
+                        CGRectMake(w - kMargin - kGetWidth, y + (kRowHeight - kOverlayBarButtonHeight) / 2, kGetWidth,
+                                   kOverlayBarButtonHeight)});
     }
     return list;
 }
@@ -117,8 +117,8 @@ void LQAdPageView::paint(lqOverlayCanvas& canvas) const {
         float inner = card.size.width - 2 * kMargin;
         canvas.text(app.name, CGRectMake(card.origin.x + kMargin, card.origin.y + 88, inner, 30), 24, true, kText,
                     lqTextAlign::Center);
-        canvas.text(app.tagline, CGRectMake(card.origin.x + kMargin, card.origin.y + 118, inner, 24), 15, false,
-                    kText, lqTextAlign::Center);
+        canvas.text(app.tagline, CGRectMake(card.origin.x + kMargin, card.origin.y + 118, inner, 24), 15, false, kText,
+                    lqTextAlign::Center);
         if (appsTappable_) {
             CGRect get = buttonFrame(kAppButton);
             lqColor c = pressedButton() == kAppButton ? lqColor{90, 200, 130, 255} : kGet;
@@ -137,8 +137,7 @@ void LQAdPageView::paint(lqOverlayCanvas& canvas) const {
         canvas.fillRounded(CGRectMake(kMargin, y + (kRowHeight - kIconSize) / 2, kIconSize, kIconSize), 8,
                            apps_[i].colour);
         canvas.text(apps_[i].name, CGRectMake(textX, y + 6, textWidth, 22), 16, true, kText, lqTextAlign::Left);
-        canvas.text(apps_[i].tagline, CGRectMake(textX, y + 27, textWidth, 18), 12, false, kDimText,
-                    lqTextAlign::Left);
+        canvas.text(apps_[i].tagline, CGRectMake(textX, y + 27, textWidth, 18), 12, false, kDimText, lqTextAlign::Left);
         if (appsTappable_) button(canvas, kAppButton + static_cast<int>(i), "Get", kGet);
     }
 }

@@ -47,14 +47,26 @@ public:
 
     static LQAdPageView* alloc_initWithFrame(CGRect frame);  // owned by the caller
 
-    void setStyle(Style s) { style_ = s; redraw(); }
+    void setStyle(Style s) {
+        style_ = s;
+        redraw();
+    }
     Style style() const { return style_; }
-    void setTitle(const std::string& t) { title_ = t; redraw(); }
+    void setTitle(const std::string& t) {
+        title_ = t;
+        redraw();
+    }
     const std::string& title() const { return title_; }
-    void setApps(std::vector<lqAdApp> apps) { apps_ = std::move(apps); redraw(); }
+    void setApps(std::vector<lqAdApp> apps) {
+        apps_ = std::move(apps);
+        redraw();
+    }
     const std::vector<lqAdApp>& apps() const { return apps_; }
     // Whether the applications take taps (a Get button each).
-    void setAppsTappable(bool t) { appsTappable_ = t; redraw(); }
+    void setAppsTappable(bool t) {
+        appsTappable_ = t;
+        redraw();
+    }
 
     // Every text the page shows (tests check what is shown).
     std::vector<std::string> shownTexts() const;

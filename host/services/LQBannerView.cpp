@@ -50,9 +50,9 @@ void LQBannerView::paint(lqOverlayCanvas& canvas) const {
     float w = bounds().size.width;
     float h = bounds().size.height;
     lqColor back = app.colour;
-    if (pressedButton() == kBannerButton) back = {static_cast<uint8_t>(back.r + (255 - back.r) / 4),
-                                                  static_cast<uint8_t>(back.g + (255 - back.g) / 4),
-                                                  static_cast<uint8_t>(back.b + (255 - back.b) / 4), 255};
+    if (pressedButton() == kBannerButton)
+        back = {static_cast<uint8_t>(back.r + (255 - back.r) / 4), static_cast<uint8_t>(back.g + (255 - back.g) / 4),
+                static_cast<uint8_t>(back.b + (255 - back.b) / 4), 255};
     canvas.fill(CGRectMake(0, 0, w, h), back);
     canvas.fillRounded(CGRectMake(6, (h - 36) / 2, 36, 36), 8, {255, 255, 255, 230});
     canvas.text(app.name, CGRectMake(50, 4, w - 90, h / 2 - 2), 15, true, {255, 255, 255, 255}, lqTextAlign::Left);

@@ -20,7 +20,10 @@ class LQBannerViewDelegate {
 public:
     virtual ~LQBannerViewDelegate() = default;
     virtual void bannerViewDidReceiveAd(LQBannerView* view) { (void)view; }
-    virtual void bannerViewDidFailToReceiveAd(LQBannerView* view, NSError* error) { (void)view; (void)error; }
+    virtual void bannerViewDidFailToReceiveAd(LQBannerView* view, NSError* error) {
+        (void)view;
+        (void)error;
+    }
 };
 
 class LQBannerView : public lqServiceOverlayView {

@@ -29,10 +29,8 @@ LQFullScreenAdSession* LQFullScreenAdSession::startSession(const std::string& ap
         Ref<LQFullScreenAdSession> self(session);
         lqDispatchAsyncMain([self] {
             if (!self->delegate_) return;
-            if (lqAdNetworkReachable())
-                self->delegate_->fullScreenAdInstallDidReceive();
-            else
-                self->delegate_->fullScreenAdInstallDidFail();
+            if (lqAdNetworkReachable()) self->delegate_->fullScreenAdInstallDidReceive();
+            else self->delegate_->fullScreenAdInstallDidFail();
         });
     }
     return session;
@@ -97,10 +95,8 @@ void LQFullScreenAdSession::present(Kind kind) {
     }
     page_->setAppsTappable(true);
     page_->setTapAction([this](int button) {
-        if (button == LQAdPageView::kCloseButton)
-            lqClose();
-        else
-            lqClick();
+        if (button == LQAdPageView::kCloseButton) lqClose();
+        else lqClick();
     });
     page_->showOverKeyWindow();
     if (delegate_) delegate_->fullScreenAdDisplayed();

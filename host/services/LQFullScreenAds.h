@@ -75,7 +75,7 @@ private:
     bool started_ = false;
     bool installReported_ = false;
     bool loading_ = false;
-    size_t shownCount_ = 0;  // which application the next advertisement shows
+    size_t shownCount_ = 0;                       // which application the next advertisement shows
     LQFullScreenAdDelegate* delegate_ = nullptr;  // not owned
     Ref<LQAdPageView> page_;
 };

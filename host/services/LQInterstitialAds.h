@@ -25,7 +25,10 @@ public:
     virtual void interstitialAdDidCache(const std::string& location) { (void)location; }
     virtual void interstitialAdDidFailToLoad(const std::string& location) { (void)location; }
     virtual void moreAppsPageDidFailToLoad() {}
-    virtual bool interstitialAdShouldDisplay(const std::string& location) { (void)location; return true; }
+    virtual bool interstitialAdShouldDisplay(const std::string& location) {
+        (void)location;
+        return true;
+    }
 };
 
 class LQInterstitialAds : public NSObject {

@@ -61,7 +61,7 @@ struct Store {
     std::mutex mutex;
     bool loaded = false;
     bool memoryOnly = false;
-    std::optional<std::string> path;  // empty optional: the default file
+    std::optional<std::string> path;       // empty optional: the default file
     std::shared_ptr<lqSettingsFile> file;  // made by the load; shared with the writes queued
     std::vector<lqTournamentRecord> records;
 };
@@ -145,8 +145,7 @@ void record(lqTournamentRecord r) {
     s->records.push_back(std::move(r));
     if (s->records.size() > kTournamentRecordLimit) s->records.erase(s->records.begin());
     if (s->memoryOnly) return;
-    WriteOperation* op =
-        new WriteOperation([file = s->file, snapshot = s->records] { writeRecords(*file, snapshot); });
+    WriteOperation* op = new WriteOperation([file = s->file, snapshot = s->records] { writeRecords(*file, snapshot); });
     writer()->addOperation(op);
     op->release();
 }
@@ -261,8 +260,7 @@ void LQTournamentClient::openDashboard() {
     // A game without high-resolution support gets its screens at one pixel per point.
     if (!settings_.supportsHighResolution) dashboard_->setContentScaleFactor(1);
     dashboard_->setTapAction([this](int button) {
-        if (button == LQTournamentDashboardView::kCloseButton)
-            lqCloseDashboard();
+        if (button == LQTournamentDashboardView::kCloseButton) lqCloseDashboard();
         else if (button >= LQTournamentDashboardView::kPlayButton)
             lqPlay(static_cast<size_t>(button - LQTournamentDashboardView::kPlayButton));
     });
@@ -279,10 +277,9 @@ void LQTournamentClient::refreshDashboard() {
     for (size_t i = 0; i < offers.size(); ++i) {
         if (!delegate_ || !delegate_->supportsTournamentWithId(offers[i].identifier)) continue;
         shownOffers_.push_back(i);
-        std::string subtitle =
-            offers[i].gameControlled
-                ? "Ends when you finish: your total time is your score"
-                : lqFormat("Ends after %d minutes", static_cast<int>(config()->timeLimit / 60 + 0.5));
+        std::string subtitle = offers[i].gameControlled ? "Ends when you finish: your total time is your score"
+                                                        : lqFormat("Ends after %d minutes",
+                                                                   static_cast<int>(config()->timeLimit / 60 + 0.5));
         rows.push_back({offers[i].title, subtitle});
     }
     dashboard_->setOffers(std::move(rows));
@@ -291,8 +288,7 @@ void LQTournamentClient::refreshDashboard() {
     for (auto r = records.rbegin(); r != records.rend(); ++r) {
         if (r->kind == "score")
             results.emplace_back("Tournament over", lqFormat("%lld s", static_cast<long long>(r->value)));
-        else if (r->kind == "forfeit")
-            results.emplace_back("Forfeited", "no score");
+        else if (r->kind == "forfeit") results.emplace_back("Forfeited", "no score");
     }
     dashboard_->setResults(std::move(results));
 }
@@ -319,9 +315,8 @@ void LQTournamentClient::lqPlay(size_t offerIndex) {
     current_ = LQTournamentDetails::detailsWith(offer.identifier, nextSeed(), offer.gameControlled);
     running_ = true;
     if (!offer.gameControlled)
-        limitTimer_ = NSTimer::scheduledTimerWithTimeInterval(config()->timeLimit, this,
-                                                              lq_selector(LQTournamentClient, timeLimitFired), nullptr,
-                                                              false);
+        limitTimer_ = NSTimer::scheduledTimerWithTimeInterval(
+            config()->timeLimit, this, lq_selector(LQTournamentClient, timeLimitFired), nullptr, false);
     Ref<LQTournamentClient> self(this);
     Ref<LQTournamentDetails> details = current_;
     lqDispatchAsyncMain([self, details] {

@@ -98,7 +98,10 @@ public:
     virtual void tournamentDidEnd() {}
     // Asked for every tournament the dashboard could offer; only those
     // answered YES are offered.
-    virtual bool supportsTournamentWithId(const std::string& tournamentId) { (void)tournamentId; return false; }
+    virtual bool supportsTournamentWithId(const std::string& tournamentId) {
+        (void)tournamentId;
+        return false;
+    }
     virtual void tournamentDashboardWillAppear() {}
     virtual void tournamentDashboardDidDisappear() {}
     virtual void tournamentDidReceiveCustomMessage(LQTournamentCustomMessage* message) { (void)message; }
@@ -193,7 +196,7 @@ private:
     LQTournamentSettings settings_;
     LQTournamentDelegate* delegate_ = nullptr;  // not owned
     LQTournamentNoticeHandler* notices_ = nullptr;
-    Ref<NSObject> noticesOwner_;                // keeps an NSObject handler alive
+    Ref<NSObject> noticesOwner_;  // keeps an NSObject handler alive
     std::string gameKey_;
     std::string deviceToken_;
     Ref<LQTournamentDashboardView> dashboard_;
@@ -229,10 +232,10 @@ void lqTournamentSetTimeLimit(NSTimeInterval seconds);
 // ---- The local record of results ----
 
 struct lqTournamentRecord {
-    std::string kind;  // "score", "forfeit" or "push"
+    std::string kind;   // "score", "forfeit" or "push"
     int64_t value = 0;  // the score
-    std::string text;  // the message pushed
-    double date = 0;   // seconds since the Unix epoch
+    std::string text;   // the message pushed
+    double date = 0;    // seconds since the Unix epoch
 };
 // Oldest first; at most kTournamentRecordLimit are kept.
 inline constexpr size_t kTournamentRecordLimit = 200;

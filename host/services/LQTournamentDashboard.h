@@ -24,9 +24,15 @@ public:
 
     static LQTournamentDashboardView* alloc_initWithFrame(CGRect frame);  // owned by the caller
 
-    void setPlayerName(const std::string& name) { playerName_ = name; redraw(); }
+    void setPlayerName(const std::string& name) {
+        playerName_ = name;
+        redraw();
+    }
     const std::string& playerName() const { return playerName_; }
-    void setOffers(std::vector<Offer> offers) { offers_ = std::move(offers); redraw(); }
+    void setOffers(std::vector<Offer> offers) {
+        offers_ = std::move(offers);
+        redraw();
+    }
     const std::vector<Offer>& offers() const { return offers_; }
     // Newest first: what happened and its value.
     void setResults(std::vector<std::pair<std::string, std::string>> results) {

@@ -79,11 +79,12 @@ UIAlertView::Layout UIAlertView::layout() const {
     float textW = boxW - 2 * kPadding;
     float s = contentScaleFactor();
     // Wrap in pixels, as it is drawn.
-    l.titleLines = title_.empty() ? std::vector<std::string>{}
-                                  : lqOverlayWrapText(title_, static_cast<int>(textW * s), static_cast<int>(kTitleSize * s), true);
-    l.messageLines = message_.empty()
-                         ? std::vector<std::string>{}
-                         : lqOverlayWrapText(message_, static_cast<int>(textW * s), static_cast<int>(kMessageSize * s), false);
+    l.titleLines = title_.empty()
+                       ? std::vector<std::string>{}
+                       : lqOverlayWrapText(title_, static_cast<int>(textW * s), static_cast<int>(kTitleSize * s), true);
+    l.messageLines = message_.empty() ? std::vector<std::string>{}
+                                      : lqOverlayWrapText(message_, static_cast<int>(textW * s),
+                                                          static_cast<int>(kMessageSize * s), false);
     float h = kPadding;
     h += l.titleLines.size() * (kTitleSize + kLineGap);
     if (!l.titleLines.empty() && !l.messageLines.empty()) h += kLineGap;

@@ -24,13 +24,16 @@ class UIAlertViewDelegate {
 public:
     virtual ~UIAlertViewDelegate() = default;
     virtual void alertViewClickedButtonAtIndex(UIAlertView* alertView, NSInteger buttonIndex) {
-        (void)alertView; (void)buttonIndex;
+        (void)alertView;
+        (void)buttonIndex;
     }
     virtual void alertViewWillDismissWithButtonIndex(UIAlertView* alertView, NSInteger buttonIndex) {
-        (void)alertView; (void)buttonIndex;
+        (void)alertView;
+        (void)buttonIndex;
     }
     virtual void alertViewDidDismissWithButtonIndex(UIAlertView* alertView, NSInteger buttonIndex) {
-        (void)alertView; (void)buttonIndex;
+        (void)alertView;
+        (void)buttonIndex;
     }
 };
 
@@ -41,13 +44,18 @@ public:
                                             UIAlertViewDelegate* delegate, const std::string& cancelButtonTitle,
                                             const std::vector<std::string>& otherButtonTitles = {});
     virtual bool initWithTitle(const std::string& title, const std::string& message, UIAlertViewDelegate* delegate,
-                               const std::string& cancelButtonTitle,
-                               const std::vector<std::string>& otherButtonTitles);
+                               const std::string& cancelButtonTitle, const std::vector<std::string>& otherButtonTitles);
 
     const std::string& title() const { return title_; }
-    void setTitle(const std::string& t) { title_ = t; redraw(); }
+    void setTitle(const std::string& t) {
+        title_ = t;
+        redraw();
+    }
     const std::string& message() const { return message_; }
-    void setMessage(const std::string& m) { message_ = m; redraw(); }
+    void setMessage(const std::string& m) {
+        message_ = m;
+        redraw();
+    }
     UIAlertViewDelegate* delegate() const { return delegate_; }
     void setDelegate(UIAlertViewDelegate* d) { delegate_ = d; }
 

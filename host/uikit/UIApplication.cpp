@@ -78,9 +78,7 @@ void UIApplication::sendEvent(UIEvent* event) {
     for (const Ref<UIWindow>& w : targets) w->sendEvent(event);
 }
 
-void UIApplication::post(const char* name) {
-    NSNotificationCenter::defaultCenter()->postNotificationName(name, this);
-}
+void UIApplication::post(const char* name) { NSNotificationCenter::defaultCenter()->postNotificationName(name, this); }
 
 void UIApplication::lqLaunch() {
     if (launched_) return;

@@ -4,7 +4,6 @@
 #include <cctype>
 #include <mutex>
 
-
 namespace {
 
 const LQDeviceProfile kProfiles[] = {
@@ -70,7 +69,7 @@ NSComparisonResult lqCompareVersions(const std::string& a, const std::string& b)
         }
         if (a[i] != b[j])
             return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[j]) ? NSOrderedAscending
-                                                                                      : NSOrderedDescending;
+                                                                                       : NSOrderedDescending;
         ++i;
         ++j;
     }

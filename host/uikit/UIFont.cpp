@@ -34,23 +34,68 @@ const FaceName kSystemFonts[] = {
     {"CourierNewPSMT", kLiberation, "LiberationMono-Regular.ttf"},
 };
 const char* const kOtherSystemFonts[] = {
-    "Helvetica", "Helvetica-Bold", "Helvetica-Oblique", "Helvetica-BoldOblique",
-    "HelveticaNeue", "HelveticaNeue-Bold", "Marker Felt", "MarkerFelt-Thin", "MarkerFelt-Wide",
-    "Arial-ItalicMT", "Arial-BoldItalicMT", "Arial Rounded MT Bold", "ArialRoundedMTBold",
-    "Courier", "Courier-Bold", "Courier-Oblique", "Courier-BoldOblique", "CourierNewPS-BoldMT",
-    "Georgia", "Georgia-Bold", "Georgia-Italic", "Verdana", "Verdana-Bold", "Verdana-Italic",
-    "Times New Roman", "TimesNewRomanPSMT", "TimesNewRomanPS-BoldMT", "Trebuchet MS", "TrebuchetMS",
-    "TrebuchetMS-Bold", "American Typewriter", "AmericanTypewriter", "AmericanTypewriter-Bold",
-    "Zapfino", "Chalkduster", "Cochin", "Baskerville", "Palatino", "Palatino-Roman", "Optima",
-    "Optima-Regular", "Futura", "Futura-Medium", "Gill Sans", "GillSans", "Didot", "Papyrus",
-    "AppleGothic", "Thonburi", "Thonburi-Bold", "Noteworthy", "Snell Roundhand", "Hoefler Text", "Bodoni 72",
+    "Helvetica",
+    "Helvetica-Bold",
+    "Helvetica-Oblique",
+    "Helvetica-BoldOblique",
+    "HelveticaNeue",
+    "HelveticaNeue-Bold",
+    "Marker Felt",
+    "MarkerFelt-Thin",
+    "MarkerFelt-Wide",
+    "Arial-ItalicMT",
+    "Arial-BoldItalicMT",
+    "Arial Rounded MT Bold",
+    "ArialRoundedMTBold",
+    "Courier",
+    "Courier-Bold",
+    "Courier-Oblique",
+    "Courier-BoldOblique",
+    "CourierNewPS-BoldMT",
+    "Georgia",
+    "Georgia-Bold",
+    "Georgia-Italic",
+    "Verdana",
+    "Verdana-Bold",
+    "Verdana-Italic",
+    "Times New Roman",
+    "TimesNewRomanPSMT",
+    "TimesNewRomanPS-BoldMT",
+    "Trebuchet MS",
+    "TrebuchetMS",
+    "TrebuchetMS-Bold",
+    "American Typewriter",
+    "AmericanTypewriter",
+    "AmericanTypewriter-Bold",
+    "Zapfino",
+    "Chalkduster",
+    "Cochin",
+    "Baskerville",
+    "Palatino",
+    "Palatino-Roman",
+    "Optima",
+    "Optima-Regular",
+    "Futura",
+    "Futura-Medium",
+    "Gill Sans",
+    "GillSans",
+    "Didot",
+    "Papyrus",
+    "AppleGothic",
+    "Thonburi",
+    "Thonburi-Bold",
+    "Noteworthy",
+    "Snell Roundhand",
+    "Hoefler Text",
+    "Bodoni 72",
 };
 
 bool sameName(const std::string& a, const char* b) {
     size_t n = std::char_traits<char>::length(b);
     if (a.size() != n) return false;
     for (size_t i = 0; i < n; ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
     return true;
 }
 
@@ -105,8 +150,8 @@ bool UIFont::initWithFile(const std::string& name, const std::string& path, floa
     FT_Face face = faceForFile(path);
     if (!face) {
         bool there = ::access(path.c_str(), F_OK) == 0;
-        lqReportDamagedResource(path, std::string(there ? "not a scalable font face" : "not found") + " (wanted for \"" +
-                                          name + "\")");
+        lqReportDamagedResource(
+            path, std::string(there ? "not a scalable font face" : "not found") + " (wanted for \"" + name + "\")");
         return false;
     }
     if (!setSize(face, pointSize)) return false;
@@ -141,8 +186,12 @@ void UIFont::renderGlyph(uint32_t codepoint, const std::function<void(const Glyp
     if (FT_Load_Char(face, codepoint, kLoadFlags | FT_LOAD_RENDER) != 0) return;
     const FT_Bitmap& bm = face->glyph->bitmap;
     if (bm.pixel_mode != FT_PIXEL_MODE_GRAY || bm.width == 0 || bm.rows == 0) return;
-    GlyphImage g{bm.buffer, bm.pitch, static_cast<int>(bm.width), static_cast<int>(bm.rows),
-                 face->glyph->bitmap_left, face->glyph->bitmap_top};
+    GlyphImage g{bm.buffer,
+                 bm.pitch,
+                 static_cast<int>(bm.width),
+                 static_cast<int>(bm.rows),
+                 face->glyph->bitmap_left,
+                 face->glyph->bitmap_top};
     use(g);
 }
 

@@ -72,9 +72,8 @@ bool UIImage::initWithContentsOfFile(const std::string& path) {
         // and will not read is named here (the reason without the path again).
         struct stat st;
         if (::stat(chosen.c_str(), &st) == 0)
-            lqReportDamagedResource(chosen, why.compare(0, chosen.size() + 2, chosen + ": ") == 0
-                                                ? why.substr(chosen.size() + 2)
-                                                : why);
+            lqReportDamagedResource(
+                chosen, why.compare(0, chosen.size() + 2, chosen + ": ") == 0 ? why.substr(chosen.size() + 2) : why);
         return false;
     }
     lqImageBuffer decoded;
@@ -86,9 +85,7 @@ bool UIImage::initWithContentsOfFile(const std::string& path) {
     return initWithBuffer(std::move(decoded), scale, alpha);
 }
 
-bool UIImage::initWithData(const NSData* data) {
-    return data && initWithBytes(data->bytes(), data->length(), 1);
-}
+bool UIImage::initWithData(const NSData* data) { return data && initWithBytes(data->bytes(), data->length(), 1); }
 
 bool UIImage::initWithBytes(const uint8_t* bytes, size_t length, float scale) {
     lqImageBuffer decoded;

@@ -131,7 +131,8 @@ Layout layout(const std::vector<uint32_t>& text, const Measurer& m, long limit, 
         size_t p1 = p0;
         while (p1 < text.size() && text[p1] != '\n' && text[p1] != '\r') ++p1;
         size_t next = p1;
-        if (next < text.size()) next += (text[next] == '\r' && next + 1 < text.size() && text[next + 1] == '\n') ? 2 : 1;
+        if (next < text.size())
+            next += (text[next] == '\r' && next + 1 < text.size() && text[next + 1] == '\n') ? 2 : 1;
 
         size_t i = p0;
         bool first = true;
@@ -160,7 +161,8 @@ Layout layout(const std::vector<uint32_t>& text, const Measurer& m, long limit, 
                 bool space = byWords && isSpace(text[j]);
                 if (limit >= 0 && w + adv > limit && !space && j > start) {
                     if (byWords && breakEnd != SIZE_MAX) {
-                        line.cps.assign(text.begin() + static_cast<long>(start), text.begin() + static_cast<long>(breakEnd));
+                        line.cps.assign(text.begin() + static_cast<long>(start),
+                                        text.begin() + static_cast<long>(breakEnd));
                         line.width = breakWidth;
                         i = resume;
                     } else {
@@ -184,7 +186,8 @@ Layout layout(const std::vector<uint32_t>& text, const Measurer& m, long limit, 
                 line.width = w;
                 // Spaces hanging past the box do not push the line out of it.
                 size_t e = line.cps.size();
-                while (limit >= 0 && line.width > limit && e > 0 && isSpace(line.cps[e - 1])) line.width -= m.advance(line.cps[--e]);
+                while (limit >= 0 && line.width > limit && e > 0 && isSpace(line.cps[e - 1]))
+                    line.width -= m.advance(line.cps[--e]);
                 i = p1;
             }
             out.lines.push_back(std::move(line));
@@ -264,7 +267,8 @@ CGSize lqStringDrawInRect(const std::string& text, CGRect rect, const UIFont* fo
                         for (int r = 0; r < g.height; ++r) {
                             const uint8_t* row = g.rows + static_cast<long>(r) * g.pitch;
                             for (int col = 0; col < g.width; ++col)
-                                ctx->paint(static_cast<int>(x + g.left + col), static_cast<int>(baseline - g.top + r), row[col]);
+                                ctx->paint(static_cast<int>(x + g.left + col), static_cast<int>(baseline - g.top + r),
+                                           row[col]);
                         }
                     });
                 }

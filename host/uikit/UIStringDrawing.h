@@ -12,11 +12,11 @@
 class UIFont;
 
 enum UILineBreakMode : int32_t {
-    UILineBreakModeWordWrap = 0,       // at spaces; a word wider than the box breaks between characters
-    UILineBreakModeCharacterWrap = 1,  // between any two characters
-    UILineBreakModeClip = 2,           // word wrap; lines past the box are not drawn
-    UILineBreakModeHeadTruncation = 3, // word wrap; the last line that fits shows its end after "…"
-    UILineBreakModeTailTruncation = 4, // ... its start before "…"
+    UILineBreakModeWordWrap = 0,        // at spaces; a word wider than the box breaks between characters
+    UILineBreakModeCharacterWrap = 1,   // between any two characters
+    UILineBreakModeClip = 2,            // word wrap; lines past the box are not drawn
+    UILineBreakModeHeadTruncation = 3,  // word wrap; the last line that fits shows its end after "…"
+    UILineBreakModeTailTruncation = 4,  // ... its start before "…"
     UILineBreakModeMiddleTruncation = 5,
 };
 

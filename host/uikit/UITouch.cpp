@@ -52,8 +52,8 @@ void UITouch::lqSetView(UIView* view) { view_ = view; }
 std::string UITouch::description() const {
     static const char* const names[] = {"began", "moved", "stationary", "ended", "cancelled"};
     char buf[128];
-    std::snprintf(buf, sizeof buf, " phase %s, tap count %u, location (%g, %g)>", names[phase_], tapCount_,
-                  location_.x, location_.y);
+    std::snprintf(buf, sizeof buf, " phase %s, tap count %u, location (%g, %g)>", names[phase_], tapCount_, location_.x,
+                  location_.y);
     std::string base = NSObject::description();
     base.pop_back();
     return base + buf;

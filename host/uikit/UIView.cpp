@@ -39,9 +39,7 @@ void UIView::setBounds(CGRect bounds) {
     }
 }
 
-void UIView::setCenter(CGPoint c) {
-    origin_ = {c.x - bounds_.size.width / 2, c.y - bounds_.size.height / 2};
-}
+void UIView::setCenter(CGPoint c) { origin_ = {c.x - bounds_.size.width / 2, c.y - bounds_.size.height / 2}; }
 
 // ---- Hit testing ----
 
@@ -61,7 +59,8 @@ UIView* UIView::hitTest(CGPoint point, UIEvent* event) {
 // ---- Tree ----
 
 NSArrayOf<UIView>* UIView::subviews() const {
-    NSMutableArrayOf<UIView>* a = NSMutableArrayOf<UIView>::arrayWithCapacity(static_cast<NSUInteger>(subviews_.size()));
+    NSMutableArrayOf<UIView>* a =
+        NSMutableArrayOf<UIView>::arrayWithCapacity(static_cast<NSUInteger>(subviews_.size()));
     for (const Ref<UIView>& v : subviews_) a->addObject(v.get());
     return a;
 }
@@ -204,8 +203,8 @@ UIResponder* UIView::nextResponder() const {
 std::string UIView::description() const {
     char buf[160];
     CGRect f = frame();
-    std::snprintf(buf, sizeof buf, "; frame = (%g %g; %g %g)%s>", f.origin.x, f.origin.y, f.size.width,
-                  f.size.height, hidden_ ? "; hidden = YES" : "");
+    std::snprintf(buf, sizeof buf, "; frame = (%g %g; %g %g)%s>", f.origin.x, f.origin.y, f.size.width, f.size.height,
+                  hidden_ ? "; hidden = YES" : "");
     std::string base = NSObject::description();
     base.pop_back();
     return base + buf;

@@ -47,7 +47,9 @@ public:
     void setAlpha(float a) { alpha_ = a < 0 ? 0 : (a > 1 ? 1 : a); }
     // Points to pixels for this view's contents; 1 unless set.
     float contentScaleFactor() const { return contentScaleFactor_; }
-    virtual void setContentScaleFactor(float f) { if (f > 0) contentScaleFactor_ = f; }
+    virtual void setContentScaleFactor(float f) {
+        if (f > 0) contentScaleFactor_ = f;
+    }
 
     // Layer contents (see the top of this file). An empty buffer shows nothing.
     const lqImageBuffer& layerContents() const {
@@ -137,7 +139,7 @@ private:
     bool multipleTouchEnabled_ = false;
     bool needsLayout_ = true;
     mutable lqImageBuffer contents_;
-    UIView* superview_ = nullptr;            // not owned
+    UIView* superview_ = nullptr;                 // not owned
     UIViewController* viewController_ = nullptr;  // not owned; set while this is its view
     std::vector<Ref<UIView>> subviews_;
 };

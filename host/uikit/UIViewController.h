@@ -40,7 +40,8 @@ public:
     virtual bool shouldAutorotate() { return true; }
     virtual unsigned supportedInterfaceOrientations();
     virtual void willRotateToInterfaceOrientation(int orientation, double duration) {
-        (void)orientation; (void)duration;
+        (void)orientation;
+        (void)duration;
     }
     virtual void didRotateFromInterfaceOrientation(int fromOrientation) { (void)fromOrientation; }
     int interfaceOrientation() const { return orientation_; }

@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 #include <png.h>
 
 namespace {
@@ -53,10 +53,16 @@ bool pngFitsItsFile(const uint8_t* data, size_t size) {
 
 }  // namespace
 
-lqImageBuffer::lqImageBuffer(int w, int h) { resize(w, h); std::fill(pixels.begin(), pixels.end(), 0); }
+lqImageBuffer::lqImageBuffer(int w, int h) {
+    resize(w, h);
+    std::fill(pixels.begin(), pixels.end(), 0);
+}
 
 void lqImageBuffer::resize(int w, int h) {
-    if (w <= 0 || h <= 0) { w = 0; h = 0; }
+    if (w <= 0 || h <= 0) {
+        w = 0;
+        h = 0;
+    }
     width = w;
     height = h;
     pixels.resize(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
@@ -64,7 +70,10 @@ void lqImageBuffer::resize(int w, int h) {
 
 void lqImageBuffer::fill(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
     for (size_t i = 0; i + 3 < pixels.size(); i += 4) {
-        pixels[i] = r; pixels[i + 1] = g; pixels[i + 2] = b; pixels[i + 3] = a;
+        pixels[i] = r;
+        pixels[i + 1] = g;
+        pixels[i + 2] = b;
+        pixels[i + 3] = a;
     }
 }
 
@@ -192,8 +201,7 @@ bool jpegFitsItsFile(const jpeg_decompress_struct& cinfo) {
 
 // Only plain data lives in this frame, so the longjmp from libjpeg's error
 // handler skips no destructor. `rows` is scratch space the caller owns.
-bool decodeJpegInto(const uint8_t* data, size_t size, lqImageBuffer& out, std::vector<uint8_t>& rows,
-                    char* message) {
+bool decodeJpegInto(const uint8_t* data, size_t size, lqImageBuffer& out, std::vector<uint8_t>& rows, char* message) {
     jpeg_decompress_struct cinfo;
     JpegError err;
     cinfo.err = jpeg_std_error(&err.mgr);
@@ -219,8 +227,8 @@ bool decodeJpegInto(const uint8_t* data, size_t size, lqImageBuffer& out, std::v
         return false;
     }
     if (!jpegFitsItsFile(cinfo)) {
-        std::snprintf(message, JMSG_LENGTH_MAX, "%u x %u claims more pixels than its file can hold",
-                      cinfo.image_width, cinfo.image_height);
+        std::snprintf(message, JMSG_LENGTH_MAX, "%u x %u claims more pixels than its file can hold", cinfo.image_width,
+                      cinfo.image_height);
         jpeg_destroy_decompress(&cinfo);
         return false;
     }
@@ -255,8 +263,7 @@ bool decodeJpegInto(const uint8_t* data, size_t size, lqImageBuffer& out, std::v
     return true;
 }
 
-bool encodeJpegInto(const lqImageBuffer& img, int quality, unsigned char** mem, unsigned long* memSize,
-                    char* message) {
+bool encodeJpegInto(const lqImageBuffer& img, int quality, unsigned char** mem, unsigned long* memSize, char* message) {
     jpeg_compress_struct cinfo;
     JpegError err;
     cinfo.err = jpeg_std_error(&err.mgr);

@@ -50,8 +50,7 @@ bool lqDecodeImage(const uint8_t* data, size_t size, lqImageBuffer& out, bool* h
 
 bool lqEncodePNG(const lqImageBuffer& image, std::vector<uint8_t>& out, std::string* error = nullptr);
 // quality 0..1; alpha is dropped (JPEG has none).
-bool lqEncodeJPEG(const lqImageBuffer& image, float quality, std::vector<uint8_t>& out,
-                  std::string* error = nullptr);
+bool lqEncodeJPEG(const lqImageBuffer& image, float quality, std::vector<uint8_t>& out, std::string* error = nullptr);
 
 bool lqReadFileBytes(const std::string& path, std::vector<uint8_t>& out, std::string* error = nullptr);
 // Written to a temporary name beside the target, then renamed over it.

@@ -3,10 +3,10 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <sys/stat.h>
 #include <algorithm>
 #include <cmath>
 #include <mutex>
-#include <sys/stat.h>
 
 #include "host/uikit/UIView.h"
 

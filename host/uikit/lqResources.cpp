@@ -62,10 +62,8 @@ bool lqCheckResourceDirectory(std::string* error) {
 
 void lqReportMissingResource(const std::string& name) {
     if (!firstReport('?', name)) return;
-    if (!name.empty() && name[0] == '/')
-        NSLog("Resource not found: %s", name.c_str());
-    else
-        NSLog("Resource not found: %s (looked in %s)", name.c_str(), lqResourceDirectory().c_str());
+    if (!name.empty() && name[0] == '/') NSLog("Resource not found: %s", name.c_str());
+    else NSLog("Resource not found: %s (looked in %s)", name.c_str(), lqResourceDirectory().c_str());
 }
 
 void lqReportDamagedResource(const std::string& path, const std::string& reason) {

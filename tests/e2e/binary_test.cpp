@@ -51,10 +51,11 @@ TEST_F(BinaryTest, WindowShowsExactlyTheHeadlessPixels) {
     std::string why;
     ASSERT_TRUE(xvfb.start(&why)) << "cannot start Xvfb: " << why;
     std::string common = " --frames=40 --capture=1,40 --device=phone";
-    CommandOutcome headless = runProgram("--backend=headless --capture-dir=" + dir_ + "/headless" + common, "env -u DISPLAY");
+    CommandOutcome headless =
+        runProgram("--backend=headless --capture-dir=" + dir_ + "/headless" + common, "env -u DISPLAY");
     ASSERT_EQ(headless.status, 0) << headless.output;
     CommandOutcome window = runProgram("--backend=sdl --capture-dir=" + dir_ + "/sdl" + common,
-                     "env DISPLAY=" + xvfb.display() + " SDL_VIDEODRIVER=x11");
+                                       "env DISPLAY=" + xvfb.display() + " SDL_VIDEODRIVER=x11");
     ASSERT_EQ(window.status, 0) << window.output;
     for (const char* f : {"frame-000001.png", "frame-000040.png"}) {
         lqImageBuffer a = load(dir_ + "/headless/" + f), b = load(dir_ + "/sdl/" + f);
@@ -78,14 +79,16 @@ TEST_F(BinaryTest, ScriptedTouchReachesTheSceneThroughTheDispatcher) {
     FILE* f = std::fopen(script.c_str(), "w");
     ASSERT_NE(f, nullptr);
     // The launch advertisement covers the main menu; tap its Close button.
-    std::fputs("# one finger on Close\n"
-               "45 began 0 432 22\n"
-               "47 ended 0 432 22\n",
-               f);
+    std::fputs(
+        "# one finger on Close\n"
+        "45 began 0 432 22\n"
+        "47 ended 0 432 22\n",
+        f);
     std::fclose(f);
-    CommandOutcome r = runProgram("--backend=headless --frames=90 --capture=40,90 --device=phone --capture-dir=" + dir_ +
-                               " --touch-script=" + script,
-                           "env -u DISPLAY");
+    CommandOutcome r =
+        runProgram("--backend=headless --frames=90 --capture=40,90 --device=phone --capture-dir=" + dir_ +
+                       " --touch-script=" + script,
+                   "env -u DISPLAY");
     ASSERT_EQ(r.status, 0) << r.output;
     // The same point lies on the advertisement's blue card, then on the menu's orange Roll button.
     lqImageBuffer ad = load(dir_ + "/frame-000040.png");
@@ -112,7 +115,8 @@ TEST_F(BinaryTest, ADamagedSettingsFileIsKeptAsideAndTheGameStarts) {
 
 TEST_F(BinaryTest, MissingResourcesAreNamed) {
     // No resource directory at all: a clear error at start.
-    CommandOutcome none = runProgram("--backend=headless --frames=2 --resources=" + dir_ + "/nowhere", "env -u DISPLAY");
+    CommandOutcome none =
+        runProgram("--backend=headless --frames=2 --resources=" + dir_ + "/nowhere", "env -u DISPLAY");
     EXPECT_NE(none.status, 0);
     EXPECT_NE(none.output.find(dir_ + "/nowhere"), std::string::npos) << none.output;
 
@@ -121,7 +125,8 @@ TEST_F(BinaryTest, MissingResourcesAreNamed) {
     fs::create_directory(res);
     for (const auto& e : fs::directory_iterator(LQ_RESOURCE_DIR))
         if (e.path().filename() != "main_back.png") fs::create_symlink(e.path(), res / e.path().filename());
-    CommandOutcome one = runProgram("--backend=headless --frames=60 --device=phone --resources=" + res.string(), "env -u DISPLAY");
+    CommandOutcome one =
+        runProgram("--backend=headless --frames=60 --device=phone --resources=" + res.string(), "env -u DISPLAY");
     EXPECT_EQ(one.status, 0) << one.output;
     size_t first = one.output.find("main_back.png");
     ASSERT_NE(first, std::string::npos) << one.output;
@@ -140,8 +145,8 @@ TEST_F(BinaryTest, ADamagedPictureIsNamedOnceWithTheReason) {
         if (e.path().filename() != "main_title.png") fs::create_symlink(e.path(), res / e.path().filename());
     fs::copy_file(fs::path(LQ_RESOURCE_DIR) / "main_title.png", res / "main_title.png");
     fs::resize_file(res / "main_title.png", fs::file_size(res / "main_title.png") / 2);
-    CommandOutcome r = runProgram("--backend=headless --frames=60 --device=phone --resources=" + res.string(),
-                                  "env -u DISPLAY");
+    CommandOutcome r =
+        runProgram("--backend=headless --frames=60 --device=phone --resources=" + res.string(), "env -u DISPLAY");
     EXPECT_EQ(r.status, 0) << r.output;
     size_t first = r.output.find("main_title.png: not a complete PNG");
     ASSERT_NE(first, std::string::npos) << r.output;
@@ -175,8 +180,8 @@ TEST_F(BinaryTest, TheSummaryCountsWrittenScreenshotsAndOptionsAreCheckedAtStart
     // that name inside it, where the capture file would go.
     const std::string shots = dir_ + "/shots";
     fs::create_directories(shots + "/frame-000002.png");
-    CommandOutcome failed = runProgram("--backend=headless --frames=3 --capture=2,3 --capture-dir=" + shots,
-                                       "env -u DISPLAY");
+    CommandOutcome failed =
+        runProgram("--backend=headless --frames=3 --capture=2,3 --capture-dir=" + shots, "env -u DISPLAY");
     EXPECT_EQ(failed.status, 1) << failed.output;
     EXPECT_NE(failed.output.find("capture of refresh 2 failed"), std::string::npos) << failed.output;
     EXPECT_NE(failed.output.find("1 screenshot in " + shots), std::string::npos) << failed.output;
@@ -204,7 +209,8 @@ TEST_F(BinaryTest, BadOptionsAndMissingGLFailWithOneLine) {
     EXPECT_NE(bad.output.find("--bogus"), std::string::npos) << bad.output;
 
     // No usable EGL driver: a clear error and a non-zero exit, not a crash.
-    CommandOutcome nogl = runProgram("--backend=headless --frames=2",
+    CommandOutcome nogl =
+        runProgram("--backend=headless --frames=2",
                    "env -u DISPLAY EGL_PLATFORM=surfaceless __EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent.json");
     EXPECT_EQ(nogl.status, 1) << nogl.output;
     EXPECT_NE(nogl.output.find("cannot draw"), std::string::npos) << nogl.output;

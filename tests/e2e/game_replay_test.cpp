@@ -88,9 +88,10 @@ protected:
     }
     // One headless run of the whole game, with its own settings folder.
     CommandOutcome play(const std::string& name, const std::string& captures) {
-        return runCommand("env -u DISPLAY -u WAYLAND_DISPLAY XDG_CONFIG_HOME=" + dir_ + "/" + name + "-config " + LQ_BINARY +
-                   " --backend=headless --device=phone --touch-script=" + LQ_DEMO_DIR + "/game.touch --frames=" +
-                   std::to_string(script_.frames) + " --capture=" + captures + " --capture-dir=" + dir_ + "/" + name);
+        return runCommand("env -u DISPLAY -u WAYLAND_DISPLAY XDG_CONFIG_HOME=" + dir_ + "/" + name + "-config " +
+                          LQ_BINARY + " --backend=headless --device=phone --touch-script=" + LQ_DEMO_DIR +
+                          "/game.touch --frames=" + std::to_string(script_.frames) + " --capture=" + captures +
+                          " --capture-dir=" + dir_ + "/" + name);
     }
     std::string dir_;
     Script script_;
@@ -112,9 +113,9 @@ TEST_F(GameReplay, TheDemoPlaysAWholeGameAndStoresTheTimesTheRulesGive) {
         "\t<key>Sound Enable</key>\n\t<false/>\n</dict>\n</plist>\n";
     std::ofstream(playerDir + "/defaults.plist") << player;
 
-    CommandOutcome r = runCommand("cd " + work + " && env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_CONFIG_HOME HOME=" + home +
-                                  " bash " + std::string(LQ_DEMO_DIR) + "/play.sh " +
-                                  fs::path(LQ_BINARY).parent_path().string());
+    CommandOutcome r =
+        runCommand("cd " + work + " && env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_CONFIG_HOME HOME=" + home + " bash " +
+                   std::string(LQ_DEMO_DIR) + "/play.sh " + fs::path(LQ_BINARY).parent_path().string());
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_NE(r.output.find("Contact sheet: out/run/contact-sheet.png"), std::string::npos) << r.output;
 
@@ -144,7 +145,8 @@ TEST_F(GameReplay, TheDemoPlaysAWholeGameAndStoresTheTimesTheRulesGive) {
 
     // The demo keeps its settings beside its frames, never in the player's.
     NSAutoreleasePool pool;
-    auto* stored = dynamic_cast<NSDictionary*>(lqPropertyListWithContentsOfFile(out + "/config/lanternquest/defaults.plist"));
+    auto* stored =
+        dynamic_cast<NSDictionary*>(lqPropertyListWithContentsOfFile(out + "/config/lanternquest/defaults.plist"));
     ASSERT_NE(stored, nullptr);
     for (const auto& [key, value] : script_.expected) {
         auto* n = stored->objectForKeyOfClass<NSNumber>(key);

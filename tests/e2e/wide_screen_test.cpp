@@ -45,12 +45,12 @@ TEST(WideScreen, EveryScreenFillsTheWidthWithArt) {
     // menu shows its advertisement again), then start a tournament game from
     // the dashboard. Points are the wide phone's.
     const char* script =
-        "30 began 0 520 22\n32 ended 0 520 22\n"      // advertisement: Close
-        "100 began 0 40 285\n102 ended 0 40 285\n"    // menu: settings
-        "200 began 0 49 286\n202 ended 0 49 286\n"    // settings: back
-        "270 began 0 520 22\n272 ended 0 520 22\n"    // advertisement: Close
-        "320 began 0 142 160\n322 ended 0 142 160\n"  // menu: Roll opens the dashboard
-        "350 began 0 520 116\n352 ended 0 520 116\n"; // dashboard: Play
+        "30 began 0 520 22\n32 ended 0 520 22\n"       // advertisement: Close
+        "100 began 0 40 285\n102 ended 0 40 285\n"     // menu: settings
+        "200 began 0 49 286\n202 ended 0 49 286\n"     // settings: back
+        "270 began 0 520 22\n272 ended 0 520 22\n"     // advertisement: Close
+        "320 began 0 142 160\n322 ended 0 142 160\n"   // menu: Roll opens the dashboard
+        "350 began 0 520 116\n352 ended 0 520 116\n";  // dashboard: Play
     FILE* f = std::fopen(dir.file("touch.txt").c_str(), "w");
     ASSERT_NE(f, nullptr);
     std::fputs(script, f);

@@ -71,11 +71,13 @@ TEST_F(EaseTest, CurvesAtSamplePoints) {
         {"elastic out at 1", ease<CCEaseElasticOut>(), 1, 1, 0},
         {"elastic in at 0.5", ease<CCEaseElasticIn>(), 0.5f, -0.015625f, 1e-5f},
         {"elastic in at 0", ease<CCEaseElasticIn>(), 0, 0, 0},
-        {"elastic in-out at 0.25", ease<CCEaseElasticInOut>(), 0.25f, -0.5f * powf(2, -5) * sinf((-0.5f - 0.075f) * 3.1415927f * 2 / 0.3f), 1e-6f},
+        {"elastic in-out at 0.25", ease<CCEaseElasticInOut>(), 0.25f,
+         -0.5f * powf(2, -5) * sinf((-0.5f - 0.075f) * 3.1415927f * 2 / 0.3f), 1e-6f},
         {"elastic in-out at 1", ease<CCEaseElasticInOut>(0), 1, 1, 0},
         {"bounce out at 0.5", ease<CCEaseBounceOut>(), 0.5f, 0.765625f, 1e-6f},
         {"bounce out, first segment", ease<CCEaseBounceOut>(), 0.2f, 7.5625f * 0.2f * 0.2f, 0},
-        {"bounce out, third segment", ease<CCEaseBounceOut>(), 0.85f, 7.5625f * 0.0318182f * 0.0318182f + 0.9375f, 1e-5f},
+        {"bounce out, third segment", ease<CCEaseBounceOut>(), 0.85f, 7.5625f * 0.0318182f * 0.0318182f + 0.9375f,
+         1e-5f},
         {"bounce out at 1", ease<CCEaseBounceOut>(), 1, 1, 1e-6f},
         {"bounce in at 0", ease<CCEaseBounceIn>(), 0, 0, 1e-6f},
         {"bounce in at 0.5", ease<CCEaseBounceIn>(), 0.5f, 1 - 0.765625f, 1e-6f},
@@ -89,10 +91,8 @@ TEST_F(EaseTest, CurvesAtSamplePoints) {
     };
     for (const Case& c : cases) {
         float got = curve(c.make, c.t);
-        if (c.tolerance == 0)
-            EXPECT_EQ(got, c.want) << c.name;
-        else
-            EXPECT_NEAR(got, c.want, c.tolerance) << c.name;
+        if (c.tolerance == 0) EXPECT_EQ(got, c.want) << c.name;
+        else EXPECT_NEAR(got, c.want, c.tolerance) << c.name;
     }
 }
 
@@ -135,7 +135,7 @@ TEST_F(EaseTest, EaseRunsItsActionOverTheSameDurationWithTheReshapedTime) {
     e->stop();
     EXPECT_EQ(steps, 5);
     EXPECT_EQ(node->position().x, 100 * 0.999f);  // ends 0.1 % short
-    EXPECT_EQ(move->target(), nullptr);            // stopped with the ease
+    EXPECT_EQ(move->target(), nullptr);           // stopped with the ease
 
     EXPECT_EQ(CCActionEase::actionWithAction(CCMoveBy::actionWithDuration(0, ccp(1, 1)))->duration(), FLT_EPSILON);
 }

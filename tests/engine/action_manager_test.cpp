@@ -234,8 +234,8 @@ TEST_F(ManagerTest, ActionAddedDuringAStepToALaterNodeRunsInThatFrame) {
     LogNode* first = runningNode("first");
     LogNode* later = runningNode("later");
     Probe* added = Probe::make("added", 1, &log);
-    first->runAction(CCSequence::actions(doing([&](CCNode*) { later->runAction(added); }),
-                                         CCDelayTime::actionWithDuration(1)));
+    first->runAction(
+        CCSequence::actions(doing([&](CCNode*) { later->runAction(added); }), CCDelayTime::actionWithDuration(1)));
     later->runAction(Probe::make("l", 1, &log));
     manager()->update(0.1f);
     EXPECT_EQ(added->times, (std::vector<float>{0}));

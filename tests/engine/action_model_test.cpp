@@ -194,7 +194,8 @@ TEST_F(ActionModelTest, CallFuncNFactoryMakesACallFuncNAndDescriptionNamesTheCal
 TEST_F(ActionModelTest, SequenceWithInstantFirstCallsAtTheFirstUpdate) {
     LogNode* callee = logNode("callee", &log);
     Probe* p = Probe::make("move", 1, &log);
-    auto* seq = static_cast<CCSequence*>(CCSequence::actions(CCCallFunc::actionWithTarget(callee, lq_selector(LogNode, hit)), p));
+    auto* seq = static_cast<CCSequence*>(
+        CCSequence::actions(CCCallFunc::actionWithTarget(callee, lq_selector(LogNode, hit)), p));
     seq->startWithTarget(node);
     EXPECT_EQ(seq->split(), 0);
     EXPECT_TRUE(log.empty());  // the sequence's start starts no child
@@ -209,8 +210,8 @@ TEST_F(ActionModelTest, SequenceWithInstantLastCallsInTheFirstActionsLastFrame) 
     seq->startWithTarget(node);
     EXPECT_EQ(runToEnd(seq, 0.5f), 3);
     // The sequence's own stop stops both children again.
-    EXPECT_EQ(log, (Log{"move.start", "move.update(0)", "move.update(0.5)", "move.update(1)", "move.stop",
-                        "callee.hit", "move.stop"}));
+    EXPECT_EQ(log, (Log{"move.start", "move.update(0)", "move.update(0.5)", "move.update(1)", "move.stop", "callee.hit",
+                        "move.stop"}));
 }
 
 TEST_F(ActionModelTest, SequenceSplitsTimeAndRunsASkippedFirstActionWhole) {
@@ -302,8 +303,8 @@ TEST_F(ActionModelTest, SpawnPadsTheShorterActionSoBothShareItsTime) {
 }
 
 TEST_F(ActionModelTest, SpawnReverseStartsWithTheShorterOnesDelay) {
-    CCSpawn* spawn = CCSpawn::actionOne(CCMoveBy::actionWithDuration(1, ccp(10, 0)),
-                                        CCRotateBy::actionWithDuration(3, 90));
+    CCSpawn* spawn =
+        CCSpawn::actionOne(CCMoveBy::actionWithDuration(1, ccp(10, 0)), CCRotateBy::actionWithDuration(3, 90));
     auto* rev = dynamic_cast<CCSpawn*>(spawn->reverse());
     ASSERT_NE(rev, nullptr);
     EXPECT_EQ(rev->duration(), 3);
@@ -331,8 +332,8 @@ TEST_F(ActionModelTest, RepeatRunsItsInnerActionEachTimeAndEndsAtOne) {
     EXPECT_EQ(r->total(), 3u);
     EXPECT_TRUE(r->isDone());
     // Each crossing finishes the pass with 1, restarts and gives the remainder.
-    EXPECT_EQ(log, (Log{"p.start", "p.update(0)", "p.update(0.75)",                              //
-                        "p.update(1)", "p.stop", "p.start", "p.update(0.5)",                       //
+    EXPECT_EQ(log, (Log{"p.start", "p.update(0)", "p.update(0.75)",           //
+                        "p.update(1)", "p.stop", "p.start", "p.update(0.5)",  //
                         "p.update(1)", "p.stop", "p.start", "p.update(0.25)", "p.update(1)", "p.stop"}));
 }
 
@@ -505,8 +506,8 @@ TEST_F(ActionModelTest, InstantReverses) {
 }
 
 TEST_F(ActionModelTest, CompositeReversesReverseTheirChildren) {
-    CCSequence* seq = CCSequence::actionOne(CCMoveBy::actionWithDuration(1, ccp(10, 0)),
-                                            CCMoveBy::actionWithDuration(1, ccp(0, 20)));
+    CCSequence* seq =
+        CCSequence::actionOne(CCMoveBy::actionWithDuration(1, ccp(10, 0)), CCMoveBy::actionWithDuration(1, ccp(0, 20)));
     node->setPosition(ccp(100, 100));
     CCActionInterval* rev = seq->reverse();
     rev->startWithTarget(node);
@@ -530,8 +531,9 @@ TEST_F(ActionModelTest, CompositeReversesReverseTheirChildren) {
     EXPECT_EQ(sr->innerAction()->className(), "CCRotateBy");
 
     // An action without a reverse leaves a hole that does nothing.
-    CCActionInterval* holey = CCSequence::actionOne(CCMoveTo::actionWithDuration(1, ccp(0, 0)),
-                                                    CCMoveBy::actionWithDuration(1, ccp(5, 0)))->reverse();
+    CCActionInterval* holey =
+        CCSequence::actionOne(CCMoveTo::actionWithDuration(1, ccp(0, 0)), CCMoveBy::actionWithDuration(1, ccp(5, 0)))
+            ->reverse();
     node->setPosition(ccp(0, 0));
     holey->startWithTarget(node);
     runToEnd(holey, 0.5f);

@@ -14,8 +14,8 @@
 #include "engine/actions/CCActionTween.h"
 #include "engine/core/CCCamera.h"
 #include "engine/core/CCLayer.h"
-#include "engine/render/CCProgressTimer.h"
 #include "engine/core/CCScene.h"
+#include "engine/render/CCProgressTimer.h"
 #include "engine/support/CGPointExtension.h"
 #include "host/foundation/NSAutoreleasePool.h"
 #include "host/foundation/NSException.h"
@@ -350,8 +350,12 @@ TEST_F(PropertyTest, CopiesBehaveAsTheirOriginals) {
         [] { return CCSkewBy::actionWithDuration(1, 10, 20); },
         [] { return CCJumpBy::actionWithDuration(1, ccp(30, 0), 10, 3); },
         [] { return CCJumpTo::actionWithDuration(1, ccp(30, 0), 10, 3); },
-        [] { return CCBezierBy::actionWithDuration(1, _ccBezierConfig{ccp(9, 9), ccp(1, 5), ccp(5, 1)}); },
-        [] { return CCBezierTo::actionWithDuration(1, _ccBezierConfig{ccp(9, 9), ccp(1, 5), ccp(5, 1)}); },
+        [] {
+            return CCBezierBy::actionWithDuration(1, _ccBezierConfig{ccp(9, 9), ccp(1, 5), ccp(5, 1)});
+        },
+        [] {
+            return CCBezierTo::actionWithDuration(1, _ccBezierConfig{ccp(9, 9), ccp(1, 5), ccp(5, 1)});
+        },
         [] { return CCScaleTo::actionWithDuration(1, 2, 3); },
         [] { return CCScaleBy::actionWithDuration(1, 2, 3); },
         [] { return CCBlink::actionWithDuration(1, 3); },
@@ -392,7 +396,9 @@ TEST_F(PropertyTest, ReversesUndoTheirRelativeActions) {
         [] { return CCMoveBy::actionWithDuration(1, ccp(-5, 9)); },
         [] { return CCSkewBy::actionWithDuration(1, 10, 20); },
         [] { return CCJumpBy::actionWithDuration(1, ccp(30, 8), 10, 3); },
-        [] { return CCBezierBy::actionWithDuration(1, _ccBezierConfig{ccp(8, 4), ccp(1, 5), ccp(5, 1)}); },
+        [] {
+            return CCBezierBy::actionWithDuration(1, _ccBezierConfig{ccp(8, 4), ccp(1, 5), ccp(5, 1)});
+        },
         [] { return CCScaleBy::actionWithDuration(1, 2, 4); },
         [] { return CCTintBy::actionWithDuration(1, -100, 20, 7); },
         [] { return CCProgressFromTo::actionWithDuration(1, 20, 70); },
@@ -417,8 +423,9 @@ TEST_F(PropertyTest, ReversesUndoTheirRelativeActions) {
     // The ones that have none.
     for (CCActionInterval* a : std::initializer_list<CCActionInterval*>{
              CCRotateTo::actionWithDuration(1, 1), CCMoveTo::actionWithDuration(1, ccp(1, 1)),
-             CCSkewTo::actionWithDuration(1, 1, 1), CCScaleTo::actionWithDuration(1, 2), CCFadeTo::actionWithDuration(1, 1),
-             CCTintTo::actionWithDuration(1, 1, 1, 1), CCProgressTo::actionWithDuration(1, 1)})
+             CCSkewTo::actionWithDuration(1, 1, 1), CCScaleTo::actionWithDuration(1, 2),
+             CCFadeTo::actionWithDuration(1, 1), CCTintTo::actionWithDuration(1, 1, 1, 1),
+             CCProgressTo::actionWithDuration(1, 1)})
         EXPECT_EQ(a->reverse(), nullptr) << a->className();
     auto* blinkBack = dynamic_cast<CCBlink*>(CCBlink::actionWithDuration(2, 4)->reverse());
     ASSERT_NE(blinkBack, nullptr);

@@ -10,13 +10,13 @@
 #include "engine/actions/CCActionAnimate.h"
 #include "engine/actions/CCActionInstant.h"
 #include "engine/actions/CCActionInterval.h"
+#include "engine/core/CCScene.h"
 #include "engine/sprites/CCAnimation.h"
 #include "engine/sprites/CCAnimationCache.h"
-#include "engine/core/CCScene.h"
 #include "engine/sprites/CCSprite.h"
 #include "engine/sprites/CCSpriteFrameCache.h"
-#include "engine/textures/CCTextureCache.h"
 #include "engine/support/CGPointExtension.h"
+#include "engine/textures/CCTextureCache.h"
 #include "gl_fixture.h"
 #include "host/foundation/NSAutoreleasePool.h"
 #include "host/foundation/NSLog.h"
@@ -113,7 +113,8 @@ TEST_F(Animation, TheSharedCacheStoresReplacesAndForgetsByName) {
     cache->addAnimation(b, "walk");
     EXPECT_EQ(cache->animationByName("walk"), b);
     EXPECT_EQ(cache->animationByName("run"), nullptr);
-    EXPECT_EQ(cache->description(), lqFormat("<CCAnimationCache = %p | num of animations = 1>", static_cast<void*>(cache)));
+    EXPECT_EQ(cache->description(),
+              lqFormat("<CCAnimationCache = %p | num of animations = 1>", static_cast<void*>(cache)));
     cache->removeAnimationByName("run");
     cache->removeAnimationByName("walk");
     EXPECT_EQ(cache->animationByName("walk"), nullptr);
@@ -135,9 +136,18 @@ TEST_F(Animation, EachFrameHoldsForItsShareOfTheTimeAndTheLastFromItsStartOn) {
     const struct {
         float t;
         int frame;
-    } cases[] = {{0, 0}, {0.24f, 0}, {0.25f, 1}, {0.5f, 2}, {0.74f, 2}, {0.75f, 3}, {0.99f, 3}, {1, 3},
+    } cases[] = {{0, 0},
+                 {0.24f, 0},
+                 {0.25f, 1},
+                 {0.5f, 2},
+                 {0.74f, 2},
+                 {0.75f, 3},
+                 {0.99f, 3},
+                 {1, 3},
                  // Containers and eases may go past either end.
-                 {-0.5f, 0}, {1.7f, 3}, {1e10f, 3}};
+                 {-0.5f, 0},
+                 {1.7f, 3},
+                 {1e10f, 3}};
     for (const auto& c : cases) {
         animate->update(c.t);
         EXPECT_EQ(shown(), c.frame) << "t = " << c.t;

@@ -19,18 +19,30 @@ public:
     NSObject* lastArg = nullptr;
     std::function<void(Item*)> onPing;
     std::function<void()> onFree;
-    void ping() { ++pings; if (onPing) onPing(this); }
-    void pingWith(NSObject* o) { ++pings; lastArg = o; }
+    void ping() {
+        ++pings;
+        if (onPing) onPing(this);
+    }
+    void pingWith(NSObject* o) {
+        ++pings;
+        lastArg = o;
+    }
 
 protected:
-    ~Item() override { if (onFree) onFree(); }
+    ~Item() override {
+        if (onFree) onFree();
+    }
 };
 
 // Owns a handful of items for the duration of a test.
 struct Items {
     std::vector<Item*> v;
-    explicit Items(int n) { for (int i = 0; i < n; ++i) v.push_back(new Item(i)); }
-    ~Items() { for (Item* i : v) i->release(); }
+    explicit Items(int n) {
+        for (int i = 0; i < n; ++i) v.push_back(new Item(i));
+    }
+    ~Items() {
+        for (Item* i : v) i->release();
+    }
     Item* operator[](size_t i) const { return v[i]; }
 };
 
@@ -157,15 +169,25 @@ TEST_F(ArrayTest, ReverseKeepsTheMiddleOfAnOddCount) {
         Items it(n);
         CCArray* a = CCArray::array();
         std::vector<int> expect;
-        for (int i = 0; i < n; ++i) { a->addObject(it[i]); expect.insert(expect.begin(), i); }
+        for (int i = 0; i < n; ++i) {
+            a->addObject(it[i]);
+            expect.insert(expect.begin(), i);
+        }
         a->reverseObjects();
         EXPECT_EQ(ids(a), expect) << n << " items";
     }
 }
 
 TEST_F(ArrayTest, ReduceMemoryFootprint) {
-    struct Case { uint32_t capacity; int count; uint32_t after; } cases[] = {
-        {8, 0, 1}, {1, 0, 1}, {8, 3, 3}, {4, 4, 4},
+    struct Case {
+        uint32_t capacity;
+        int count;
+        uint32_t after;
+    } cases[] = {
+        {8, 0, 1},
+        {1, 0, 1},
+        {8, 3, 3},
+        {4, 4, 4},
     };
     for (const Case& c : cases) {
         Items it(c.count);
@@ -195,7 +217,11 @@ TEST_F(ArrayTest, RemoveObjectsInArrayTakesOneOccurrencePerItem) {
 // everything drops the item from the count before releasing it.
 TEST_F(ArrayTest, RemovalOrderSeenFromTheReleasedItem) {
     CCArray* a = CCArray::array();
-    struct Seen { int id; uint32_t count; bool inArray; };
+    struct Seen {
+        int id;
+        uint32_t count;
+        bool inArray;
+    };
     std::vector<Seen> seen;
     for (int id = 1; id <= 3; ++id) {
         Item* i = new Item(id);

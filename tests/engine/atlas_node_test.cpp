@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "director_fixture.h"
-#include "engine/textures/CCAtlasNode.h"
 #include "engine/core/CCScene.h"
+#include "engine/textures/CCAtlasNode.h"
 #include "engine/textures/CCTexture2D.h"
 #include "engine/textures/CCTextureAtlas.h"
 #include "engine/textures/CCTextureCache.h"
@@ -115,9 +115,8 @@ TEST_F(AtlasNodeTest, BlendAndColourFollowTheTexture) {
     EXPECT_EQ(n->blendFunc(), (_ccBlendFunc{GL_ONE, GL_ONE_MINUS_SRC_ALPHA}));
 
     const uint8_t grey[4] = {1, 2, 3, 4};
-    CCTexture2D* straight = lqCreate<CCTexture2D>([&](CCTexture2D* t) {
-        return t->initWithData(grey, kCCPixelFormatRGBA8888, 1, 1, CGSizeMake(1, 1));
-    });
+    CCTexture2D* straight = lqCreate<CCTexture2D>(
+        [&](CCTexture2D* t) { return t->initWithData(grey, kCCPixelFormatRGBA8888, 1, 1, CGSizeMake(1, 1)); });
     n->setTexture(straight);
     EXPECT_EQ(n->texture(), straight);
     EXPECT_FALSE(n->doesOpacityModifyRGB());
@@ -218,13 +217,13 @@ TEST_F(AtlasNodeFrameTest, TilesLandWhereTheNodeIs) {
 
     const lqImageBuffer& frame = view->layerContents();  // 320 x 480, top row first
     auto at = [&](int x, int yUp) { return rgbaAt(frame, x, 479 - yUp); };
-    EXPECT_EQ(at(28, 56), "255,255,0,255");   // white cell, tinted
-    EXPECT_EQ(at(44, 56), "0,0,0,255");       // blue cell under a yellow tint
+    EXPECT_EQ(at(28, 56), "255,255,0,255");  // white cell, tinted
+    EXPECT_EQ(at(44, 56), "0,0,0,255");      // blue cell under a yellow tint
     EXPECT_EQ(at(60, 56), "0,255,0,255");
     EXPECT_EQ(at(76, 56), "255,0,0,255");
-    EXPECT_EQ(at(86, 56), "0,0,0,255");       // past the last cell
-    EXPECT_EQ(at(28, 74), "0,0,0,255");       // above the row
-    EXPECT_EQ(at(28, 38), "0,0,0,255");       // below it
+    EXPECT_EQ(at(86, 56), "0,0,0,255");  // past the last cell
+    EXPECT_EQ(at(28, 74), "0,0,0,255");  // above the row
+    EXPECT_EQ(at(28, 38), "0,0,0,255");  // below it
 }
 
 }  // namespace

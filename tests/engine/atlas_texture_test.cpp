@@ -29,7 +29,8 @@ _ccV3F_C4B_T2F_Quad tagged(float tag) { return quadAt(tag, 0, 1, 1, ccc4(0, 0, 0
 
 std::string order(const CCTextureAtlas* a) {
     std::string s;
-    for (uint32_t i = 0; i < a->totalQuads(); ++i) s += static_cast<char>('A' + static_cast<int>(a->quads()[i].tl.vertices.x));
+    for (uint32_t i = 0; i < a->totalQuads(); ++i)
+        s += static_cast<char>('A' + static_cast<int>(a->quads()[i].tl.vertices.x));
     return s;
 }
 
@@ -38,9 +39,8 @@ protected:
     void SetUp() override {
         GLTest::SetUp();
         const uint8_t white[4 * 4] = {255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
-        texture = lqCreate<CCTexture2D>([&](CCTexture2D* t) {
-            return t->initWithData(white, kCCPixelFormatRGBA8888, 2, 2, CGSizeMake(2, 2));
-        });
+        texture = lqCreate<CCTexture2D>(
+            [&](CCTexture2D* t) { return t->initWithData(white, kCCPixelFormatRGBA8888, 2, 2, CGSizeMake(2, 2)); });
     }
 
     CCTextureAtlas* atlas(uint32_t capacity) { return CCTextureAtlas::textureAtlasWithTexture(texture, capacity); }

@@ -86,10 +86,8 @@ protected:
 
     // Shows the scene and returns the frame it gives.
     lqImageBuffer show(CCScene* scene) {
-        if (director->runningScene())
-            director->replaceScene(scene);
-        else
-            director->runWithScene(scene);
+        if (director->runningScene()) director->replaceScene(scene);
+        else director->runWithScene(scene);
         refresh(2);
         return view->layerContents();
     }

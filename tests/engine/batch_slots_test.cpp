@@ -9,8 +9,8 @@
 
 #include "engine/sprites/CCSprite.h"
 #include "engine/sprites/CCSpriteBatchNode.h"
-#include "engine/textures/CCTextureAtlas.h"
 #include "engine/support/CGPointExtension.h"
+#include "engine/textures/CCTextureAtlas.h"
 #include "gl_fixture.h"
 #include "host/foundation/NSAutoreleasePool.h"
 #include "host/foundation/NSLog.h"

@@ -9,12 +9,12 @@
 #include <ostream>
 #include <string>
 
-#include "engine/sprites/CCSprite.h"
-#include "engine/sprites/CCSpriteFrame.h"
-#include "engine/sprites/CCSpriteBatchNode.h"
-#include "engine/textures/CCTextureAtlas.h"
 #include "engine/core/ccMacros.h"
+#include "engine/sprites/CCSprite.h"
+#include "engine/sprites/CCSpriteBatchNode.h"
+#include "engine/sprites/CCSpriteFrame.h"
 #include "engine/support/CGPointExtension.h"
+#include "engine/textures/CCTextureAtlas.h"
 #include "gl_fixture.h"
 #include "host/foundation/NSAutoreleasePool.h"
 #include "resource_fixture.h"
@@ -119,12 +119,12 @@ TEST_P(BatchPoses, SlotCornersAreWhereTheNodeTreeWouldDrawThem) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BatchPoses,
-    ::testing::Values(PoseCase{"identity", {{0, 0}, 0, 1, 1, {0.5f, 0.5f}}, {{0, 0}, 0, 1, 1, {0.5f, 0.5f}}},
-                      PoseCase{"moved", {{100, 50}, 0, 1, 1, {0.5f, 0.5f}}, {{7, -3}, 0, 1, 1, {0.5f, 0.5f}}},
-                      PoseCase{"turned", {{100, 50}, 90, 1, 1, {0.5f, 0.5f}}, {{7, 3}, -30, 1, 1, {0.5f, 0.5f}}},
-                      PoseCase{"scaled", {{10, 20}, 0, 2, 0.5f, {0, 0}}, {{4, 4}, 0, -1, 3, {1, 1}}},
-                      PoseCase{"everything", {{33, 44}, 37, 1.5f, 0.75f, {0.25f, 0.8f}},
-                               {{-5, 9}, 200, 0.5f, 2, {0.6f, 0.1f}}}),
+    ::testing::Values(
+        PoseCase{"identity", {{0, 0}, 0, 1, 1, {0.5f, 0.5f}}, {{0, 0}, 0, 1, 1, {0.5f, 0.5f}}},
+        PoseCase{"moved", {{100, 50}, 0, 1, 1, {0.5f, 0.5f}}, {{7, -3}, 0, 1, 1, {0.5f, 0.5f}}},
+        PoseCase{"turned", {{100, 50}, 90, 1, 1, {0.5f, 0.5f}}, {{7, 3}, -30, 1, 1, {0.5f, 0.5f}}},
+        PoseCase{"scaled", {{10, 20}, 0, 2, 0.5f, {0, 0}}, {{4, 4}, 0, -1, 3, {1, 1}}},
+        PoseCase{"everything", {{33, 44}, 37, 1.5f, 0.75f, {0.25f, 0.8f}}, {{-5, 9}, 200, 0.5f, 2, {0.6f, 0.1f}}}),
     [](const ::testing::TestParamInfo<PoseCase>& info) { return std::string(info.param.name); });
 
 TEST_F(BatchTransform, SkewOfABatchChildIsAppliedNearestThePointButDeeperSpritesFollowTheNodeOrder) {
@@ -142,8 +142,8 @@ TEST_F(BatchTransform, SkewOfABatchChildIsAppliedNearestThePointButDeeperSprites
     CGAffineTransform direct = CGAffineTransformMake(1, 0, 0, 1, -5, -5);
     direct = CGAffineTransformConcat(direct, CGAffineTransformMake(1, tanf(10 * k), tanf(20 * k), 1, 0, 0));
     direct = CGAffineTransformConcat(direct, CGAffineTransformMake(2, 0, 0, 0.5f, 0, 0));
-    direct = CGAffineTransformConcat(direct, CGAffineTransformMake(cosf(-30 * k), sinf(-30 * k), -sinf(-30 * k),
-                                                                   cosf(-30 * k), 0, 0));
+    direct = CGAffineTransformConcat(
+        direct, CGAffineTransformMake(cosf(-30 * k), sinf(-30 * k), -sinf(-30 * k), cosf(-30 * k), 0, 0));
     direct = CGAffineTransformConcat(direct, CGAffineTransformMake(1, 0, 0, 1, 50, 60));
     expectSlotIs(top, direct);
 
@@ -338,13 +338,22 @@ TEST_F(BatchTransform, ASlotEndsAsAFreshSpriteWritesItWhateverHappenedBefore) {
         {"coloured", [](CCSprite* s) { s->setColor(ccc3(10, 200, 30)); }},
         {"faded", [](CCSprite* s) { s->setOpacity(100); }},
         {"new rect", [](CCSprite* s) { s->setTextureRect(CGRectMake(8, 4, 12, 20)); }},
-        {"flipped", [](CCSprite* s) { s->setFlipX(true); s->setFlipY(true); }},
+        {"flipped",
+         [](CCSprite* s) {
+             s->setFlipX(true);
+             s->setFlipY(true);
+         }},
         {"new frame",
          [this](CCSprite* s) {
              s->setDisplayFrame(CCSpriteFrame::frameWithTexture(texture, CGRectMake(16, 16, 8, 8), false, ccp(2, -1),
                                                                 CGSizeMake(14, 12)));
          }},
-        {"turned and scaled", [](CCSprite* s) { s->setRotation(33); s->setScaleX(1.5f); s->setScaleY(-0.5f); }},
+        {"turned and scaled",
+         [](CCSprite* s) {
+             s->setRotation(33);
+             s->setScaleX(1.5f);
+             s->setScaleY(-0.5f);
+         }},
     };
     struct Shuffle {
         const char* name;
@@ -362,7 +371,8 @@ TEST_F(BatchTransform, ASlotEndsAsAFreshSpriteWritesItWhateverHappenedBefore) {
              home->removeChildAtIndex(0, true);
              return home;
          }},
-        {"reordered", [](CCSpriteBatchNode* home, CCSprite* s) {
+        {"reordered",
+         [](CCSpriteBatchNode* home, CCSprite* s) {
              home->reorderChild(s, 7);
              return home;
          }},

@@ -10,7 +10,10 @@ TEST(Blocks, ActivateLikeATargetSelectorPairWithTheSender) {
     NSObject* sender = new NSObject();
     NSObject* seen = nullptr;
     int calls = 0;
-    CCBlock* block = CCBlock::blockWithCallback(CCBlock::Callback([&](NSObject* s) { seen = s; ++calls; }));
+    CCBlock* block = CCBlock::blockWithCallback(CCBlock::Callback([&](NSObject* s) {
+        seen = s;
+        ++calls;
+    }));
     SEL sel = CCBlock::senderSelector();
     EXPECT_STREQ(sel.name(), "ccCallbackBlockWithSender:");
     sel(block, sender);  // as a menu item activates its target

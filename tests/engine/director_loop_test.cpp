@@ -96,7 +96,7 @@ TEST_F(LoopTest, ThreadedDirectorRunsOneLoopThreadAndStopJoinsIt) {
     int ticks = ticker->ticks;
     for (int i = 0; i < 5; ++i) NSRunLoop::mainRunLoop()->runMode(NSDefaultRunLoopMode, lqHostTime());
     EXPECT_LE(ticker->ticks, ticks + 1);  // at most the frame already posted
-    d->setAnimationInterval(0.5);  // logs and changes nothing
+    d->setAnimationInterval(0.5);         // logs and changes nothing
     EXPECT_DOUBLE_EQ(d->animationInterval(), 1.0 / 60);
 }
 

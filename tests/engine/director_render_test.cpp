@@ -2,11 +2,11 @@
 // checked pixel by pixel in every device orientation at both content scales.
 #include <gtest/gtest.h>
 
-#include "support/param_names.h"
 #include "director_fixture.h"
 #include "engine/core/CCLayer.h"
 #include "engine/core/CCScene.h"
 #include "host/foundation/NSLog.h"
+#include "support/param_names.h"
 
 namespace {
 

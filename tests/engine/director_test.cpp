@@ -23,14 +23,26 @@ void note(const std::string& s) {
 class LoggingScene : public CCScene {
 public:
     std::string name;
-    void onEnter() override { note(name + ".onEnter"); CCScene::onEnter(); }
+    void onEnter() override {
+        note(name + ".onEnter");
+        CCScene::onEnter();
+    }
     void onEnterTransitionDidFinish() override {
         note(name + ".didFinish");
         CCScene::onEnterTransitionDidFinish();
     }
-    void onExit() override { note(name + ".onExit"); CCScene::onExit(); }
-    void cleanup() override { note(name + ".cleanup"); CCScene::cleanup(); }
-    void visit() override { note(name + ".visit"); CCScene::visit(); }
+    void onExit() override {
+        note(name + ".onExit");
+        CCScene::onExit();
+    }
+    void cleanup() override {
+        note(name + ".cleanup");
+        CCScene::cleanup();
+    }
+    void visit() override {
+        note(name + ".visit");
+        CCScene::visit();
+    }
 };
 
 // Stands in for a transition: the director leaves the outgoing scene's exit to
@@ -142,7 +154,10 @@ TEST_F(DirectorTest, PoppingTheLastSceneFromATickEndsAtTheNextFrame) {
     director->runWithScene(scene("A"));
     refresh(1);
     log.clear();
-    ticker->onTick = [&] { director->popScene(); ticker->onTick = nullptr; };
+    ticker->onTick = [&] {
+        director->popScene();
+        ticker->onTick = nullptr;
+    };
     refresh(1);
     // The tick's frame still completes with the scheduler and view alive.
     EXPECT_TRUE(director->isEndPending());
@@ -200,7 +215,10 @@ TEST_F(DirectorTest, EndDropsEveryTouchHandlerWhereverItWasAskedFor) {
         switch (from) {
             case From::OutsideAFrame: director->popScene(); break;
             case From::Tick:
-                ticker->onTick = [&] { director->popScene(); ticker->onTick = nullptr; };
+                ticker->onTick = [&] {
+                    director->popScene();
+                    ticker->onTick = nullptr;
+                };
                 refresh(1);
                 break;
             case From::Draw:

@@ -94,40 +94,45 @@ TEST_F(FrameCache, FrameInPointsIsScaledToPixelsAndCopiesKeepEverything) {
     f->setRect(CGRectMake(1, 1, 1, 1));
     EXPECT_EQ(f->rectInPixels(), CGRectMake(2, 2, 2, 2));
 
-    CCSpriteFrame* g = CCSpriteFrame::frameWithTexture(texture, CGRectMake(8, 6, 4, 2), true, CGPointMake(1, -1),
-                                                       CGSizeMake(10, 10));
+    CCSpriteFrame* g =
+        CCSpriteFrame::frameWithTexture(texture, CGRectMake(8, 6, 4, 2), true, CGPointMake(1, -1), CGSizeMake(10, 10));
     CCSpriteFrame* copy = g->copy();
     ASSERT_NE(copy, nullptr);
     expectFrame(copy, {CGRectMake(8, 6, 4, 2), true, CGPointMake(1, -1), CGSizeMake(10, 10)}, texture);
     EXPECT_EQ(copy->rect(), CGRectMake(4, 3, 2, 1));
     copy->release();
-    EXPECT_EQ(g->description(), lqFormat("<CCSpriteFrame = %p | TextureName=%u, Rect = (4.00,3.00,2.00,1.00)> rotated:1",
-                                         static_cast<void*>(g), texture->name()));
+    EXPECT_EQ(g->description(),
+              lqFormat("<CCSpriteFrame = %p | TextureName=%u, Rect = (4.00,3.00,2.00,1.00)> rotated:1",
+                       static_cast<void*>(g), texture->name()));
 }
 
 TEST_F(FrameCache, EachSheetFormatGivesRectRotationOffsetAndUntrimmedSize) {
     // Format 0: numbers; the untrimmed size is taken as whole, non-negative numbers.
-    addSheet(sheetXML("<key>f0</key><dict><key>x</key><real>1.5</real><key>y</key><integer>2</integer>"
-                      "<key>width</key><integer>10</integer><key>height</key><integer>12</integer>"
-                      "<key>offsetX</key><real>-1.5</real><key>offsetY</key><integer>3</integer>"
-                      "<key>originalWidth</key><integer>-40</integer><key>originalHeight</key><real>20.7</real></dict>",
-                      formatKey(0)));
+    addSheet(
+        sheetXML("<key>f0</key><dict><key>x</key><real>1.5</real><key>y</key><integer>2</integer>"
+                 "<key>width</key><integer>10</integer><key>height</key><integer>12</integer>"
+                 "<key>offsetX</key><real>-1.5</real><key>offsetY</key><integer>3</integer>"
+                 "<key>originalWidth</key><integer>-40</integer><key>originalHeight</key><real>20.7</real></dict>",
+                 formatKey(0)));
     // Format 1 never rotates, whatever the entry says.
-    addSheet(sheetXML("<key>f1</key><dict><key>frame</key><string>{{4,5},{6,7}}</string>"
-                      "<key>offset</key><string>{1,-2}</string><key>rotated</key><true/>"
-                      "<key>sourceSize</key><string>{8,9}</string></dict>",
-                      formatKey(1)));
-    addSheet(sheetXML("<key>f2</key><dict><key>frame</key><string>{{0, 16}, {16, 8}}</string>"
-                      "<key>offset</key><string>{0.5, 0}</string><key>rotated</key><true/>"
-                      "<key>sourceSize</key><string>{20, 10}</string></dict>",
-                      formatKey(2)));
+    addSheet(
+        sheetXML("<key>f1</key><dict><key>frame</key><string>{{4,5},{6,7}}</string>"
+                 "<key>offset</key><string>{1,-2}</string><key>rotated</key><true/>"
+                 "<key>sourceSize</key><string>{8,9}</string></dict>",
+                 formatKey(1)));
+    addSheet(
+        sheetXML("<key>f2</key><dict><key>frame</key><string>{{0, 16}, {16, 8}}</string>"
+                 "<key>offset</key><string>{0.5, 0}</string><key>rotated</key><true/>"
+                 "<key>sourceSize</key><string>{20, 10}</string></dict>",
+                 formatKey(2)));
     // Format 3: the texture rect gives only the origin; the size is spriteSize.
-    addSheet(sheetXML("<key>f3</key><dict><key>spriteSize</key><string>{5,6}</string>"
-                      "<key>spriteOffset</key><string>{-1,1}</string>"
-                      "<key>spriteSourceSize</key><string>{9,9}</string>"
-                      "<key>textureRect</key><string>{{30,31},{99,99}}</string>"
-                      "<key>textureRotated</key><false/></dict>",
-                      formatKey(3)));
+    addSheet(
+        sheetXML("<key>f3</key><dict><key>spriteSize</key><string>{5,6}</string>"
+                 "<key>spriteOffset</key><string>{-1,1}</string>"
+                 "<key>spriteSourceSize</key><string>{9,9}</string>"
+                 "<key>textureRect</key><string>{{30,31},{99,99}}</string>"
+                 "<key>textureRotated</key><false/></dict>",
+                 formatKey(3)));
 
     expectFrame(cache->spriteFrameByName("f0"),
                 {CGRectMake(1.5f, 2, 10, 12), false, CGPointMake(-1.5f, 3), CGSizeMake(40, 20)}, texture);
@@ -144,9 +149,10 @@ TEST_F(FrameCache, EachSheetFormatGivesRectRotationOffsetAndUntrimmedSize) {
 }
 
 TEST_F(FrameCache, AListWithoutMetadataIsFormatZero) {
-    addSheet(sheetXML("<key>plain</key><dict><key>x</key><integer>3</integer><key>y</key><integer>4</integer>"
-                      "<key>width</key><integer>5</integer><key>height</key><integer>6</integer>"
-                      "<key>originalWidth</key><integer>5</integer><key>originalHeight</key><integer>6</integer></dict>"));
+    addSheet(
+        sheetXML("<key>plain</key><dict><key>x</key><integer>3</integer><key>y</key><integer>4</integer>"
+                 "<key>width</key><integer>5</integer><key>height</key><integer>6</integer>"
+                 "<key>originalWidth</key><integer>5</integer><key>originalHeight</key><integer>6</integer></dict>"));
     expectFrame(cache->spriteFrameByName("plain"), {CGRectMake(3, 4, 5, 6), false, CGPointZero, CGSizeMake(5, 6)},
                 texture);
 }
@@ -155,20 +161,22 @@ TEST_F(FrameCache, AnUnknownFormatAddsNothingAndLeavesFramesOfTheSameNameAlone) 
     CCSpriteFrame* kept = CCSpriteFrame::frameWithTexture(texture, CGRectMake(0, 0, 2, 2));
     cache->addSpriteFrame(kept, "same");
     LogCapture log;
-    addSheet(sheetXML("<key>same</key><dict><key>frame</key><string>{{1,1},{1,1}}</string></dict>"
-                      "<key>other</key><dict><key>frame</key><string>{{1,1},{1,1}}</string></dict>",
-                      formatKey(7)));
+    addSheet(
+        sheetXML("<key>same</key><dict><key>frame</key><string>{{1,1},{1,1}}</string></dict>"
+                 "<key>other</key><dict><key>frame</key><string>{{1,1},{1,1}}</string></dict>",
+                 formatKey(7)));
     EXPECT_EQ(cache->spriteFrameByName("same"), kept);
     EXPECT_EQ(cache->spriteFrameByName("other"), nullptr);
     EXPECT_TRUE(log.contains("format 7"));
 }
 
 TEST_F(FrameCache, AliasesFindTheirFrameAndRemovingOneAliasDropsTheFrame) {
-    addSheet(sheetXML("<key>a</key><dict><key>spriteSize</key><string>{2,2}</string>"
-                      "<key>spriteOffset</key><string>{0,0}</string><key>spriteSourceSize</key><string>{2,2}</string>"
-                      "<key>textureRect</key><string>{{0,0},{2,2}}</string><key>textureRotated</key><false/>"
-                      "<key>aliases</key><array><string>b</string><string>c</string></array></dict>",
-                      formatKey(3)));
+    addSheet(
+        sheetXML("<key>a</key><dict><key>spriteSize</key><string>{2,2}</string>"
+                 "<key>spriteOffset</key><string>{0,0}</string><key>spriteSourceSize</key><string>{2,2}</string>"
+                 "<key>textureRect</key><string>{{0,0},{2,2}}</string><key>textureRotated</key><false/>"
+                 "<key>aliases</key><array><string>b</string><string>c</string></array></dict>",
+                 formatKey(3)));
     CCSpriteFrame* a = cache->spriteFrameByName("a");
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(cache->spriteFrameByName("b"), a);
@@ -195,25 +203,25 @@ TEST_F(FrameCache, AliasesFindTheirFrameAndRemovingOneAliasDropsTheFrame) {
 TEST_F(FrameCache, TheSheetsImageIsNamedByItsMetadataOrAfterTheList) {
     // Named by metadata, relative to the list's directory.
     writePNG("art/atlas-image.png", 32, 16);
-    std::string withMeta = dir.write(
-        "art/with-meta.plist",
-        bytesOf(sheetXML("<key>m</key><dict><key>frame</key><string>{{0,0},{4,4}}</string></dict>",
-                         formatKey(1) + "<key>textureFileName</key><string>atlas-image.png</string>")));
+    std::string withMeta =
+        dir.write("art/with-meta.plist",
+                  bytesOf(sheetXML("<key>m</key><dict><key>frame</key><string>{{0,0},{4,4}}</string></dict>",
+                                   formatKey(1) + "<key>textureFileName</key><string>atlas-image.png</string>")));
     cache->addSpriteFramesWithFile(withMeta);
     ASSERT_NE(cache->spriteFrameByName("m"), nullptr);
     EXPECT_EQ(cache->spriteFrameByName("m")->texture()->contentSizeInPixels(), CGSizeMake(32, 16));
 
     // Without metadata: the list's own name with "png".
     writePNG("art/bare.png", 8, 8);
-    std::string bare = dir.write(
-        "art/bare.plist", bytesOf(sheetXML("<key>n</key><dict><key>width</key><integer>4</integer></dict>")));
+    std::string bare =
+        dir.write("art/bare.plist", bytesOf(sheetXML("<key>n</key><dict><key>width</key><integer>4</integer></dict>")));
     cache->addSpriteFramesWithFile(bare);
     ASSERT_NE(cache->spriteFrameByName("n"), nullptr);
     EXPECT_EQ(cache->spriteFrameByName("n")->texture()->contentSizeInPixels(), CGSizeMake(8, 8));
 
     // No image: nothing is added.
-    std::string orphan = dir.write(
-        "art/orphan.plist", bytesOf(sheetXML("<key>o</key><dict><key>width</key><integer>4</integer></dict>")));
+    std::string orphan = dir.write("art/orphan.plist",
+                                   bytesOf(sheetXML("<key>o</key><dict><key>width</key><integer>4</integer></dict>")));
     cache->addSpriteFramesWithFile(orphan);
     EXPECT_EQ(cache->spriteFrameByName("o"), nullptr);
     cache->addSpriteFramesWithFile(orphan, dir.file("art/none.png"));
@@ -244,8 +252,9 @@ TEST_F(FrameCache, ASheetInTheResourcesLoadsByRelativeName) {
 
 TEST_F(FrameCache, FramesLeaveByListByTextureWhenUnusedOrAllAtOnce) {
     CCTexture2D* other = solidTexture(8, 8, kRed);
-    const std::string frames = "<key>x1</key><dict><key>width</key><integer>1</integer></dict>"
-                               "<key>x2</key><dict><key>width</key><integer>2</integer></dict>";
+    const std::string frames =
+        "<key>x1</key><dict><key>width</key><integer>1</integer></dict>"
+        "<key>x2</key><dict><key>width</key><integer>2</integer></dict>";
     std::string list = dir.write("x.plist", bytesOf(sheetXML(frames)));
     cache->addSpriteFramesWithFile(list, texture);
     cache->addSpriteFrame(CCSpriteFrame::frameWithTexture(other, CGRectMake(0, 0, 1, 1)), "y1");
@@ -283,7 +292,8 @@ TEST_F(DirectorFixture, EndingTheDirectorDropsTheSharedFrameCache) {
     CCSpriteFrame* f = CCSpriteFrame::frameWithTexture(t, CGRectMake(0, 0, 4, 4));
     f->retain();
     CCSpriteFrameCache::sharedSpriteFrameCache()->addSpriteFrame(f, "kept-elsewhere");
-    CCSpriteFrameCache::sharedSpriteFrameCache()->addSpriteFrame(CCSpriteFrame::frameWithTexture(t, CGRectZero), "only");
+    CCSpriteFrameCache::sharedSpriteFrameCache()->addSpriteFrame(CCSpriteFrame::frameWithTexture(t, CGRectZero),
+                                                                 "only");
     pool.drain();
     ASSERT_EQ(f->retainCount(), 2u);
     director->end();

@@ -5,11 +5,11 @@
 #include <cmath>
 #include <vector>
 
-#include "support/param_names.h"
 #include "engine/effects/CCActionGrid.h"
 #include "engine/effects/CCGrid.h"
 #include "grid_fixture.h"
 #include "host/foundation/NSException.h"
+#include "support/param_names.h"
 
 namespace {
 
@@ -75,8 +75,8 @@ TEST_F(GridCapture, SheetMeshSharesVerticesBetweenTiles) {
     // Tile (1, 2) at entry 6 * (2 * 2 + 1): a, b, d, b, c, d.
     const GLushort* e = grid->indices() + 6 * 5;
     GLushort a = 1 * 4 + 2, b = 2 * 4 + 2;
-    EXPECT_EQ(std::vector<GLushort>(e, e + 6), (std::vector<GLushort>{a, b, GLushort(a + 1), b, GLushort(b + 1),
-                                                                       GLushort(a + 1)}));
+    EXPECT_EQ(std::vector<GLushort>(e, e + 6),
+              (std::vector<GLushort>{a, b, GLushort(a + 1), b, GLushort(b + 1), GLushort(a + 1)}));
 }
 
 TEST_F(GridCapture, TiledMeshHasFourCornersPerTile) {
@@ -186,8 +186,8 @@ TEST_F(GridCapture, TheBaseGridAndTheBaseGridActionAreAbstract) {
 
     CCGridAction* action = CCGridAction::actionWithSize(ccg(2, 2), 1);
     expectRaises([&] { action->grid(); }, "GridBase", "Abstract class needs implementation");
-    expectRaises([&] { CCFadeTo::actionWithDuration(1, 0)->setAmplitudeRate(0.5f); },
-                 "IntervalAction (Amplitude)", "Abstract class needs implementation");
+    expectRaises([&] { CCFadeTo::actionWithDuration(1, 0)->setAmplitudeRate(0.5f); }, "IntervalAction (Amplitude)",
+                 "Abstract class needs implementation");
     expectRaises([&] { action->getAmplitudeRate(); }, "IntervalAction (Amplitude)",
                  "Abstract class needs implementation");
 }
@@ -370,9 +370,9 @@ TEST_P(GridFrames, UndeformedGridShowsTheNodeUnchanged) {
         << "orientation " << c.orientation << " scale " << c.scale;
     // The middle of each quadrant, checked outright.
     const lqImageBuffer& f = view->layerContents();
-    EXPECT_TRUE(same(colourAt(f.width / 4, f.height / 4), _ccColor4B{plain.at(f.width / 4, f.height / 4)[0],
-                                                                      plain.at(f.width / 4, f.height / 4)[1],
-                                                                      plain.at(f.width / 4, f.height / 4)[2], 255}));
+    EXPECT_TRUE(same(colourAt(f.width / 4, f.height / 4),
+                     _ccColor4B{plain.at(f.width / 4, f.height / 4)[0], plain.at(f.width / 4, f.height / 4)[1],
+                                plain.at(f.width / 4, f.height / 4)[2], 255}));
 
     layer->runAction(CCTiledGrid3DAction::actionWithSize<lqtest::StillTiles>(ccg(5, 7), 10));
     refresh(2);

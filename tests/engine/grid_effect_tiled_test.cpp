@@ -159,7 +159,7 @@ TEST_F(TiledEffects, FadeOutTilesShrinkByTheirDistance) {
     tr->update(0.5f);  // n = 4
     EXPECT_TRUE(isOff(grid->tile(ccg(0, 0))));
     EXPECT_TRUE(sameQuad(grid->tile(ccg(2, 2)), grid->originalTile(ccg(2, 2))));  // (4 / 4)^6 = 1
-    float s = 1 - powf(0.75f, 6);                                                  // tile (1, 2)
+    float s = 1 - powf(0.75f, 6);                                                 // tile (1, 2)
     _ccQuad3 q = grid->tile(ccg(1, 2));
     EXPECT_NEAR(q.bl.x, 80 + 40 * s, 1e-3);
     EXPECT_NEAR(q.bl.y, 240 + 60 * s, 1e-3);
@@ -395,10 +395,8 @@ TEST_F(TiledPictures, SwitchedOffTilesShowWhatIsBehind) {
     for (int k = 0; k < 16; ++k) {
         int n = order[k];
         _ccColor4B shown = placeColour(n / 4, n % 4);
-        if (k < 8)
-            EXPECT_TRUE(same(shown, _ccColor4B{0, 0, 0, 255})) << k;
-        else
-            EXPECT_TRUE(same(shown, colourOf(n / 4, n % 4))) << k;
+        if (k < 8) EXPECT_TRUE(same(shown, _ccColor4B{0, 0, 0, 255})) << k;
+        else EXPECT_TRUE(same(shown, colourOf(n / 4, n % 4))) << k;
     }
 }
 

@@ -54,7 +54,7 @@ TEST_F(VertexEffects, Waves3DMovesDepthFromTheStartAndScalesWithTheRate) {
     CCGrid3D* grid = start(waves);
     waves->update(0);
     expectVertex(grid->vertex(ccg(1, 1)), 80, 120, 9.092974f);  // sin((80 + 120) * 0.01) * 10
-    waves->update(0.25f);  // half a period on: the opposite sign
+    waves->update(0.25f);                                       // half a period on: the opposite sign
     expectVertex(grid->vertex(ccg(1, 1)), 80, 120, -9.092974f);
     waves->setAmplitudeRate(0.5f);
     waves->update(0);
@@ -169,7 +169,7 @@ TEST_F(VertexEffects, LensRaisesAroundItsCentreOnceUntilTheCentreMoves) {
     EXPECT_FLOAT_EQ(lens->lensEffect(), 0.7f);
     CCGrid3D* grid = start(lens);
     lens->update(0);
-    EXPECT_FLOAT_EQ(grid->vertex(ccg(2, 2)).z, 0);  // exactly at the centre: not raised
+    EXPECT_FLOAT_EQ(grid->vertex(ccg(2, 2)).z, 0);               // exactly at the centre: not raised
     expectVertex(grid->vertex(ccg(1, 2)), 80, 240, 22.689192f);  // 0.2^0.7 * 100 * 0.7
     EXPECT_FLOAT_EQ(grid->vertex(ccg(0, 0)).z, 0);
 
@@ -198,9 +198,9 @@ TEST_F(VertexEffects, LensMadeAtMinusOneKeepsItsPixelCentreAtTheOrigin) {
     EXPECT_EQ(lens->position().x, -1);
     CCGrid3D* grid = start(lens);
     lens->update(0);
-    EXPECT_FLOAT_EQ(grid->vertex(ccg(0, 0)).z, 0);        // distance 0 from (0, 0)
-    EXPECT_GT(grid->vertex(ccg(1, 0)).z, 0);              // 80 pixels from (0, 0)
-    EXPECT_FLOAT_EQ(grid->vertex(ccg(2, 2)).z, 0);        // far from it
+    EXPECT_FLOAT_EQ(grid->vertex(ccg(0, 0)).z, 0);  // distance 0 from (0, 0)
+    EXPECT_GT(grid->vertex(ccg(1, 0)).z, 0);        // 80 pixels from (0, 0)
+    EXPECT_FLOAT_EQ(grid->vertex(ccg(2, 2)).z, 0);  // far from it
 }
 
 TEST_F(VertexEffects, PositionsAreTakenInPointsAndUsedInPixels) {
@@ -314,11 +314,17 @@ TEST_F(VertexEffects, AmplitudeActionsDriveTheInnerRateWithTheSameTime) {
         std::vector<std::pair<float, float>> timeToRate;
     };
     const std::vector<Case> cases = {
-        {"accel-deccel", [](CCActionInterval* a) { return CCAccelDeccelAmplitude::actionWithAction(a, 2); }, 1,
+        {"accel-deccel",
+         [](CCActionInterval* a) { return CCAccelDeccelAmplitude::actionWithAction(a, 2); },
+         1,
          {{0.25f, 0.5f}, {0.5f, 1}, {0.75f, 0.5f}, {1, 0}}},
-        {"accel", [](CCActionInterval* a) { return CCAccelAmplitude::actionWithAction(a, 2); }, 2,
+        {"accel",
+         [](CCActionInterval* a) { return CCAccelAmplitude::actionWithAction(a, 2); },
+         2,
          {{0.5f, 0.25f}, {1, 1}}},
-        {"deccel", [](CCActionInterval* a) { return CCDeccelAmplitude::actionWithAction(a, 2); }, 1,
+        {"deccel",
+         [](CCActionInterval* a) { return CCDeccelAmplitude::actionWithAction(a, 2); },
+         1,
          {{0.25f, 0.75f}, {1, 0}}},
     };
     for (const Case& c : cases) {

@@ -7,10 +7,10 @@
 #include <string>
 
 #include "director_fixture.h"
-#include "engine/effects/CCActionGrid.h"
 #include "engine/actions/CCActionManager.h"
 #include "engine/core/CCLayer.h"
 #include "engine/core/CCScene.h"
+#include "engine/effects/CCActionGrid.h"
 #include "engine/support/CGPointExtension.h"
 #include "host/uikit/lqImageBuffer.h"
 
@@ -64,8 +64,7 @@ protected:
     }
 
     static bool same(_ccColor4B a, _ccColor4B b, int tolerance = 2) {
-        return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
-               std::abs(a.b - b.b) <= tolerance;
+        return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
     }
 
     // Pixels whose colour differs by more than the tolerance.

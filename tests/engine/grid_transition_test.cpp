@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/CCProgressTimer.h"
 #include "engine/transitions/CCTransitionGrid.h"
 #include "engine/transitions/CCTransitionPageTurn.h"
 #include "engine/transitions/CCTransitionRadial.h"
 #include "grid_fixture.h"
-#include "engine/render/CCProgressTimer.h"
 #include "host/foundation/LQRandom.h"
 
 namespace {
@@ -24,18 +24,14 @@ constexpr _ccColor4B kBlack{0, 0, 0, 255};
 
 class GridTransitions : public GridFixture {
 protected:
-    CCScene* solid(_ccColor4B colour) {
-        return sceneWith(CCLayerColor::layerWithColor(colour));
-    }
+    CCScene* solid(_ccColor4B colour) { return sceneWith(CCLayerColor::layerWithColor(colour)); }
 
     // Runs the red scene, then puts the transition in; one frame later it runs.
     CCTransitionScene* begin(const std::function<CCTransitionScene*(CCScene*)>& make) {
         out = solid(kRed);
         in = solid(kBlue);
-        if (director->runningScene())
-            director->replaceScene(out);
-        else
-            director->runWithScene(out);
+        if (director->runningScene()) director->replaceScene(out);
+        else director->runWithScene(out);
         refresh(1);
         CCTransitionScene* t = make(in);
         director->replaceScene(t);
@@ -113,20 +109,29 @@ TEST_P(GridRecipes, RunsItsGridWhereItShouldAndEndsOnTheIncomingScene) {
 
 INSTANTIATE_TEST_SUITE_P(
     All, GridRecipes,
-    ::testing::Values(
-        Recipe{"TurnOffTiles", oneSecond<CCTransitionTurnOffTiles>(), 'o', {8, 12}, true, false},
-        Recipe{"SplitCols", oneSecond<CCTransitionSplitCols>(), 't', {3, 1}, true, true},
-        Recipe{"SplitRows", oneSecond<CCTransitionSplitRows>(), 't', {1, 3}, true, true},
-        Recipe{"FadeTR", oneSecond<CCTransitionFadeTR>(), 'o', {8, 12}, true, false},
-        Recipe{"FadeBL", oneSecond<CCTransitionFadeBL>(), 'o', {8, 12}, true, false},
-        Recipe{"FadeUp", oneSecond<CCTransitionFadeUp>(), 'o', {8, 12}, true, false},
-        Recipe{"FadeDown", oneSecond<CCTransitionFadeDown>(), 'o', {8, 12}, true, false},
-        Recipe{"PageTurn",
-               [](CCScene* s) -> CCTransitionScene* { return CCTransitionPageTurn::transitionWithDuration(1, s, false); },
-               'o', {12, 16}, false, false},
-        Recipe{"PageTurnBack",
-               [](CCScene* s) -> CCTransitionScene* { return CCTransitionPageTurn::transitionWithDuration(1, s, true); },
-               'i', {12, 16}, false, true}),
+    ::testing::Values(Recipe{"TurnOffTiles", oneSecond<CCTransitionTurnOffTiles>(), 'o', {8, 12}, true, false},
+                      Recipe{"SplitCols", oneSecond<CCTransitionSplitCols>(), 't', {3, 1}, true, true},
+                      Recipe{"SplitRows", oneSecond<CCTransitionSplitRows>(), 't', {1, 3}, true, true},
+                      Recipe{"FadeTR", oneSecond<CCTransitionFadeTR>(), 'o', {8, 12}, true, false},
+                      Recipe{"FadeBL", oneSecond<CCTransitionFadeBL>(), 'o', {8, 12}, true, false},
+                      Recipe{"FadeUp", oneSecond<CCTransitionFadeUp>(), 'o', {8, 12}, true, false},
+                      Recipe{"FadeDown", oneSecond<CCTransitionFadeDown>(), 'o', {8, 12}, true, false},
+                      Recipe{"PageTurn",
+                             [](CCScene* s) -> CCTransitionScene* {
+                                 return CCTransitionPageTurn::transitionWithDuration(1, s, false);
+                             },
+                             'o',
+                             {12, 16},
+                             false,
+                             false},
+                      Recipe{"PageTurnBack",
+                             [](CCScene* s) -> CCTransitionScene* {
+                                 return CCTransitionPageTurn::transitionWithDuration(1, s, true);
+                             },
+                             'i',
+                             {12, 16},
+                             false,
+                             true}),
     [](const ::testing::TestParamInfo<Recipe>& info) { return std::string(info.param.name); });
 
 TEST_F(GridTransitions, TileGridFollowsTheWindowShape) {

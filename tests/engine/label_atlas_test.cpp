@@ -3,8 +3,8 @@
 #include <string>
 
 #include "director_fixture.h"
-#include "engine/labels/CCLabelAtlas.h"
 #include "engine/core/CCScene.h"
+#include "engine/labels/CCLabelAtlas.h"
 #include "engine/textures/CCTexture2D.h"
 #include "engine/textures/CCTextureAtlas.h"
 #include "engine/textures/CCTextureCache.h"
@@ -38,12 +38,12 @@ int cellOf(const uint8_t* p) {
 }
 
 struct QuadBox {
-    float x0, y0, x1, y1;  // positions: bl and tr
+    float x0, y0, x1, y1;            // positions: bl and tr
     float left, top, right, bottom;  // texture coordinates
 };
 
 QuadBox boxOf(const _ccV3F_C4B_T2F_Quad& q) {
-    return {q.bl.vertices.x, q.bl.vertices.y, q.tr.vertices.x, q.tr.vertices.y,
+    return {q.bl.vertices.x,  q.bl.vertices.y,  q.tr.vertices.x,  q.tr.vertices.y,
             q.tl.texCoords.u, q.tl.texCoords.v, q.br.texCoords.u, q.br.texCoords.v};
 }
 

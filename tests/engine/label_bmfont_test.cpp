@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "director_fixture.h"
-#include "engine/labels/CCLabelBMFont.h"
 #include "engine/core/CCScene.h"
+#include "engine/labels/CCLabelBMFont.h"
 #include "engine/sprites/CCSprite.h"
 #include "engine/textures/CCTextureCache.h"
 #include "host/foundation/NSAutoreleasePool.h"
@@ -30,9 +30,7 @@ protected:
         GLTest::TearDown();
     }
     // The child sprite of a character index, or null.
-    CCSprite* glyph(CCLabelBMFont* label, int index) {
-        return dynamic_cast<CCSprite*>(label->getChildByTag(index));
-    }
+    CCSprite* glyph(CCLabelBMFont* label, int index) { return dynamic_cast<CCSprite*>(label->getChildByTag(index)); }
     // A definition file of the given lines beside the test font's image.
     std::string fontFile(const std::string& name, const std::vector<std::string>& lines) {
         std::string text;
@@ -75,8 +73,9 @@ TEST_F(LabelBMFontTest, TheDefinitionFileIsReadByPosition) {
     EXPECT_EQ(FNTConfigLoadFile(kFonts + "/testfont.fnt")->atlasName(), kFonts + "/testfont.png");
 
     // The padding parser reads the info line's eleventh field (nothing calls it).
-    config->parseInfoArguments("info face=\"F\" size=1 bold=0 italic=0 charset=\"\" unicode=1 stretchH=100 "
-                               "smooth=0 aa=1 padding=1,2,3,4 spacing=1,1");
+    config->parseInfoArguments(
+        "info face=\"F\" size=1 bold=0 italic=0 charset=\"\" unicode=1 stretchH=100 "
+        "smooth=0 aa=1 padding=1,2,3,4 spacing=1,1");
     EXPECT_EQ(config->padding().top, 1);
     EXPECT_EQ(config->padding().right, 2);
     EXPECT_EQ(config->padding().bottom, 3);
@@ -188,11 +187,9 @@ TEST_F(LabelBMFontTest, ColourAndOpacityReachEveryCharacter) {
 }
 
 TEST_F(LabelBMFontTest, APairGivenTwiceKeepsBothAndFindsTheLast) {
-    std::string file = fontFile("twice.fnt", {"common lineHeight=20 base=17",
-                                              "page id=0 file=\"testfont.png\"",
-                                              "kernings count=2",
-                                              "kerning first=65  second=86  amount=-2",
-                                              "kerning first=65  second=86  amount=-5"});
+    std::string file =
+        fontFile("twice.fnt", {"common lineHeight=20 base=17", "page id=0 file=\"testfont.png\"", "kernings count=2",
+                               "kerning first=65  second=86  amount=-2", "kerning first=65  second=86  amount=-5"});
     CCBMFontConfiguration* config = FNTConfigLoadFile(file);
     EXPECT_EQ(config->kerningCount(), 2u);
     CCLabelBMFont* label = CCLabelBMFont::labelWithString("AV", file);
@@ -203,11 +200,9 @@ TEST_F(LabelBMFontTest, APairGivenTwiceKeepsBothAndFindsTheLast) {
 TEST_F(LabelBMFontTest, FileFaultsAreSkippedNotFollowed) {
     std::string file = fontFile(
         "faulty.fnt",
-        {"common lineHeight=-20 base=17",
-         "page id=0 file=\"testfont.png\"",
+        {"common lineHeight=-20 base=17", "page id=0 file=\"testfont.png\"",
          "char id=5000 x=1 y=1 width=10 height=14 xoffset=1 yoffset=3 xadvance=12 page=0 chnl=15",
-         "char id=-3   x=1 y=1 width=10 height=14 xoffset=1 yoffset=3 xadvance=12 page=0 chnl=15",
-         "char id=66   x=1",
+         "char id=-3   x=1 y=1 width=10 height=14 xoffset=1 yoffset=3 xadvance=12 page=0 chnl=15", "char id=66   x=1",
          "char id=67   x=1 y=1 width=-10 height=14 xoffset=1 yoffset=3 xadvance=12 page=0 chnl=15",
          "char id=48   x=120 y=1 width=10 height=14 xoffset=1 yoffset=3 xadvance=12 page=0 chnl=15",
          "char id=49   x=13 y=1 width=10 height=14 xoffset=1 yoffset=3 xadvance=2147483647 page=0 chnl=15",
@@ -222,12 +217,15 @@ TEST_F(LabelBMFontTest, FileFaultsAreSkippedNotFollowed) {
 
     // '0' reaches past the 128-pixel image: it keeps its place and shows nothing.
     // Characters past the glyph table (the euro sign, an emoji) are empty glyphs.
-    CCLabelBMFont* label = CCLabelBMFont::labelWithString("0A\xE2\x82\xAC\xF0\x9F\x98\x80" "11", file);
+    CCLabelBMFont* label = CCLabelBMFont::labelWithString(
+        "0A\xE2\x82\xAC\xF0\x9F\x98\x80"
+        "11",
+        file);
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(glyph(label, 0)->textureRectInPixels(), CGRectZero);
     EXPECT_EQ(glyph(label, 1)->positionInPixels().x, 12 + 1 + 5);
     EXPECT_EQ(glyph(label, 2)->textureRectInPixels(), CGRectZero);
-    EXPECT_EQ(label->children()->count(), 7u);  // the emoji takes two units
+    EXPECT_EQ(label->children()->count(), 7u);            // the emoji takes two units
     EXPECT_GT(label->contentSizeInPixels().width, 4e9f);  // huge, but computed without overflow
 
     // No image named: refused.
@@ -314,9 +312,9 @@ TEST_F(LabelBMFontFrameTest, GlyphsDrawFromTheirRectanglesWhereTheLabelIs) {
     EXPECT_EQ(inkBox(view->layerContents()), CGRectMake(101, 103, 22, 14));
     const lqImageBuffer& frame = view->layerContents();
     auto at = [&](int x, int yUp) { return frame.at(x, frame.height - 1 - yUp); };
-    EXPECT_TRUE(colourNear(at(101, 108), RGBA{255, 0, 0, 255}));   // the left stroke of the first zero
-    EXPECT_TRUE(colourNear(at(105, 108), RGBA{0, 0, 0, 255}));     // its hollow
-    EXPECT_TRUE(colourNear(at(113, 108), RGBA{255, 0, 0, 255}));   // the second zero
+    EXPECT_TRUE(colourNear(at(101, 108), RGBA{255, 0, 0, 255}));  // the left stroke of the first zero
+    EXPECT_TRUE(colourNear(at(105, 108), RGBA{0, 0, 0, 255}));    // its hollow
+    EXPECT_TRUE(colourNear(at(113, 108), RGBA{255, 0, 0, 255}));  // the second zero
 
     label->setString("1");
     refresh(1);

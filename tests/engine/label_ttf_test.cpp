@@ -3,10 +3,10 @@
 #include <string>
 
 #include "director_fixture.h"
-#include "engine/labels/CCLabelTTF.h"
 #include "engine/core/CCScene.h"
-#include "engine/textures/CCTexture2D.h"
+#include "engine/labels/CCLabelTTF.h"
 #include "engine/support/CGPointExtension.h"
+#include "engine/textures/CCTexture2D.h"
 #include "host/foundation/NSAutoreleasePool.h"
 #include "host/uikit/UIFont.h"
 #include "host/uikit/UIStringDrawing.h"
@@ -49,8 +49,8 @@ TEST_F(LabelTTFTest, ABoxSizesTheLabelWhateverTheText) {
     EXPECT_EQ(label->alignment(), CCTextAlignmentRight);
     EXPECT_EQ(label->lineBreakMode(), CCLineBreakModeWordWrap);
     // One zero component is still a box, and nothing fits one of no width.
-    CCLabelTTF* thin = CCLabelTTF::labelWithString("Hi", CGSizeMake(0, 30), CCTextAlignmentLeft,
-                                                   CCLineBreakModeClip, "Arial", 16);
+    CCLabelTTF* thin =
+        CCLabelTTF::labelWithString("Hi", CGSizeMake(0, 30), CCTextAlignmentLeft, CCLineBreakModeClip, "Arial", 16);
     ASSERT_NE(thin, nullptr);
     EXPECT_EQ(thin->lineBreakMode(), CCLineBreakModeClip);
     EXPECT_EQ(thin->texture(), nullptr);
@@ -163,9 +163,8 @@ TEST_F(LabelTTFFrameTest, AlignmentPlacesTheTextInsideItsBox) {
         CCTextAlignment alignment;
         float minX, maxX;  // where the ink may lie, in the 200-point box from x 60
     };
-    const Case cases[] = {{CCTextAlignmentLeft, 60, 120},
-                          {CCTextAlignmentCenter, 130, 190},
-                          {CCTextAlignmentRight, 200, 260}};
+    const Case cases[] = {
+        {CCTextAlignmentLeft, 60, 120}, {CCTextAlignmentCenter, 130, 190}, {CCTextAlignmentRight, 200, 260}};
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.alignment));
         CCLabelTTF* label = CCLabelTTF::labelWithString("Wide", CGSizeMake(200, 40), c.alignment, "Arial", 24);

@@ -99,10 +99,18 @@ TEST_F(LayerColorTest, GradientCornerColours) {
     const Case cases[] = {
         {"down, compressed", red, blue, {0, -1}, true, {b254, b254, r254, r254}},
         {"right, compressed", red, blue, {1, 0}, true, {r254, b254, r254, b254}},
-        {"right, plain", red, blue, {1, 0}, false,
+        {"right, plain",
+         red,
+         blue,
+         {1, 0},
+         false,
          {ccc4(217, 0, 37, 255), ccc4(37, 0, 217, 255), ccc4(217, 0, 37, 255), ccc4(37, 0, 217, 255)}},
         {"no direction", ccc4(255, 0, 0, 10), ccc4(0, 0, 255, 20), {0, 0}, true, {red, red, red, red}},
-        {"slanted", ccc4(10, 20, 30, 255), ccc4(250, 240, 230, 255), {3, 4}, true,
+        {"slanted",
+         ccc4(10, 20, 30, 255),
+         ccc4(250, 240, 230, 255),
+         {3, 4},
+         true,
          {ccc4(10, 20, 30, 255), ccc4(112, 114, 115, 255), ccc4(147, 145, 144, 255), ccc4(249, 239, 229, 255)}},
     };
     for (const Case& c : cases) {

@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "director_fixture.h"
 #include "engine/core/CCDirector.h"
 #include "engine/core/CCLayer.h"
 #include "engine/core/CCScene.h"
 #include "engine/core/CCTouchDispatcher.h"
-#include "director_fixture.h"
 #include "host/foundation/NSAutoreleasePool.h"
 #include "host/foundation/NSSet.h"
 #include "host/uikit/UIAccelerometer.h"

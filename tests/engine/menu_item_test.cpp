@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "engine/actions/CCActionManager.h"
+#include "engine/core/CCScheduler.h"
 #include "engine/labels/CCLabelAtlas.h"
 #include "engine/labels/CCLabelTTF.h"
 #include "engine/menus/CCMenuItem.h"
-#include "engine/core/CCScheduler.h"
 #include "engine/sprites/CCSprite.h"
 #include "engine/textures/CCTextureCache.h"
 #include "host/foundation/NSAutoreleasePool.h"

@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "director_fixture.h"
-#include "engine/menus/CCMenu.h"
 #include "engine/core/CCScene.h"
+#include "engine/core/CCTouchDispatcher.h"
+#include "engine/menus/CCMenu.h"
 #include "engine/sprites/CCSprite.h"
 #include "engine/textures/CCTextureCache.h"
-#include "engine/core/CCTouchDispatcher.h"
 #include "host/foundation/NSException.h"
 #include "host/foundation/NSSet.h"
 #include "host/uikit/UIEvent.h"
@@ -108,10 +108,10 @@ protected:
         Ref<UIEvent> event = Ref<UIEvent>::adopt(UIEvent::lqMake());
         CCTouchDispatcher* d = CCTouchDispatcher::sharedDispatcher();
         switch (type) {
-        case kCCTouchTypeBegan: d->touchesBegan(set, event); break;
-        case kCCTouchTypeMoved: d->touchesMoved(set, event); break;
-        case kCCTouchTypeEnded: d->touchesEnded(set, event); break;
-        default: d->touchesCancelled(set, event); break;
+            case kCCTouchTypeBegan: d->touchesBegan(set, event); break;
+            case kCCTouchTypeMoved: d->touchesMoved(set, event); break;
+            case kCCTouchTypeEnded: d->touchesEnded(set, event); break;
+            default: d->touchesCancelled(set, event); break;
         }
     }
     void tap(float x, float y) {
@@ -181,8 +181,8 @@ TEST_F(MenuTest, TheHitBoxTakesItsLeftAndBottomEdgesOnly) {
         float x, y;
         bool hit;
     };
-    const Case cases[] = {{110, 220, true}, {209.5f, 259.5f, true}, {210, 240, false},
-                          {160, 260, false}, {109.5f, 240, false}, {160, 219.5f, false}};
+    const Case cases[] = {{110, 220, true},  {209.5f, 259.5f, true}, {210, 240, false},
+                          {160, 260, false}, {109.5f, 240, false},   {160, 219.5f, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
         tap(c.x, c.y);
@@ -217,8 +217,8 @@ TEST_F(MenuTest, TheSelectionFollowsTheFinger) {
     show(CCMenu::menuWithItems({item("a", CGPointMake(0, 50)), item("b", CGPointMake(0, -50))}));
     UITouch* t = finger(160, 290);  // on a
     send(kCCTouchTypeBegan, t);
-    move(t, 160, 280);              // still a: nothing new
-    move(t, 160, 190);              // onto b
+    move(t, 160, 280);  // still a: nothing new
+    move(t, 160, 190);  // onto b
     send(kCCTouchTypeEnded, t);
     EXPECT_EQ(take(), (Log{"a selected", "a unselected", "b selected", "b unselected", "b activate"}));
 
@@ -351,9 +351,9 @@ TEST_F(MenuTest, RowsSpreadAcrossTheWindow) {
 }
 
 TEST_F(MenuTest, ColumnsStandSideBySide) {
-    CCMenu* menu = CCMenu::menuWithItems({item("a", CGPointZero, CGSizeMake(40, 30)),
-                                          item("b", CGPointZero, CGSizeMake(61, 20)),
-                                          item("c", CGPointZero, CGSizeMake(20, 40))});
+    CCMenu* menu =
+        CCMenu::menuWithItems({item("a", CGPointZero, CGSizeMake(40, 30)), item("b", CGPointZero, CGSizeMake(61, 20)),
+                               item("c", CGPointZero, CGSizeMake(20, 40))});
     menu->alignItemsInRows({2, 1});
     // Columns 61 and 20 wide, 10 apart: 91 in all, from x -45. Heights 55 and 40.
     std::vector<CGPoint> p = positionsOf(menu);
@@ -364,8 +364,8 @@ TEST_F(MenuTest, ColumnsStandSideBySide) {
 }
 
 TEST_F(MenuTest, LayoutsRefuseMoreItemsThanTheirCounts) {
-    CCMenu* menu = CCMenu::menuWithItems({item("a", CGPointMake(1, 2)), item("b", CGPointMake(3, 4)),
-                                          item("c", CGPointMake(5, 6))});
+    CCMenu* menu = CCMenu::menuWithItems(
+        {item("a", CGPointMake(1, 2)), item("b", CGPointMake(3, 4)), item("c", CGPointMake(5, 6))});
     using Layout = void (CCMenu::*)(std::initializer_list<unsigned>);
     const Layout layouts[] = {&CCMenu::alignItemsInColumns, &CCMenu::alignItemsInRows};
     for (Layout layout : layouts) {
@@ -388,8 +388,8 @@ TEST_F(MenuTest, APressedImageItemShowsItsSelectedImage) {
     CCSprite* red = CCSprite::spriteWithTexture(solidTexture(80, 40, kRed));
     CCSprite* green = CCSprite::spriteWithTexture(solidTexture(80, 40, kGreen));
     CCMenuItemSprite* button = CCMenuItemSprite::itemFromNormalSprite(red, green);
-    CCMenuItemSprite* other = CCMenuItemSprite::itemFromNormalSprite(
-        CCSprite::spriteWithTexture(solidTexture(80, 40, kBlue)), nullptr);
+    CCMenuItemSprite* other =
+        CCMenuItemSprite::itemFromNormalSprite(CCSprite::spriteWithTexture(solidTexture(80, 40, kBlue)), nullptr);
     CCMenu* menu = CCMenu::menuWithItems({button, other});
     menu->alignItemsVerticallyWithPadding(20);  // centres at y 270 and 210
     show(menu);

@@ -8,13 +8,13 @@
 
 #include "engine/actions/CCActionManager.h"
 #include "engine/core/CCCamera.h"
-#include "engine/effects/CCGrid.h"
 #include "engine/core/CCNode.h"
 #include "engine/core/CCScheduler.h"
 #include "engine/core/ccMacros.h"
+#include "engine/effects/CCGrid.h"
+#include "engine/gl_fixture.h"
 #include "engine/platform/glu.h"
 #include "engine/support/CGPointExtension.h"
-#include "engine/gl_fixture.h"
 #include "host/foundation/NSAutoreleasePool.h"
 
 namespace {
@@ -136,7 +136,10 @@ TEST_F(NodeTest, FactoryMakesTheCallersClassWithDefaults) {
 
 TEST_F(NodeTest, ChildrenAreOrderedByZThenByAddition) {
     CCNode* parent = CCNode::node();
-    struct { const char* name; int z; } adds[] = {{"a", 0}, {"b", -1}, {"c", 0}, {"d", 1}, {"e", -1}};
+    struct {
+        const char* name;
+        int z;
+    } adds[] = {{"a", 0}, {"b", -1}, {"c", 0}, {"d", 1}, {"e", -1}};
     for (auto& a : adds) parent->addChild(rec(a.name), a.z);
     EXPECT_EQ(childNames(parent), (L{"b", "e", "a", "c", "d"}));
     EXPECT_EQ(parent->children()->capacity(), 8u);  // 4 at first, doubled
@@ -187,7 +190,8 @@ TEST_F(NodeTest, EnterReachesChildrenFirstAndExitPausesTheParentFirst) {
     EXPECT_EQ(gLog, L{});  // nothing while the parent is not running
     root->onEnter();
     root->onEnterTransitionDidFinish();
-    EXPECT_EQ(gLog, (L{"enter root", "enter child", "enter grandchild", "finish root", "finish child", "finish grandchild"}));
+    EXPECT_EQ(gLog,
+              (L{"enter root", "enter child", "enter grandchild", "finish root", "finish child", "finish grandchild"}));
     EXPECT_TRUE(grandchild->isRunning());
     gLog.clear();
     root->onExit();
@@ -437,10 +441,8 @@ TEST_F(NodeTest, SettersMarkTheCachedTransformsDirty) {
         n->setAnchorPoint(ccp(0.25f, 0.75f));
         n->markClean();
         c.set(n);
-        if (c.dirty)
-            EXPECT_TRUE(n->allDirty()) << c.what;
-        else
-            EXPECT_FALSE(n->anyDirty()) << c.what;
+        if (c.dirty) EXPECT_TRUE(n->allDirty()) << c.what;
+        else EXPECT_FALSE(n->anyDirty()) << c.what;
     }
 }
 
@@ -592,7 +594,10 @@ TEST_F(NodeTest, CameraIsMadeOnFirstRequestAndRestored) {
 
 TEST_F(NodeGLTest, VisitDrawsNegativeZChildrenThenTheNodeThenTheRest) {
     Rec* root = rec("root");
-    struct { const char* name; int z; } adds[] = {{"a", 0}, {"b", -1}, {"c", 0}, {"d", 1}, {"e", -1}};
+    struct {
+        const char* name;
+        int z;
+    } adds[] = {{"a", 0}, {"b", -1}, {"c", 0}, {"d", 1}, {"e", -1}};
     for (auto& a : adds) root->addChild(rec(a.name), a.z);
     Rec* b = root->children()->objectAtIndexAs<Rec>(0);
     b->addChild(rec("b.front"), 2);

@@ -5,11 +5,11 @@
 
 #include <cmath>
 
-#include "support/param_names.h"
 #include "engine/core/CCScheduler.h"
 #include "particle_fixture.h"
 #include "resource_fixture.h"
 #include "sprite_fixture.h"
+#include "support/param_names.h"
 #include "texture_fixture.h"
 
 namespace {
@@ -80,7 +80,8 @@ struct DurationCase {
 };
 
 std::string caseName(const DurationCase& c) {
-    std::string lasts = c.duration < 0 ? std::string("Forever") : "Lasts" + std::to_string(static_cast<int>(c.duration));
+    std::string lasts =
+        c.duration < 0 ? std::string("Forever") : "Lasts" + std::to_string(static_cast<int>(c.duration));
     return lasts + "_" + std::to_string(c.updates) + "Updates";
 }
 void PrintTo(const DurationCase& c, std::ostream* os) { *os << caseName(c); }
@@ -193,7 +194,8 @@ TEST_F(ParticleEmitter, RadiusParticleAlwaysDrawsTheEndRadiusNumber) {
         float r2 = nextRandomMinus1To1();
         EXPECT_FLOAT_EQ(p.timeToLive, ttl);
         EXPECT_FLOAT_EQ(p.mode.B.radius, radius);
-        EXPECT_FLOAT_EQ(p.mode.B.deltaRadius, endRadius == kCCParticleRadiusUnchanged ? 0 : ((50 + 10 * r2) - radius) / ttl);
+        EXPECT_FLOAT_EQ(p.mode.B.deltaRadius,
+                        endRadius == kCCParticleRadiusUnchanged ? 0 : ((50 + 10 * r2) - radius) / ttl);
         EXPECT_FLOAT_EQ(p.mode.B.angle, a);
         EXPECT_FLOAT_EQ(p.mode.B.angularSpeed, (30 + 15 * nextRandomMinus1To1()) * 0.017453292f);
         EXPECT_EQ(after, lqRandom()) << "an unchanged end size skips its draw; the end radius never does";
@@ -511,7 +513,8 @@ TEST_F(ParticleEmitterGL, TextureAndAdditiveBlendFollowPremultipliedAlpha) {
         {nullptr, normal, normal},
     };
     for (const Case& c : cases) {
-        RecordingEmitter* e = lqCreate<RecordingEmitter>([](RecordingEmitter* x) { return x->initWithTotalParticles(1); });
+        RecordingEmitter* e =
+            lqCreate<RecordingEmitter>([](RecordingEmitter* x) { return x->initWithTotalParticles(1); });
         e->setBlendFunc(c.before);
         e->setTexture(c.texture);
         EXPECT_EQ(e->texture(), c.texture);

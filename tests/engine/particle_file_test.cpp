@@ -212,10 +212,11 @@ TEST_F(ParticleFile, UnusableFilesAreRefusedWithALogLineAndNothingKept) {
         {"huge count",
          [](NSMutableDictionary* d) { d->setObject(NSNumber::numberWithLongLong(5000000000LL), "maxParticles"); },
          "out of range"},
-        {"no texture at all", [](NSMutableDictionary* d) { d->removeObjectForKey("textureFileName"); },
-         "no texture"},
+        {"no texture at all", [](NSMutableDictionary* d) { d->removeObjectForKey("textureFileName"); }, "no texture"},
         {"missing texture, no data",
-         [](NSMutableDictionary* d) { d->setObject(NSString::stringWithString("no-such-image.png"), "textureFileName"); },
+         [](NSMutableDictionary* d) {
+             d->setObject(NSString::stringWithString("no-such-image.png"), "textureFileName");
+         },
          "no texture \"no-such-image.png\""},
         {"data that is not base64",
          [](NSMutableDictionary* d) {
@@ -232,7 +233,8 @@ TEST_F(ParticleFile, UnusableFilesAreRefusedWithALogLineAndNothingKept) {
         {"compressed data that is not an image",
          [](NSMutableDictionary* d) {
              d->removeObjectForKey("textureFileName");
-             d->setObject(NSString::stringWithString(lqtest::base64Encode(zlibCompress(bytesOf("no picture here")))), "textureImageData");
+             d->setObject(NSString::stringWithString(lqtest::base64Encode(zlibCompress(bytesOf("no picture here")))),
+                          "textureImageData");
          },
          "not an image"},
         {"compressed data cut short",

@@ -5,10 +5,10 @@
 #include <algorithm>
 
 #include "director_fixture.h"
-#include "engine/particles/CCParticleExamples.h"
 #include "engine/core/CCScene.h"
-#include "engine/textures/CCTextureCache.h"
+#include "engine/particles/CCParticleExamples.h"
 #include "engine/support/CGPointExtension.h"
+#include "engine/textures/CCTextureCache.h"
 #include "host/foundation/LQRandom.h"
 #include "resource_fixture.h"
 #include "sprite_fixture.h"
@@ -30,8 +30,8 @@ struct PresetCase {
     CCParticleSystemQuad* (*makeFifty)();
     uint32_t count;
     float duration;
-    float rate;       // with the default count
-    float rateFifty;  // with 50 particles
+    float rate;                // with the default count
+    float rateFifty;           // with 50 particles
     CGPoint position, posVar;  // in a 320 x 480 window
     CGPoint gravity;
     float life;
@@ -41,7 +41,7 @@ struct PresetCase {
 // Failure messages name the case.
 void PrintTo(const PresetCase& c, std::ostream* os) { *os << c.name; }
 
-#define LQ_PRESET(Class) #Class, makeDefault<Class>, makeFifty<Class>
+#define LQ_PRESET(Class) #Class, makeDefault < Class>, makeFifty < Class>
 
 const PresetCase kPresets[] = {
     {LQ_PRESET(CCParticleFireworks), 1500, -1, 1500 / 3.5f, 50 / 3.5f, {160, 240}, {0, 0}, {0, -90}, 3.5f, false},
@@ -79,7 +79,8 @@ TEST_P(ParticlePreset, SetsItsParametersFromTheWindowAndItsCount) {
     EXPECT_EQ(p->emitterMode(), kCCEmitterGravity);
     EXPECT_EQ(p->endSize(), kCCParticleSizeUnchanged);
     EXPECT_EQ(p->blendAdditive(), c.additive);
-    EXPECT_EQ(p->blendFunc(), c.additive ? (_ccBlendFunc{GL_SRC_ALPHA, GL_ONE}) : (_ccBlendFunc{GL_ONE, GL_ONE_MINUS_SRC_ALPHA}))
+    EXPECT_EQ(p->blendFunc(),
+              c.additive ? (_ccBlendFunc{GL_SRC_ALPHA, GL_ONE}) : (_ccBlendFunc{GL_ONE, GL_ONE_MINUS_SRC_ALPHA}))
         << "fire.png is premultiplied";
     ASSERT_NE(p->texture(), nullptr);
     EXPECT_EQ(p->texture(), CCTextureCache::sharedTextureCache()->addImage("fire.png"));

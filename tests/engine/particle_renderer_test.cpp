@@ -168,10 +168,8 @@ TEST_F(ParticleRenderer, TextureRectsBecomeUprightTextureCoordinatesOnEveryQuad)
         SCOPED_TRACE(c.scale);
         lqtest::ContentScale scale(c.scale);
         auto* e = make<CCParticleSystemQuad>(3);
-        if (c.whole)
-            e->setTexture(tex);
-        else
-            e->setTexture(tex, c.rect);
+        if (c.whole) e->setTexture(tex);
+        else e->setTexture(tex, c.rect);
         EXPECT_EQ(e->texture(), tex);
         for (int i = 0; i < 3; ++i) {
             const _ccV2F_C4B_T2F_Quad& q = e->quads()[i];
@@ -218,9 +216,10 @@ TEST_F(ParticleRenderer, PointRecordsCarryPositionSizeAndColourBytes) {
 TEST_F(ParticleRenderer, QuadAndPointParticlesDrawTheirSquareInTheirColour) {
     for (int renderer = 0; renderer < 2; ++renderer) {
         SCOPED_TRACE(renderer == 0 ? "quad" : "point");
-        CCParticleSystem* e = renderer == 0
-                                  ? static_cast<CCParticleSystem*>(emitter<CCParticleSystemQuad>(4, {1, 0, 0, 1}, 16, ccp(32, 32)))
-                                  : emitter<CCParticleSystemPoint>(4, {1, 0, 0, 1}, 16, ccp(32, 32));
+        CCParticleSystem* e =
+            renderer == 0
+                ? static_cast<CCParticleSystem*>(emitter<CCParticleSystemQuad>(4, {1, 0, 0, 1}, 16, ccp(32, 32)))
+                : emitter<CCParticleSystemPoint>(4, {1, 0, 0, 1}, 16, ccp(32, 32));
         ASSERT_TRUE(e->addParticle());
         e->update(0);
         lqImageBuffer img = drawNode(e);
@@ -262,10 +261,8 @@ TEST_F(ParticleRenderer, AdditiveParticlesAddUpWhereNormalOnesCover) {
         e->update(0);
         lqImageBuffer img = drawNode(e);
         int red = at(img, 32, 32)[0];
-        if (additive)
-            EXPECT_NEAR(red, 254, 2);
-        else
-            EXPECT_NEAR(red, 127, 2);
+        if (additive) EXPECT_NEAR(red, 254, 2);
+        else EXPECT_NEAR(red, 127, 2);
     }
 }
 

@@ -8,15 +8,20 @@
 namespace {
 
 TEST(NextPOT, RoundsUpToPowersOfTwoAndWrapsAboveTwoToThe31) {
-    struct Case { uint32_t in, out; } cases[] = {
-        {0, 0}, {1, 1}, {2, 2}, {3, 4}, {480, 512}, {512, 512}, {513, 1024},
-        {0x80000000u, 0x80000000u}, {0x80000001u, 0}, {0xFFFFFFFFu, 0},
+    struct Case {
+        uint32_t in, out;
+    } cases[] = {
+        {0, 0},           {1, 1},           {2, 2},      {3, 4},
+        {480, 512},       {512, 512},       {513, 1024}, {0x80000000u, 0x80000000u},
+        {0x80000001u, 0}, {0xFFFFFFFFu, 0},
     };
     for (const Case& c : cases) EXPECT_EQ(ccNextPOT(c.in), c.out) << c.in;
 }
 
 TEST(Clampf, SwapsReversedBoundsAndSendsNaNToMax) {
-    struct Case { float v, lo, hi, out; } cases[] = {
+    struct Case {
+        float v, lo, hi, out;
+    } cases[] = {
         {5, 10, 0, 5}, {-1, 0, 10, 0}, {11, 0, 10, 10}, {10, 0, 10, 10}, {-3, 10, 0, 0}, {20, 10, 0, 10},
     };
     for (const Case& c : cases) EXPECT_EQ(clampf(c.v, c.lo, c.hi), c.out) << c.v << " in " << c.lo << ".." << c.hi;

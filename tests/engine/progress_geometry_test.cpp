@@ -155,11 +155,20 @@ INSTANTIATE_TEST_SUITE_P(
         RadialCase{"OffCentreCW", 1, 25, {0.25f, 0.5f}, {{0.25f, 0.5f}, {0.25f, 0}, {1, 0}, {1, 0.5f}}},
         // A thin wedge whose border point lies on the top edge between its
         // middle and 12 o'clock passes no corner.
-        RadialCase{"OffCentreCCWThinWedge", 0, 5, {0.75f, 0.5f},
+        RadialCase{"OffCentreCCWThinWedge",
+                   0,
+                   5,
+                   {0.75f, 0.5f},
                    {{0.75f, 0.5f}, {0.75f, 0}, {0.75f - 0.5f * std::tan(0.1f * 3.1415927f) * kMaxT / kMaxS, 0}}},
-        RadialCase{"OffCentreCWThinWedge", 1, 5, {0.25f, 0.5f},
+        RadialCase{"OffCentreCWThinWedge",
+                   1,
+                   5,
+                   {0.25f, 0.5f},
                    {{0.25f, 0.5f}, {0.25f, 0}, {0.25f + 0.5f * std::tan(0.1f * 3.1415927f) * kMaxT / kMaxS, 0}}},
-        RadialCase{"OffCentreCWAlmostFull", 1, 95, {0.75f, 0.5f},
+        RadialCase{"OffCentreCWAlmostFull",
+                   1,
+                   95,
+                   {0.75f, 0.5f},
                    {{0.75f, 0.5f},
                     {0.75f, 0},
                     {1, 0},
@@ -258,8 +267,8 @@ TEST_F(ProgressGeometry, ColoursComeFromTheSpriteWhenTheGeometryIsMade) {
         t->sprite()->setColor(ccc3(200, 100, 50));
         t->sprite()->setOpacity(128);
         t->setPercentage(50);
-        _ccColor4B want = premultiplied ? ccc4(200 * 128 / 255, 100 * 128 / 255, 50 * 128 / 255, 128)
-                                        : ccc4(200, 100, 50, 128);
+        _ccColor4B want =
+            premultiplied ? ccc4(200 * 128 / 255, 100 * 128 / 255, 50 * 128 / 255, 128) : ccc4(200, 100, 50, 128);
         for (int i = 0; i < 4; ++i) EXPECT_EQ(t->vertexData()[i].colors, want) << premultiplied << " " << i;
         // Later changes show only once the geometry is made again.
         t->sprite()->setOpacity(255);

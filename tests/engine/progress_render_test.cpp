@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "director_fixture.h"
-#include "engine/render/CCProgressTimer.h"
 #include "engine/core/CCScene.h"
+#include "engine/render/CCProgressTimer.h"
 #include "engine/sprites/CCSprite.h"
 #include "engine/support/CGPointExtension.h"
 #include "sprite_fixture.h"
@@ -34,9 +34,7 @@ protected:
         return t;
     }
     // The frame at an offset from the window's centre, in points, GL y up.
-    const uint8_t* around(float dx, float dy) {
-        return pixel(static_cast<int>(160 + dx), static_cast<int>(240 - dy));
-    }
+    const uint8_t* around(float dx, float dy) { return pixel(static_cast<int>(160 + dx), static_cast<int>(240 - dy)); }
     // The pixel at a clock angle (degrees clockwise from 12) and a distance from the centre.
     const uint8_t* atClock(float degrees, float distance) {
         float r = degrees * 3.1415927f / 180;

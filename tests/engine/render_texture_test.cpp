@@ -12,8 +12,8 @@
 
 #include "director_fixture.h"
 #include "engine/core/CCLayer.h"
-#include "engine/render/CCRenderTexture.h"
 #include "engine/core/CCScene.h"
+#include "engine/render/CCRenderTexture.h"
 #include "engine/sprites/CCSprite.h"
 #include "engine/support/CGPointExtension.h"
 #include "host/eagl/glext.h"

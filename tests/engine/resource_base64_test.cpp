@@ -33,7 +33,7 @@ TEST(ResourceBase64Test, DecodesGroupsPaddingAndSkipsOtherBytes) {
         {"QUJDRA", "ABC"},      // the pending two are dropped
         {"QU\nJD\r\n", "ABC"},  // line breaks skipped
         {"Q U J D", "ABC"},
-        {"QUJD=QUJD", "ABC"},   // "=" ends the input
+        {"QUJD=QUJD", "ABC"},  // "=" ends the input
         {"", ""},
         {"/+/+", "\xff\xef\xfe"},
     };

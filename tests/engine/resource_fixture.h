@@ -21,7 +21,6 @@
 
 namespace lqtest {
 
-
 // A fresh directory, removed with everything in it at the end of the scope.
 class ScratchDir {
 public:

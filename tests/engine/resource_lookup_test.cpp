@@ -34,12 +34,10 @@ TEST_F(ResourceLookupTest, ScaleTwoTakesAnExistingVariant) {
         const char* given;
         const char* expected;
     } cases[] = {
-        {"hero.png", "hero@2x.png"},
-        {"solo.png", "solo.png"},                   // no variant on disk
-        {"hero@2x.png", "hero@2x.png"},             // already the variant
-        {"tiles.pvr.ccz", "tiles@2x.pvr.ccz"},      // both extensions follow the marker
-        {"images/bg.png", "images/bg@2x.png"},
-        {"plain", "plain@2x"},                      // no extension at all
+        {"hero.png", "hero@2x.png"},           {"solo.png", "solo.png"},  // no variant on disk
+        {"hero@2x.png", "hero@2x.png"},                                   // already the variant
+        {"tiles.pvr.ccz", "tiles@2x.pvr.ccz"},                            // both extensions follow the marker
+        {"images/bg.png", "images/bg@2x.png"}, {"plain", "plain@2x"},     // no extension at all
         {"missing.png", "missing.png"},
     };
     for (const Case& c : cases)

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/textures/CCTexturePVR.h"
 #include "engine/support/TGAlib.h"
 #include "engine/support/ZipUtils.h"
+#include "engine/textures/CCTexturePVR.h"
 #include "host/foundation/NSAutoreleasePool.h"
 #include "resource_fixture.h"
 #include "texture_fixture.h"

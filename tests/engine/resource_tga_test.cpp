@@ -29,7 +29,7 @@ protected:
 };
 
 // Rows as stored: B, G, R per pixel.
-const Bytes kBGR2x2 = {1, 2, 3, 4, 5, 6,  //
+const Bytes kBGR2x2 = {1, 2, 3, 4,  5,  6,  //
                        7, 8, 9, 10, 11, 12};
 
 TEST_F(ResourceTGATest, TrueColourPixelsComeBackAsRGB) {

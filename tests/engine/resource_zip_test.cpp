@@ -14,7 +14,10 @@ namespace {
 struct Out {
     unsigned char* p = nullptr;
     ~Out() { std::free(p); }
-    void reset() { std::free(p); p = nullptr; }
+    void reset() {
+        std::free(p);
+        p = nullptr;
+    }
     Bytes bytes(int n) const { return n > 0 && p ? Bytes(p, p + n) : Bytes(); }
 };
 

@@ -7,11 +7,11 @@
 
 #include "director_fixture.h"
 #include "engine/actions/CCActionInterval.h"
+#include "engine/core/CCScene.h"
 #include "engine/particles/CCMotionStreak.h"
 #include "engine/particles/CCRibbon.h"
-#include "engine/core/CCScene.h"
-#include "engine/textures/CCTextureCache.h"
 #include "engine/support/CGPointExtension.h"
+#include "engine/textures/CCTextureCache.h"
 #include "resource_fixture.h"
 #include "sprite_fixture.h"
 #include "texture_fixture.h"
@@ -265,7 +265,8 @@ class MotionStreakRender : public DirectorFixture {};
 
 TEST_F(MotionStreakRender, LeavesAFadingTrailBehindAMovingNode) {
     CCScene* scene = CCScene::node();
-    CCMotionStreak* streak = CCMotionStreak::streakWithFade(1.5f, 3, "no-such-image.png", 24, 64, ccc4(255, 160, 40, 255));
+    CCMotionStreak* streak =
+        CCMotionStreak::streakWithFade(1.5f, 3, "no-such-image.png", 24, 64, ccc4(255, 160, 40, 255));
     ASSERT_NE(streak, nullptr);
     streak->setTexture(lqtest::solidTexture(8, 8, lqtest::kWhite));
     streak->setPosition(ccp(40, 240));

@@ -71,7 +71,10 @@ protected:
 };
 
 TEST_F(SchedulerTest, UpdatesRunNegativeThenZeroThenPositiveAscending) {
-    struct { const char* name; int priority; } order[] = {
+    struct {
+        const char* name;
+        int priority;
+    } order[] = {
         {"A", -1}, {"B", -1}, {"C", 5}, {"D", 0}, {"E", -3}, {"F", 0}, {"G", 5}, {"H", 2},
     };
     for (auto& o : order) s->scheduleUpdateForTarget(make(o.name), o.priority, false);
@@ -125,7 +128,7 @@ TEST_F(SchedulerTest, ReschedulingATimerOnlyChangesItsInterval) {
     s->scheduleSelector(selA, t, 1.0f, false);
     tick(0.25f);  // starts the count
     tick(0.25f);
-    tick(0.25f);  // 0.5 accumulated
+    tick(0.25f);                               // 0.5 accumulated
     s->scheduleSelector(selA, t, 0.6f, true);  // existing record: paused ignored
     EXPECT_EQ(tick(0.25f), (L{"T.a(0.75)"}));
     EXPECT_EQ(t->retainCount(), 2u);
@@ -267,8 +270,8 @@ TEST_F(SchedulerTest, TimersAddedDuringATick) {
     s->scheduleSelector(selA, early, 0, false);
     s->scheduleSelector(selA, late, 0, false);
     late->hooks["a"] = [&] {
-        s->scheduleSelector(selB, early, 0, false);   // its record's pass is over: next tick
-        s->scheduleSelector(selB, late, 0, false);    // current record: this tick
+        s->scheduleSelector(selB, early, 0, false);     // its record's pass is over: next tick
+        s->scheduleSelector(selB, late, 0, false);      // current record: this tick
         s->scheduleSelector(selA, fresh, 5.0f, false);  // new record: this tick, starts its count
         s->scheduleSelector(selB, fresh, 0, false);
         late->hooks["a"] = nullptr;
@@ -318,9 +321,9 @@ TEST_F(SchedulerTest, UpdatesScheduledDuringATick) {
     Target* inFinishedList = make("finished");
     Target* afterLast = make("afterLast");
     z1->hooks["update"] = [&] {
-        s->scheduleUpdateForTarget(inLaterList, 3, false);       // positive list not walked yet
-        s->scheduleUpdateForTarget(behindSuccessor, 0, false);   // behind Z2, the successor taken
-        s->scheduleUpdateForTarget(inFinishedList, -5, false);   // negative list already walked
+        s->scheduleUpdateForTarget(inLaterList, 3, false);      // positive list not walked yet
+        s->scheduleUpdateForTarget(behindSuccessor, 0, false);  // behind Z2, the successor taken
+        s->scheduleUpdateForTarget(inFinishedList, -5, false);  // negative list already walked
         z1->hooks["update"] = nullptr;
     };
     s->scheduleUpdateForTarget(p, 1, false);
@@ -333,8 +336,8 @@ TEST_F(SchedulerTest, UpdatesScheduledDuringATick) {
         s->scheduleUpdateForTarget(afterLast, 9, false);  // behind the last entry while it is called
         inLaterList->hooks["update"] = nullptr;
     };
-    EXPECT_EQ(tick(1), (L{"N.update(1)", "Z1.update(1)", "Z2.update(1)", "behind.update(1)", "P.update(1)",
-                          "later.update(1)"}));
+    EXPECT_EQ(tick(1),
+              (L{"N.update(1)", "Z1.update(1)", "Z2.update(1)", "behind.update(1)", "P.update(1)", "later.update(1)"}));
     EXPECT_EQ(tick(1), (L{"finished.update(1)", "N.update(1)", "Z1.update(1)", "Z2.update(1)", "behind.update(1)",
                           "P.update(1)", "between.update(1)", "later.update(1)", "afterLast.update(1)"}));
 }

@@ -6,13 +6,13 @@
 #include <ostream>
 #include <string>
 
+#include "engine/core/ccMacros.h"
 #include "engine/sprites/CCAnimation.h"
 #include "engine/sprites/CCAnimationCache.h"
 #include "engine/sprites/CCSprite.h"
 #include "engine/sprites/CCSpriteFrame.h"
 #include "engine/sprites/CCSpriteFrameCache.h"
 #include "engine/textures/CCTextureCache.h"
-#include "engine/core/ccMacros.h"
 #include "gl_fixture.h"
 #include "host/foundation/NSAutoreleasePool.h"
 #include "host/foundation/NSLog.h"
@@ -124,12 +124,15 @@ TEST_P(SpriteCoords, CornersFollowRotationAndMirroring) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, SpriteCoords,
     ::testing::Values(
-        CoordCase{"upright", false, false, false, {0.125f, 0.375f}, {0.375f, 0.375f}, {0.125f, 0.125f}, {0.375f, 0.125f}},
+        CoordCase{
+            "upright", false, false, false, {0.125f, 0.375f}, {0.375f, 0.375f}, {0.125f, 0.125f}, {0.375f, 0.125f}},
         CoordCase{"flipX", false, true, false, {0.375f, 0.375f}, {0.125f, 0.375f}, {0.375f, 0.125f}, {0.125f, 0.125f}},
         CoordCase{"flipY", false, false, true, {0.125f, 0.125f}, {0.375f, 0.125f}, {0.125f, 0.375f}, {0.375f, 0.375f}},
         CoordCase{"rotated", true, false, false, {0.125f, 0.125f}, {0.125f, 0.625f}, {0.25f, 0.125f}, {0.25f, 0.625f}},
-        CoordCase{"rotatedFlipX", true, true, false, {0.125f, 0.625f}, {0.125f, 0.125f}, {0.25f, 0.625f}, {0.25f, 0.125f}},
-        CoordCase{"rotatedFlipY", true, false, true, {0.25f, 0.125f}, {0.25f, 0.625f}, {0.125f, 0.125f}, {0.125f, 0.625f}}),
+        CoordCase{
+            "rotatedFlipX", true, true, false, {0.125f, 0.625f}, {0.125f, 0.125f}, {0.25f, 0.625f}, {0.25f, 0.125f}},
+        CoordCase{
+            "rotatedFlipY", true, false, true, {0.25f, 0.125f}, {0.25f, 0.625f}, {0.125f, 0.125f}, {0.125f, 0.625f}}),
     [](const ::testing::TestParamInfo<CoordCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SpriteGeometry, TextureRectInPointsIsScaledToPixelsOnHighResolutionScreens) {
@@ -145,8 +148,8 @@ TEST_F(SpriteGeometry, TextureRectInPointsIsScaledToPixelsOnHighResolutionScreen
 TEST_F(SpriteGeometry, TrimmedFrameSitsAtItsOffsetAndFlipsMirrorTheOffset) {
     CCTexture2D* t = solidTexture(64, 32, kWhite);
     // An 8 x 8 picture trimmed out of 16 x 16, its centre 2 right of and 2 below the untrimmed centre.
-    CCSpriteFrame* f = CCSpriteFrame::frameWithTexture(t, CGRectMake(48, 0, 8, 8), false, CGPointMake(2, -2),
-                                                       CGSizeMake(16, 16));
+    CCSpriteFrame* f =
+        CCSpriteFrame::frameWithTexture(t, CGRectMake(48, 0, 8, 8), false, CGPointMake(2, -2), CGSizeMake(16, 16));
     CCSprite* s = CCSprite::spriteWithSpriteFrame(f);
     EXPECT_EQ(s->contentSize(), CGSizeMake(16, 16));
     EXPECT_EQ(s->offsetPositionInPixels(), CGPointMake(6, 2));
@@ -238,8 +241,8 @@ TEST_F(SpriteGeometry, DisplayFrameSwitchesTextureAndRegionAndCanBeRestored) {
     CCTexture2D* sheetB = solidTexture(32, 32, kGreen);
     CCSpriteFrame* a = CCSpriteFrame::frameWithTexture(sheetA, CGRectMake(16, 0, 16, 16), false, CGPointMake(1, 1),
                                                        CGSizeMake(20, 20));
-    CCSpriteFrame* b = CCSpriteFrame::frameWithTexture(sheetB, CGRectMake(0, 0, 8, 16), true, CGPointZero,
-                                                       CGSizeMake(8, 16));
+    CCSpriteFrame* b =
+        CCSpriteFrame::frameWithTexture(sheetB, CGRectMake(0, 0, 8, 16), true, CGPointZero, CGSizeMake(8, 16));
 
     CCSprite* s = CCSprite::spriteWithSpriteFrame(a);
     EXPECT_TRUE(s->isFrameDisplayed(a));

@@ -12,8 +12,8 @@
 #include "engine/sprites/CCSprite.h"
 #include "engine/sprites/CCSpriteBatchNode.h"
 #include "engine/sprites/CCSpriteFrameCache.h"
-#include "engine/textures/CCTextureCache.h"
 #include "engine/support/CGPointExtension.h"
+#include "engine/textures/CCTextureCache.h"
 #include "sprite_fixture.h"
 
 using namespace lqtest;
@@ -160,7 +160,8 @@ TEST_F(SpriteRender, FramesStoredTurnedOrTrimmedInASheetShowUprightInTheirBox) {
 TEST_F(SpriteRender, ABlendFunctionOfItsOwnIsRestoredAfterTheSpriteDraws) {
     CCScene* scene = CCScene::node();
     add(scene, CCSprite::spriteWithTexture(solidTexture(32, 32, {0, 0, 255, 255}, false)), ccp(100, 100));
-    CCSprite* additive = add(scene, CCSprite::spriteWithTexture(solidTexture(16, 16, {255, 0, 0, 255}, false)), ccp(100, 100));
+    CCSprite* additive =
+        add(scene, CCSprite::spriteWithTexture(solidTexture(16, 16, {255, 0, 0, 255}, false)), ccp(100, 100));
     additive->setBlendFunc({GL_ONE, GL_ONE});
     BlendProbe* probe = CCNode::node<BlendProbe>();
     scene->addChild(probe);
@@ -203,9 +204,8 @@ TEST_F(SpriteRender, SpritesDrawnBetweenOtherDrawStepsShowTheirOwnQuads) {
         CGPoint centre;
         RGBA colour;
     };
-    const Box boxes[] = {{ccp(40, 400), kRed},   {ccp(80, 400), kBlue},  {ccp(120, 400), kGreen},
-                         {ccp(160, 400), kRed},  {ccp(200, 400), kBlue}, {ccp(240, 400), kRed},
-                         {ccp(280, 400), kBlue}, {ccp(280, 360), kRed}};
+    const Box boxes[] = {{ccp(40, 400), kRed},   {ccp(80, 400), kBlue}, {ccp(120, 400), kGreen}, {ccp(160, 400), kRed},
+                         {ccp(200, 400), kBlue}, {ccp(240, 400), kRed}, {ccp(280, 400), kBlue},  {ccp(280, 360), kRed}};
     for (const Box& b : boxes) {
         SCOPED_TRACE(testing::Message() << "box at " << b.centre.x << "," << b.centre.y);
         EXPECT_TRUE(colourNear(at(b.centre.x - 6, b.centre.y - 6), b.colour));

@@ -6,9 +6,9 @@
 
 #include "director_fixture.h"
 #include "engine/core/CCDirector.h"
+#include "engine/platform/CCConfiguration.h"
 #include "engine/textures/CCTexture2D.h"
 #include "engine/textures/CCTextureCache.h"
-#include "engine/platform/CCConfiguration.h"
 #include "host/foundation/NSAutoreleasePool.h"
 #include "host/foundation/NSRunLoop.h"
 #include "host/foundation/NSThread.h"

@@ -89,8 +89,7 @@ inline lqImageBuffer drawTextureFull(GLuint name, float maxS, float maxT) {
 // "r,g,b,a" of a pixel, for readable failures.
 inline std::string rgbaAt(const lqImageBuffer& img, int x, int y) {
     const uint8_t* p = img.at(x, y);
-    return std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]) + "," +
-           std::to_string(p[3]);
+    return std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]) + "," + std::to_string(p[3]);
 }
 
 // The centre of texel (i, j) of a w x h image drawn over the framebuffer.

@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "engine/platform/CCConfiguration.h"
 #include "engine/textures/CCTexture2D.h"
 #include "engine/textures/CCTexturePVR.h"
-#include "engine/platform/CCConfiguration.h"
 #include "host/foundation/NSAutoreleasePool.h"
 #include "host/foundation/NSException.h"
 #include "host/uikit/UIImage.h"
@@ -53,15 +53,16 @@ TEST_F(TextureImageTest, ContentSitsInTheTopLeftOfPowerOfTwoStorage) {
         ContentScale scale(2);
         EXPECT_EQ(t->contentSize(), CGSizeMake(50, 30));
     }
-    EXPECT_EQ(t->description(), lqFormat("<CCTexture2D = %p | Name = %u | Dimensions = 128x64 | Coordinates = (0.78, 0.94)>",
-                                         static_cast<void*>(t), t->name()));
+    EXPECT_EQ(t->description(),
+              lqFormat("<CCTexture2D = %p | Name = %u | Dimensions = 128x64 | Coordinates = (0.78, 0.94)>",
+                       static_cast<void*>(t), t->name()));
 
     // The whole storage: the image in the top-left corner, cleared elsewhere.
     lqImageBuffer img = drawTextureFull(t->name(), 1, 1);
     EXPECT_EQ(rgbaAt(img, 2, 2), "255,0,0,255");
-    EXPECT_EQ(rgbaAt(img, 48, 28), "255,0,0,255");    // texel (96, 56)
-    EXPECT_EQ(rgbaAt(img, 60, 2), "0,0,0,0");         // right of the image
-    EXPECT_EQ(rgbaAt(img, 2, 62), "0,0,0,0");         // below it
+    EXPECT_EQ(rgbaAt(img, 48, 28), "255,0,0,255");  // texel (96, 56)
+    EXPECT_EQ(rgbaAt(img, 60, 2), "0,0,0,0");       // right of the image
+    EXPECT_EQ(rgbaAt(img, 2, 62), "0,0,0,0");       // below it
 }
 
 TEST_F(TextureImageTest, ImagesOverTheDeviceLimitAreRefused) {
@@ -124,9 +125,8 @@ TEST_F(TextureImageTest, DefaultFormatsWithoutAnImageConversionRaise) {
 
 TEST_F(TextureImageTest, RawDataTakesOnlyTheUploadableFormats) {
     const uint8_t alpha[4] = {0, 85, 170, 255};
-    CCTexture2D* t = lqCreate<CCTexture2D>([&](CCTexture2D* x) {
-        return x->initWithData(alpha, kCCPixelFormatA8, 2, 2, CGSizeMake(2, 2));
-    });
+    CCTexture2D* t = lqCreate<CCTexture2D>(
+        [&](CCTexture2D* x) { return x->initWithData(alpha, kCCPixelFormatA8, 2, 2, CGSizeMake(2, 2)); });
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->pixelFormat(), kCCPixelFormatA8);
     EXPECT_FALSE(t->hasPremultipliedAlpha());
@@ -157,7 +157,8 @@ TEST_F(TextureImageTest, RawDataTakesOnlyTheUploadableFormats) {
 }
 
 TEST_F(TextureImageTest, TheGLTextureGoesWithTheTexture) {
-    CCTexture2D* t = lqAllocInit<CCTexture2D>([](CCTexture2D* x) { return x->initWithImage(solidImage(2, 2, 1, 1, 1, 255, false)); });
+    CCTexture2D* t = lqAllocInit<CCTexture2D>(
+        [](CCTexture2D* x) { return x->initWithImage(solidImage(2, 2, 1, 1, 1, 255, false)); });
     ASSERT_NE(t, nullptr);
     GLuint name = t->name();
     EXPECT_TRUE(glIsTexture(name));
@@ -222,8 +223,8 @@ TEST_F(TextureImageTest, DrawAtPointAndInRect) {
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     glColor4f(1, 1, 1, 1);
     clearFramebuffer();
-    t->drawAtPoint(CGPointMake(10, 20));                  // 3 x 2 at (10, 20)
-    t->drawInRect(CGRectMake(40, 40, 12, 8));              // stretched
+    t->drawAtPoint(CGPointMake(10, 20));       // 3 x 2 at (10, 20)
+    t->drawInRect(CGRectMake(40, 40, 12, 8));  // stretched
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
     glDisable(GL_TEXTURE_2D);

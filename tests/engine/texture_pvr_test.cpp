@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/textures/CCTexturePVR.h"
 #include "engine/platform/CCConfiguration.h"
+#include "engine/textures/CCTexturePVR.h"
 #include "host/foundation/NSAutoreleasePool.h"
 #include "resource_fixture.h"
 #include "texture_fixture.h"
@@ -77,7 +77,13 @@ TEST_F(TexturePVRTest, RefusesWhatTheHeaderGetsWrong) {
         size_t body;
     } cases[] = {
         {"unknown pixel type", header(4, 4, 20), 64},
-        {"data length beyond the file", [] { PVRFields s = header(4, 4, 18); s.statedDataLength = 65; return s; }(), 64},
+        {"data length beyond the file",
+         [] {
+             PVRFields s = header(4, 4, 18);
+             s.statedDataLength = 65;
+             return s;
+         }(),
+         64},
         {"empty size with data", header(0, 4, 18), 64},
         // 1 x 1 levels take 16 bytes each: 17 of them overflow the level slots.
         {"more than 16 levels", header(1, 1, 18), 16 * 17},
@@ -125,19 +131,40 @@ TEST_F(TexturePVRTest, EveryUncompressedFormatUploadsItsPixels) {
         Bytes body;
         const char* texels[4];  // top-left, top-right, bottom-left, bottom-right
     } cases[] = {
-        {"RGBA8888", 18, kCCPixelFormatRGBA8888, {255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 255, 9, 8, 7, 0},
+        {"RGBA8888",
+         18,
+         kCCPixelFormatRGBA8888,
+         {255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 255, 9, 8, 7, 0},
          {"255,0,0,255", "0,255,0,128", "0,0,255,255", "9,8,7,0"}},
-        {"RGBA4444", 16, kCCPixelFormatRGBA4444, le16({0xF00F, 0x0F0F, 0x00FF, 0xFFF0}),
+        {"RGBA4444",
+         16,
+         kCCPixelFormatRGBA4444,
+         le16({0xF00F, 0x0F0F, 0x00FF, 0xFFF0}),
          {"255,0,0,255", "0,255,0,255", "0,0,255,255", "255,255,255,0"}},
-        {"RGB5A1", 17, kCCPixelFormatRGB5A1, le16({0xF801, 0x07C1, 0x003F, 0xFFFE}),
+        {"RGB5A1",
+         17,
+         kCCPixelFormatRGB5A1,
+         le16({0xF801, 0x07C1, 0x003F, 0xFFFE}),
          {"255,0,0,255", "0,255,0,255", "0,0,255,255", "255,255,255,0"}},
-        {"RGB565", 19, kCCPixelFormatRGB565, le16({0xF800, 0x07E0, 0x001F, 0xFFFF}),
+        {"RGB565",
+         19,
+         kCCPixelFormatRGB565,
+         le16({0xF800, 0x07E0, 0x001F, 0xFFFF}),
          {"255,0,0,255", "0,255,0,255", "0,0,255,255", "255,255,255,255"}},
-        {"A8", 27, kCCPixelFormatA8, {0, 85, 170, 255},
+        {"A8",
+         27,
+         kCCPixelFormatA8,
+         {0, 85, 170, 255},
          {"255,255,255,0", "255,255,255,85", "255,255,255,170", "255,255,255,255"}},
-        {"I8", 22, kCCPixelFormatI8, {0, 85, 170, 255},
+        {"I8",
+         22,
+         kCCPixelFormatI8,
+         {0, 85, 170, 255},
          {"0,0,0,255", "85,85,85,255", "170,170,170,255", "255,255,255,255"}},
-        {"AI88", 23, kCCPixelFormatAI88, {255, 0, 0, 255, 128, 128, 64, 192},
+        {"AI88",
+         23,
+         kCCPixelFormatAI88,
+         {255, 0, 0, 255, 128, 128, 64, 192},
          {"255,255,255,0", "0,0,0,255", "128,128,128,128", "64,64,64,192"}},
     };
     for (const Case& c : cases) {
@@ -152,7 +179,8 @@ TEST_F(TexturePVRTest, EveryUncompressedFormatUploadsItsPixels) {
         EXPECT_EQ(pvr->height(), 2u);
         glColor4f(1, 1, 1, 1);
         lqImageBuffer img = drawTextureFull(pvr->name(), 1, 1);
-        for (int i = 0; i < 4; ++i) EXPECT_EQ(texelAt(img, 2, 2, i % 2, i / 2), c.texels[i]) << c.what << " texel " << i;
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(texelAt(img, 2, 2, i % 2, i / 2), c.texels[i]) << c.what << " texel " << i;
     }
 }
 

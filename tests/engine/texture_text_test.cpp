@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/textures/CCTexture2D.h"
 #include "engine/platform/CCConfiguration.h"
 #include "engine/support/CGPointExtension.h"
+#include "engine/textures/CCTexture2D.h"
 #include "host/foundation/NSAutoreleasePool.h"
 #include "host/uikit/UIFont.h"
 #include "host/uikit/UIStringDrawing.h"
@@ -93,7 +93,8 @@ TEST_F(TextureTextTest, EmptyTextAndImpossibleBoxes) {
     LogCapture log;
     int limit = CCConfiguration::sharedConfiguration()->maxTextureSize();
     EXPECT_EQ(textTexture("x", CGSizeMake(-5, 10), CCTextAlignmentLeft, std::string("Arial"), 12.0f), nullptr);
-    EXPECT_EQ(textTexture("x", CGSizeMake(static_cast<float>(limit) + 1, 10), CCTextAlignmentLeft, std::string("Arial"), 12.0f),
+    EXPECT_EQ(textTexture("x", CGSizeMake(static_cast<float>(limit) + 1, 10), CCTextAlignmentLeft, std::string("Arial"),
+                          12.0f),
               nullptr);
     EXPECT_TRUE(log.contains("larger than"));
 }

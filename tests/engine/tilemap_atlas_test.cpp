@@ -124,8 +124,8 @@ TEST_F(TileMapAtlasTest, SetTileChangesOnlyCellsThatHaveAQuad) {
         return std::memcmp(before.data(), m->textureAtlas()->quads(), sizeof(_ccV3F_C4B_T2F_Quad) * 3) == 0;
     };
 
-    m->setTile(ccc3(4, 9, 9), ccg(1, 0));    // empty
-    m->setTile(ccc3(4, 9, 9), ccg(3, 0));    // outside
+    m->setTile(ccc3(4, 9, 9), ccg(1, 0));  // empty
+    m->setTile(ccc3(4, 9, 9), ccg(3, 0));  // outside
     m->setTile(ccc3(4, 9, 9), ccg(-1, 0));
     EXPECT_EQ(m->tileAt(ccg(1, 0)).r, 0);
     EXPECT_EQ(m->tileAt(ccg(3, 0)).r, 0);
@@ -186,10 +186,8 @@ TEST_F(TileMapAtlasTest, MapsThatCannotBeReadRaise) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.tga.empty())
-            std::remove(dir.file("map.tga").c_str());
-        else
-            dir.write("map.tga", c.tga);
+        if (c.tga.empty()) std::remove(dir.file("map.tga").c_str());
+        else dir.write("map.tga", c.tga);
         try {
             CCTileMapAtlas::tileMapAtlasWithTileFile(dir.file("tiles.png"), dir.file("map.tga"), 16, 16);
             ADD_FAILURE() << "no exception";
@@ -227,8 +225,8 @@ protected:
 
 TEST_F(TileMapAtlasFrameTest, EveryCellShowsItsTileWhereTheMapSaysAndEmptyCellsNothing) {
     director->setProjection(kCCProjection2D);
-    CCTileMapAtlas* m = CCTileMapAtlas::tileMapAtlasWithTileFile(tmxDataPath("tilemap_tiles.png"),
-                                                                 tmxDataPath("tilemap.tga"), 16, 16);
+    CCTileMapAtlas* m =
+        CCTileMapAtlas::tileMapAtlasWithTileFile(tmxDataPath("tilemap_tiles.png"), tmxDataPath("tilemap.tga"), 16, 16);
     ASSERT_NE(m, nullptr);
     m->setPosition(CGPointMake(20, 30));
     CCScene* scene = CCScene::node();

@@ -50,8 +50,8 @@ inline std::string layerXML(const std::string& name, int w, int h, const std::ve
 inline std::string tilesetXML(const std::string& image = "tiles.png", uint32_t firstGid = 1, int tile = 32,
                               const std::string& inner = "") {
     std::string t = std::to_string(tile);
-    return " <tileset name=\"ts\" firstgid=\"" + std::to_string(firstGid) + "\" tilewidth=\"" + t +
-           "\" tileheight=\"" + t + "\">\n  <image source=\"" + image + "\"/>\n" + inner + " </tileset>\n";
+    return " <tileset name=\"ts\" firstgid=\"" + std::to_string(firstGid) + "\" tilewidth=\"" + t + "\" tileheight=\"" +
+           t + "\">\n  <image source=\"" + image + "\"/>\n" + inner + " </tileset>\n";
 }
 
 inline std::string mapXML(const std::string& body, int w = 2, int h = 2, int tile = 32,

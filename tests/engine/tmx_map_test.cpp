@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "engine/sprites/CCSprite.h"
-#include "engine/tilemaps/CCTMXLayer.h"
-#include "engine/tilemaps/CCTMXTiledMap.h"
 #include "engine/textures/CCTexture2D.h"
 #include "engine/textures/CCTextureAtlas.h"
 #include "engine/textures/CCTextureCache.h"
+#include "engine/tilemaps/CCTMXLayer.h"
+#include "engine/tilemaps/CCTMXTiledMap.h"
 #include "gl_fixture.h"
 #include "host/foundation/NSAutoreleasePool.h"
 #include "host/foundation/NSString.h"
@@ -64,9 +64,9 @@ std::vector<uint32_t> gids(CCTMXLayer* layer) {
     for (uint32_t z = 0; z < cells.size(); ++z)
         if (cells[z] && layer->tileset() && cells[z] >= layer->tileset()->firstGid()) filled.push_back(z);
     if (index->count != filled.size() || layer->textureAtlas()->totalQuads() != filled.size())
-        return ::testing::AssertionFailure() << index->count << " index entries, "
-                                             << layer->textureAtlas()->totalQuads() << " quads, " << filled.size()
-                                             << " filled cells";
+        return ::testing::AssertionFailure()
+               << index->count << " index entries, " << layer->textureAtlas()->totalQuads() << " quads, "
+               << filled.size() << " filled cells";
     CCTexture2D* texture = layer->texture();
     for (uint32_t i = 0; i < index->count; ++i) {
         uint32_t z = static_cast<uint32_t>(ccArrayValueAtIndex(index, i));
@@ -75,8 +75,8 @@ std::vector<uint32_t> gids(CCTMXLayer* layer) {
         CGPoint want = layer->positionAt(cell);
         _ccV3F_C4B_T2F_Quad q = quadAt(layer, i);
         if (q.bl.vertices.x != want.x || q.bl.vertices.y != want.y)
-            return ::testing::AssertionFailure() << "quad " << i << " at " << q.bl.vertices.x << ","
-                                                 << q.bl.vertices.y << ", cell wants " << want.x << "," << want.y;
+            return ::testing::AssertionFailure() << "quad " << i << " at " << q.bl.vertices.x << "," << q.bl.vertices.y
+                                                 << ", cell wants " << want.x << "," << want.y;
         CGRect rect = layer->tileset()->rectForGID(layer->tiles()[z]);
         float u = rect.origin.x / static_cast<float>(texture->pixelsWide());
         float v = rect.origin.y / static_cast<float>(texture->pixelsHigh());
@@ -214,8 +214,8 @@ TEST_F(TMXMapTest, TileSpritesAreMadeOnceAndTakeOverTheirCellsQuad) {
 
     // Empty cells and cells outside the layer have no sprite.
     EXPECT_EQ(details->tileAt(CGPointMake(1, 1)), nullptr);
-    for (CGPoint p : {CGPointMake(-1, 0), CGPointMake(10, 0), CGPointMake(0, 10), CGPointMake(0, -0.5f),
-                      CGPointMake(9.5f, 9.5f)}) {
+    for (CGPoint p :
+         {CGPointMake(-1, 0), CGPointMake(10, 0), CGPointMake(0, 10), CGPointMake(0, -0.5f), CGPointMake(9.5f, 9.5f)}) {
         EXPECT_EQ(bg->tileAt(p), nullptr);
         EXPECT_EQ(bg->tileGIDAt(p), 0u);
         bg->setTileGID(1, p);
@@ -350,12 +350,11 @@ TEST_F(TMXMapTest, LayersChooseTheirTilesetAndEmptyLayersHaveNone) {
 // any other; only what the tileset has a tile for is drawn.
 TEST_F(TMXMapTest, CellsWithoutATileKeepTheirGIDsAndAreNotDrawn) {
     LogCapture log;
-    CCTMXTiledMap* map = mapFromDoc(mapXML(tilesetXML("tiles.png", 5) + tilesetXML("tiles.png", 20) +
-                                               layerXML("ground", 3, 2, {5, 6, 7, 8, 0, 5}) +
-                                               layerXML("markers", 3, 2, {0, 0, 0, 0, 0, 0}) +
-                                               layerXML("low", 3, 2, {0, 2, 0, 4, 0, 0}, "zlib") +
-                                               layerXML("mixed", 3, 2, {20, 6, 0, 0, 0, 21}),
-                                           3, 2));
+    CCTMXTiledMap* map = mapFromDoc(
+        mapXML(tilesetXML("tiles.png", 5) + tilesetXML("tiles.png", 20) + layerXML("ground", 3, 2, {5, 6, 7, 8, 0, 5}) +
+                   layerXML("markers", 3, 2, {0, 0, 0, 0, 0, 0}) + layerXML("low", 3, 2, {0, 2, 0, 4, 0, 0}, "zlib") +
+                   layerXML("mixed", 3, 2, {20, 6, 0, 0, 0, 21}),
+               3, 2));
     ASSERT_NE(map, nullptr);
     CCTMXLayer* ground = map->layerNamed("ground");
     CCTMXLayer* markers = map->layerNamed("markers");
@@ -427,8 +426,8 @@ TEST_F(TMXMapTest, CellsWithoutATileKeepTheirGIDsAndAreNotDrawn) {
 TEST_F(TMXMapTest, MapsWithUnreadableVisibleLayersAreRefused) {
     {
         LogCapture log;
-        CCTMXTiledMap* map = mapFromDoc(mapXML(tilesetXML() + layerXML("ok", 2, 2, {1, 1, 1, 1}) +
-                                               layerXML("short", 2, 2, {1, 1, 1})));
+        CCTMXTiledMap* map =
+            mapFromDoc(mapXML(tilesetXML() + layerXML("ok", 2, 2, {1, 1, 1, 1}) + layerXML("short", 2, 2, {1, 1, 1})));
         EXPECT_EQ(map, nullptr);
         EXPECT_TRUE(log.contains("\"short\""));
         EXPECT_TRUE(log.contains("map not made"));
@@ -458,9 +457,8 @@ TEST_F(TMXMapTest, GIDsWithHighBitsAreKeptAsStored) {
 }
 
 TEST_F(TMXMapTest, LayerAtlasStartsAtItsReserveAndOffsetsMoveTheLayer) {
-    CCTMXTiledMap* map =
-        mapFromDoc(mapXML(tilesetXML() + layerXML("a", 10, 10, std::vector<uint32_t>(100, 0), "", " x=\"1\" y=\"2\""),
-                          10, 10));
+    CCTMXTiledMap* map = mapFromDoc(
+        mapXML(tilesetXML() + layerXML("a", 10, 10, std::vector<uint32_t>(100, 0), "", " x=\"1\" y=\"2\""), 10, 10));
     ASSERT_NE(map, nullptr);
     CCTMXLayer* a = map->layerNamed("a");
     EXPECT_EQ(a->textureAtlas()->capacity(), 36u);

@@ -165,18 +165,18 @@ TEST_F(TMXParserTest, ExternalTilesetTakesTheMapsFirstGidAndNamesItsImageFromIts
 }
 
 TEST_F(TMXParserTest, AttributesReadAsThePartsOfAMapSay) {
-    CCTMXMapInfo* info = parseDoc(mapXML(
-        " <tileset name=\"a\" firstgid=\"5\" tilewidth=\"16\" tileheight=\"8\" spacing=\"2\" margin=\"1\">\n"
-        "  <tile id=\"3\"><properties><property name=\"p\" value=\"v\"/><property name=\"novalue\"/>"
-        "<property value=\"noname\"/></properties></tile>\n"
-        " </tileset>\n" +
-            layerXML("a", 2, 2, {0, 0, 0, 0}, "", " visible=\"1\" opacity=\"7.5\" x=\"3\" y=\"-2\"") +
-            layerXML("b", 2, 2, {0, 0, 0, 0}, "", " opacity=\"-1\"") +
-            " <objectgroup name=\"g\">\n"
-            "  <object name=\"o\" x=\"1.9\" y=\"2.7\" height=\"3.5\"/>\n"
-            "  <property name=\"after\" value=\"object\"/>\n"
-            " </objectgroup>\n",
-        2, 2, 32, "staggered"));
+    CCTMXMapInfo* info = parseDoc(
+        mapXML(" <tileset name=\"a\" firstgid=\"5\" tilewidth=\"16\" tileheight=\"8\" spacing=\"2\" margin=\"1\">\n"
+               "  <tile id=\"3\"><properties><property name=\"p\" value=\"v\"/><property name=\"novalue\"/>"
+               "<property value=\"noname\"/></properties></tile>\n"
+               " </tileset>\n" +
+                   layerXML("a", 2, 2, {0, 0, 0, 0}, "", " visible=\"1\" opacity=\"7.5\" x=\"3\" y=\"-2\"") +
+                   layerXML("b", 2, 2, {0, 0, 0, 0}, "", " opacity=\"-1\"") +
+                   " <objectgroup name=\"g\">\n"
+                   "  <object name=\"o\" x=\"1.9\" y=\"2.7\" height=\"3.5\"/>\n"
+                   "  <property name=\"after\" value=\"object\"/>\n"
+                   " </objectgroup>\n",
+               2, 2, 32, "staggered"));
     // An unknown orientation word keeps the code at 0.
     EXPECT_EQ(info->orientation(), 0);
 
@@ -248,10 +248,9 @@ TEST_F(TMXParserTest, LayerDataThatCannotBeReadLeavesTheLayerWithoutCellsAndSays
 
 TEST_F(TMXParserTest, EachDataElementKeepsItsOwnCompression) {
     // gzip, then plain, then zlib, then plain again.
-    CCTMXMapInfo* info = parseDoc(mapXML(tilesetXML() + layerXML("a", 2, 2, {1, 2, 3, 4}, "gzip") +
-                                         layerXML("b", 2, 2, {5, 6, 7, 8}) +
-                                         layerXML("c", 2, 2, {9, 10, 11, 12}, "zlib") +
-                                         layerXML("d", 2, 2, {0, 0, 0, 1})));
+    CCTMXMapInfo* info =
+        parseDoc(mapXML(tilesetXML() + layerXML("a", 2, 2, {1, 2, 3, 4}, "gzip") + layerXML("b", 2, 2, {5, 6, 7, 8}) +
+                        layerXML("c", 2, 2, {9, 10, 11, 12}, "zlib") + layerXML("d", 2, 2, {0, 0, 0, 1})));
     ASSERT_EQ(info->layers()->count(), 4u);
     EXPECT_EQ(cells(info->layers()->objectAtIndex(0)), (std::vector<uint32_t>{1, 2, 3, 4}));
     EXPECT_EQ(cells(info->layers()->objectAtIndex(1)), (std::vector<uint32_t>{5, 6, 7, 8}));
@@ -356,8 +355,8 @@ TEST(TMXTilesetInfo, RectForGIDCutsTheImageIntoTiles) {
         ts->setSpacing(c.spacing);
         ts->setFirstGid(c.firstGid);
         CGRect r = ts->rectForGID(c.gid);
-        EXPECT_TRUE(CGRectEqualToRect(r, c.want))
-            << "gid " << c.gid << ": " << r.origin.x << "," << r.origin.y << " " << r.size.width << "x" << r.size.height;
+        EXPECT_TRUE(CGRectEqualToRect(r, c.want)) << "gid " << c.gid << ": " << r.origin.x << "," << r.origin.y << " "
+                                                  << r.size.width << "x" << r.size.height;
     }
 }
 

@@ -6,9 +6,9 @@
 
 #include "director_fixture.h"
 #include "engine/core/CCScene.h"
+#include "engine/textures/CCTextureCache.h"
 #include "engine/tilemaps/CCTMXLayer.h"
 #include "engine/tilemaps/CCTMXTiledMap.h"
-#include "engine/textures/CCTextureCache.h"
 #include "sprite_fixture.h"
 #include "tmx_fixture.h"
 

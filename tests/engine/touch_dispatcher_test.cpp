@@ -106,10 +106,10 @@ protected:
     void send(int type, std::initializer_list<UITouch*> touches) {
         NSSet* s = setOf(touches);
         switch (type) {
-        case kCCTouchTypeBegan: dispatcher->touchesBegan(s, event); break;
-        case kCCTouchTypeMoved: dispatcher->touchesMoved(s, event); break;
-        case kCCTouchTypeEnded: dispatcher->touchesEnded(s, event); break;
-        default: dispatcher->touchesCancelled(s, event); break;
+            case kCCTouchTypeBegan: dispatcher->touchesBegan(s, event); break;
+            case kCCTouchTypeMoved: dispatcher->touchesMoved(s, event); break;
+            case kCCTouchTypeEnded: dispatcher->touchesEnded(s, event); break;
+            default: dispatcher->touchesCancelled(s, event); break;
         }
     }
     template <class P, class... A>
@@ -118,7 +118,11 @@ protected:
         probes.push_back(Ref<NSObject>::adopt(p));
         return p;
     }
-    std::vector<std::string> takeCalls() { std::vector<std::string> c; c.swap(rec.calls); return c; }
+    std::vector<std::string> takeCalls() {
+        std::vector<std::string> c;
+        c.swap(rec.calls);
+        return c;
+    }
     std::vector<int> priorities(const CCTouchDispatcher::HandlerArray& a) {
         std::vector<int> p;
         for (const auto& h : a) p.push_back(h->priority());
@@ -198,8 +202,8 @@ TEST_F(TouchDispatchTest, HandlersRunInAscendingPriorityNewestFirstAmongEquals) 
 
     EXPECT_EQ(priorities(dispatcher->targetedHandlers()), (std::vector<int>{-3, 0, 0, 5}));
     send(kCCTouchTypeBegan, {finger("A", 0, 0)});
-    EXPECT_EQ(takeCalls(), (Calls{"t4 began A", "t3 began A", "t1 began A", "t2 began A", "s3 began A",
-                                  "s2 began A", "s1 began A"}));
+    EXPECT_EQ(takeCalls(), (Calls{"t4 began A", "t3 began A", "t1 began A", "t2 began A", "s3 began A", "s2 began A",
+                                  "s1 began A"}));
 }
 
 TEST_F(TouchDispatchTest, SetPriorityResortsAndKeepsEqualsInPlace) {
@@ -287,20 +291,30 @@ TEST_F(TouchDispatchTest, QueuedChangesApplyInTheOrderAsked) {
         std::vector<std::string> after;  // standard delegates registered afterwards
     };
     const std::vector<Case> cases = {
-        {"add then remove ends removed", false,
-         [](CCTouchDispatcher* d, StandardProbe* x, StandardProbe*) { d->addStandardDelegate(x, 0); d->removeDelegate(x); },
+        {"add then remove ends removed",
+         false,
+         [](CCTouchDispatcher* d, StandardProbe* x, StandardProbe*) {
+             d->addStandardDelegate(x, 0);
+             d->removeDelegate(x);
+         },
          {"trigger"}},
-        {"remove then add ends registered", true,
-         [](CCTouchDispatcher* d, StandardProbe* x, StandardProbe*) { d->removeDelegate(x); d->addStandardDelegate(x, 0); },
+        {"remove then add ends registered",
+         true,
+         [](CCTouchDispatcher* d, StandardProbe* x, StandardProbe*) {
+             d->removeDelegate(x);
+             d->addStandardDelegate(x, 0);
+         },
          {"x", "trigger"}},
-        {"remove-all takes what came before it only", true,
+        {"remove-all takes what came before it only",
+         true,
          [](CCTouchDispatcher* d, StandardProbe* x, StandardProbe* y) {
              d->addStandardDelegate(y, 3);
              d->removeAllDelegates();
              d->addStandardDelegate(x, 7);
          },
          {"x"}},
-        {"remove-all then remove of a later add", false,
+        {"remove-all then remove of a later add",
+         false,
          [](CCTouchDispatcher* d, StandardProbe* x, StandardProbe* y) {
              d->removeAllDelegates();
              d->addStandardDelegate(x, 0);
@@ -308,11 +322,19 @@ TEST_F(TouchDispatchTest, QueuedChangesApplyInTheOrderAsked) {
              d->removeDelegate(x);
          },
          {"y"}},
-        {"priority change of a queued add", false,
-         [](CCTouchDispatcher* d, StandardProbe* x, StandardProbe*) { d->addStandardDelegate(x, 5); d->setPriority(-5, x); },
+        {"priority change of a queued add",
+         false,
+         [](CCTouchDispatcher* d, StandardProbe* x, StandardProbe*) {
+             d->addStandardDelegate(x, 5);
+             d->setPriority(-5, x);
+         },
          {"x", "trigger"}},
-        {"priority change before a remove", true,
-         [](CCTouchDispatcher* d, StandardProbe* x, StandardProbe*) { d->setPriority(-5, x); d->removeDelegate(x); },
+        {"priority change before a remove",
+         true,
+         [](CCTouchDispatcher* d, StandardProbe* x, StandardProbe*) {
+             d->setPriority(-5, x);
+             d->removeDelegate(x);
+         },
          {"trigger"}},
     };
     for (const Case& c : cases) {
@@ -325,7 +347,10 @@ TEST_F(TouchDispatchTest, QueuedChangesApplyInTheOrderAsked) {
         if (c.preRegistered) dispatcher->addStandardDelegate(x, 2);
         bool fired = false;
         trigger->onCall = [&](int) {
-            if (!fired) { fired = true; c.during(dispatcher, x, y); }
+            if (!fired) {
+                fired = true;
+                c.during(dispatcher, x, y);
+            }
         };
         send(kCCTouchTypeBegan, {finger("A", 0, 0)});
         EXPECT_TRUE(fired);
@@ -356,8 +381,8 @@ TEST_F(TouchDispatchTest, DuringADispatchAddedSeeNothingAndRemovedSeeTheRest) {
     EXPECT_EQ(victim->retainCount(), 2u);  // held by its handler
 
     send(kCCTouchTypeBegan, {finger("A", 0, 0), finger("B", 0, 0)});
-    EXPECT_EQ(takeCalls(), (Calls{"remover began A", "victim began A", "remover began B", "victim began B",
-                                  "layer began A,B"}));
+    EXPECT_EQ(takeCalls(),
+              (Calls{"remover began A", "victim began A", "remover began B", "victim began B", "layer began A,B"}));
     EXPECT_FALSE(dispatcher->isLocked());
     EXPECT_TRUE(dispatcher->targetedHandlers().empty());
     EXPECT_EQ(delegates(dispatcher->standardHandlers()), (std::vector<NSObject*>{layer, late}));

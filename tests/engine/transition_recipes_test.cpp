@@ -156,12 +156,11 @@ INSTANTIATE_TEST_SUITE_P(
                       Flip{"FlipYUp", flip<CCTransitionFlipY>(), kCCTransitionUpNearer, 0, 1},
                       Flip{"FlipYDown", flip<CCTransitionFlipY>(), kCCTransitionDownNearer, 0, -1},
                       Flip{"FlipYOther", flip<CCTransitionFlipY>(), 7, 0, -1},
-                      Flip{"FlipAngularLeft", flip<CCTransitionFlipAngular>(), kCCTransitionLeftNearer, -kDiag,
-                           -kDiag},
+                      Flip{"FlipAngularLeft", flip<CCTransitionFlipAngular>(), kCCTransitionLeftNearer, -kDiag, -kDiag},
                       Flip{"ZoomFlipXRight", flip<CCTransitionZoomFlipX>(), kCCTransitionRightNearer, 1, 0},
                       Flip{"ZoomFlipYUp", flip<CCTransitionZoomFlipY>(), kCCTransitionUpNearer, 0, 1},
-                      Flip{"ZoomFlipAngularRight", flip<CCTransitionZoomFlipAngular>(), kCCTransitionRightNearer,
-                           kDiag, kDiag}),
+                      Flip{"ZoomFlipAngularRight", flip<CCTransitionZoomFlipAngular>(), kCCTransitionRightNearer, kDiag,
+                           kDiag}),
     [](const ::testing::TestParamInfo<Flip>& info) { return std::string(info.param.name); });
 
 TEST_F(TransitionFixture, ZoomFlipsScaleTheScenesAsTheyTurn) {

@@ -25,7 +25,8 @@ bool heapMarkedForHugePages() {
     bool inHeap = false;
     while (std::getline(smaps, line)) {
         if (line.find("[heap]") != std::string::npos) inHeap = true;
-        else if (!line.empty() && std::isxdigit(static_cast<unsigned char>(line[0])) && line.find('-') != std::string::npos)
+        else if (!line.empty() && std::isxdigit(static_cast<unsigned char>(line[0])) &&
+                 line.find('-') != std::string::npos)
             inHeap = false;
         if (inHeap && line.rfind("VmFlags:", 0) == 0 && (line + " ").find(" hg ") != std::string::npos) return true;
     }

@@ -23,11 +23,11 @@
 #include "engine/sprites/CCSprite.h"
 #include "engine/sprites/CCSpriteBatchNode.h"
 #include "engine/textures/CCTexture2D.h"
+#include "frame/frame_support.h"
 #include "host/backends/lqHeadlessBackend.h"
 #include "host/backends/lqMallocTuning.h"
 #include "host/foundation/NSAutoreleasePool.h"
 #include "host/uikit/UIImage.h"
-#include "frame/frame_support.h"
 
 #define LQ_COUNTS_ALLOCATIONS (!LQ_SANITIZER_ALLOCATOR)
 

@@ -14,11 +14,11 @@
 #include "engine/platform/EAGLView.h"
 #include "engine/sprites/CCSprite.h"
 #include "engine/textures/CCTexture2D.h"
+#include "frame/frame_support.h"
 #include "host/backends/lqHeadlessBackend.h"
 #include "host/foundation/NSAutoreleasePool.h"
 #include "host/uikit/UIImage.h"
 #include "host/uikit/lqImageBuffer.h"
-#include "frame/frame_support.h"
 
 namespace {
 

@@ -129,8 +129,8 @@ TEST_F(Delegate, InterstitialCallbacksAreLogged) {
     app->moreAppsPageDidFailToLoad();
     EXPECT_TRUE(app->interstitialAdShouldDisplay("Menu"));
     std::vector<std::string> want = {"interstitial cached at location Startup",
-                                     "failure to load interstitial at location Startup",
-                                     "failure to load more apps", "about to display interstitial at location Menu"};
+                                     "failure to load interstitial at location Startup", "failure to load more apps",
+                                     "about to display interstitial at location Menu"};
     ASSERT_EQ(g_log.size(), want.size());
     for (size_t i = 0; i < want.size(); ++i) EXPECT_NE(g_log[i].find(want[i]), std::string::npos) << g_log[i];
 }

@@ -37,8 +37,11 @@ TEST_F(RootController, RotationFramesTheGLViewForTheOrientation) {
     struct Case {
         int orientation;
         CGRect frame;
-    } cases[] = {{3, CGRectMake(0, 0, 480, 320)}, {4, CGRectMake(0, 0, 480, 320)},
-                 {1, CGRectMake(0, 0, 320, 480)}, {2, CGRectMake(0, 0, 320, 480)}, {7, CGRectZero}};
+    } cases[] = {{3, CGRectMake(0, 0, 480, 320)},
+                 {4, CGRectMake(0, 0, 480, 320)},
+                 {1, CGRectMake(0, 0, 320, 480)},
+                 {2, CGRectMake(0, 0, 320, 480)},
+                 {7, CGRectZero}};
     for (const Case& c : cases) {
         controller->willRotateToInterfaceOrientation(c.orientation, 0);
         EXPECT_TRUE(CGRectEqualToRect(view->frame(), c.frame)) << c.orientation;

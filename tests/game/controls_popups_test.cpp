@@ -73,8 +73,9 @@ protected:
 };
 
 TEST_F(Popups, SheetStacksItsButtonsAndReportsTheOnePressed) {
-    BsActionSheet* sheet = lqCreate<BsActionSheet>(
-        [&](BsActionSheet* s) { return s->initWithTitle("Pick", noter, {"First", "Second"}); });
+    BsActionSheet* sheet = lqCreate<BsActionSheet>([&](BsActionSheet* s) {
+        return s->initWithTitle("Pick", noter, {"First", "Second"});
+    });
     ASSERT_NE(sheet, nullptr);
     CCSprite* box = sheet->box();
     ASSERT_EQ(box->children()->count(), 3u);  // title, two buttons
@@ -106,8 +107,9 @@ TEST_F(Popups, SheetStacksItsButtonsAndReportsTheOnePressed) {
 }
 
 TEST_F(Popups, AlertPlacesShortButtonsAndClosesSlower) {
-    BsAlertView* alert = lqCreate<BsAlertView>(
-        [&](BsAlertView* a) { return a->initWithTitle("Title", "Message", noter, {"Yes", "No"}); });
+    BsAlertView* alert = lqCreate<BsAlertView>([&](BsAlertView* a) {
+        return a->initWithTitle("Title", "Message", noter, {"Yes", "No"});
+    });
     ASSERT_NE(alert, nullptr);
     CCSprite* box = alert->box();
     ASSERT_EQ(box->children()->count(), 3u);

@@ -157,8 +157,8 @@ TEST_F(GameCenter, ScoresAreReportedAndTheTopScoreReloaded) {
 TEST_F(GameCenter, AnAchievementIsReportedOnlyWhenItsCompletionRises) {
     signIn();
     submit("new", 50);
-    submit("new", 40);   // below what the cache holds
-    submit("new", 60);   // raised
+    submit("new", 40);  // below what the cache holds
+    submit("new", 60);  // raised
     submit("done", 100);
     submit("done", 100);  // already complete
     std::vector<std::pair<std::string, double>> reported;

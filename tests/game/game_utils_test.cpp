@@ -26,9 +26,8 @@
 namespace {
 
 const std::vector<std::string> kStoredKeys = {
-    "Sound Enable", "Select Level",     "High Score",       "Average Score",   "Recent Score",
-    "Play Count",   "Roll Score",       "Smoke Score",      "Roll Smoke Score", "High Roll Score",
-    "High Smoke Score", "High Roll Smoke Score",
+    "Sound Enable", "Select Level", "High Score",       "Average Score",   "Recent Score",     "Play Count",
+    "Roll Score",   "Smoke Score",  "Roll Smoke Score", "High Roll Score", "High Smoke Score", "High Roll Smoke Score",
 };
 
 // The game state on a store in a temporary directory, a memory-only game
@@ -78,9 +77,9 @@ TEST_F(GameState, FirstLaunchOnAnEmptyStore) {
     EXPECT_FALSE(g->bClock());
     EXPECT_FALSE(g->bFromRoll());
     EXPECT_EQ(g->animationInterval(), 60.0f);
-    for (int v : {g->selectLevel(), g->highScore(), g->averageScore(), g->recentScore(), g->countPlay(),
-                  g->nRollTime(), g->nSmokeTime(), g->nRollSmoke(), g->nBestRollTime(), g->nHiSmokeTime(),
-                  g->nBestRollSmoke(), g->possibleLevel()})
+    for (int v : {g->selectLevel(), g->highScore(), g->averageScore(), g->recentScore(), g->countPlay(), g->nRollTime(),
+                  g->nSmokeTime(), g->nRollSmoke(), g->nBestRollTime(), g->nHiSmokeTime(), g->nBestRollSmoke(),
+                  g->possibleLevel()})
         EXPECT_EQ(v, 0);
     EXPECT_EQ(g->currentLeaderBoard(), "com.vendramix.Lanternquest.Leaderboard");
     EXPECT_NE(g->viewController2(), nullptr);
@@ -320,19 +319,19 @@ TEST_P(GameLayout, DeviceScaleOffsetsAndLayoutRules) {
 // Failure messages name the case.
 void PrintTo(const Profile& p, std::ostream* os) { *os << p.name << " on " << p.version; }
 
-INSTANTIATE_TEST_SUITE_P(
-    Devices, GameLayout,
-    ::testing::Values(Profile{"phone", "4.3", true, 1, 0, 0, 480}, Profile{"phone-retina", "4.3", true, 1, 0, 0, 480},
-                      Profile{"phone-wide", "6.0", true, 1, 0, 0, 568},
-                      Profile{"tablet", "4.3", false, 2, 32, 64, 1024},
-                      // A system that cannot tell the device class counts as a phone.
-                      Profile{"tablet", "3.1", true, 1, 0, 0, 1024}),
-    [](const auto& info) {
-        std::string n = std::string(info.param.name) + "_" + info.param.version;
-        for (char& c : n)
-            if (c == '-' || c == '.') c = '_';
-        return n;
-    });
+INSTANTIATE_TEST_SUITE_P(Devices, GameLayout,
+                         ::testing::Values(Profile{"phone", "4.3", true, 1, 0, 0, 480},
+                                           Profile{"phone-retina", "4.3", true, 1, 0, 0, 480},
+                                           Profile{"phone-wide", "6.0", true, 1, 0, 0, 568},
+                                           Profile{"tablet", "4.3", false, 2, 32, 64, 1024},
+                                           // A system that cannot tell the device class counts as a phone.
+                                           Profile{"tablet", "3.1", true, 1, 0, 0, 1024}),
+                         [](const auto& info) {
+                             std::string n = std::string(info.param.name) + "_" + info.param.version;
+                             for (char& c : n)
+                                 if (c == '-' || c == '.') c = '_';
+                             return n;
+                         });
 
 // ---- The leaderboard screen and the notice ----
 

@@ -42,9 +42,9 @@ CGRect worldRect(CCNode* n) {
     // The transforms work in pixels.
     CGSize size = n->contentSizeInPixels();
     float s = 1 / CC_CONTENT_SCALE_FACTOR();
-    return CGRectApplyAffineTransform(CGRectApplyAffineTransform(CGRectMake(0, 0, size.width, size.height),
-                                                                 n->nodeToWorldTransform()),
-                                      CGAffineTransformMake(s, 0, 0, s, 0, 0));
+    return CGRectApplyAffineTransform(
+        CGRectApplyAffineTransform(CGRectMake(0, 0, size.width, size.height), n->nodeToWorldTransform()),
+        CGAffineTransformMake(s, 0, 0, s, 0, 0));
 }
 
 bool shown(CCNode* n) {
@@ -60,7 +60,8 @@ void collect(CCNode* n, bool onlyShown, std::vector<Item>& out) {
     for (uint32_t i = 0; i < n->children()->count(); ++i) {
         CCNode* c = static_cast<CCNode*>(n->children()->objectAtIndex(i));
         if (!onlyShown || shown(c)) {
-            if (auto* label = dynamic_cast<CCLabelTTF*>(c)) out.push_back({"label \"" + label->string() + "\"", worldRect(c)});
+            if (auto* label = dynamic_cast<CCLabelTTF*>(c))
+                out.push_back({"label \"" + label->string() + "\"", worldRect(c)});
             if (dynamic_cast<CCMenuItem*>(c)) out.push_back({"button", worldRect(c)});
         }
         collect(c, onlyShown, out);

@@ -384,10 +384,10 @@ TEST_F(RollingScene, TheStageHintBlinksWhileIdle) {
         shown.push_back(!hint->isHidden());
     }
     EXPECT_FALSE(shown[19]);
-    EXPECT_TRUE(shown[20]);   // c = 1
-    EXPECT_TRUE(shown[33]);   // c = 14
-    EXPECT_FALSE(shown[34]);  // c = 15
-    EXPECT_TRUE(shown[49]);   // c = 30
+    EXPECT_TRUE(shown[20]);    // c = 1
+    EXPECT_TRUE(shown[33]);    // c = 14
+    EXPECT_FALSE(shown[34]);   // c = 15
+    EXPECT_TRUE(shown[49]);    // c = 30
     EXPECT_FALSE(shown[151]);  // c = 131: everything hidden, cycle restarts
     EXPECT_FALSE(shown[170]);  // 20 idle frames again
     EXPECT_TRUE(shown[172]);

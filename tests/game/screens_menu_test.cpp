@@ -8,19 +8,19 @@
 #include "Classes/Views/MenuSceneCalls.h"
 #include "Classes/Views/ScoreView.h"
 #include "Classes/Views/SettingView.h"
-#include "engine/labels/CCLabelTTF.h"
 #include "engine/core/CCTouchDispatcher.h"
-#include "engine/transitions/CCTransition.h"
 #include "engine/director_fixture.h"
+#include "engine/labels/CCLabelTTF.h"
 #include "engine/resource_fixture.h"
+#include "engine/transitions/CCTransition.h"
 #include "host/foundation/NSNotificationCenter.h"
 #include "host/foundation/NSSet.h"
 #include "host/foundation/NSUserDefaults.h"
 #include "host/gamekit/GameKit.h"
 #include "host/gamekit/lqGameKit.h"
 #include "host/uikit/UIDevice.h"
-#include "host/uikit/UIScreen.h"
 #include "host/uikit/UIEvent.h"
+#include "host/uikit/UIScreen.h"
 #include "host/uikit/UITouch.h"
 #include "host/uikit/lqImageBuffer.h"
 #include "support/game_network.h"
@@ -269,7 +269,8 @@ TEST_F(Screens, ScoreScreenListsTheStoredTimes) {
             if (l->string() == "00:02:05") expectAt(l, 174, 208);
             if (l->string() == "01:01:01") expectAt(l, 425, 106);
         }
-    EXPECT_EQ(texts, (std::vector<std::string>{"00:02:05", "00:00:00", "00:00:00", "00:00:00", "00:00:00", "01:01:01"}));
+    EXPECT_EQ(texts,
+              (std::vector<std::string>{"00:02:05", "00:00:00", "00:00:00", "00:00:00", "00:00:00", "01:01:01"}));
     auto* more = dynamic_cast<BsButton*>(v->getChildByTag(100));
     ASSERT_NE(more, nullptr);
     log.clear();

@@ -69,7 +69,7 @@ TEST_F(SmokingScene, TheStepLengthSetsTheFireLevel) {
         EXPECT_EQ(v->fireVolume(), c.level);
         EXPECT_FALSE(v->isFireOut());
         EXPECT_EQ(v->fireRed()->opacity(), 1);  // the glow restarts from 1
-        refresh(62);  // a 1.0 s fade on clock time
+        refresh(62);                            // a 1.0 s fade on clock time
         EXPECT_EQ(v->fireRed()->opacity(), c.opacity);
         EXPECT_EQ(v->fireNor()->opacity(), 255);
     }
@@ -102,7 +102,7 @@ TEST_F(SmokingScene, SixtyStillFramesInAllPutTheFireOut) {
     drag(1, 1, 0);  // lights the fire: the frames from here on are still
     refresh(20);
     for (int pause = 0; pause < 2; ++pause) {
-        drag(1, 1);  // the frame that sees the step is not still
+        drag(1, 1);   // the frame that sees the step is not still
         refresh(20);  // 20 still frames more; moving does not reset the count
     }
     EXPECT_EQ(v->stopTic(), 60);

@@ -25,8 +25,8 @@
 #include "host/uikit/UIImage.h"
 #include "host/uikit/lqResources.h"
 #include "support/game_network.h"
-#include "support/temp_dir.h"
 #include "support/sdl_events.h"
+#include "support/temp_dir.h"
 #include "support/xvfb.h"
 
 namespace {

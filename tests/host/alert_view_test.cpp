@@ -127,12 +127,13 @@ TEST_F(AlertView, AlertsStillShownAtTheEndOfTheRunAreLetGo) {
     UIAlertView::lqDropShownAlerts();
     EXPECT_EQ(events, (std::vector<std::string>{"freed"}));
     EXPECT_TRUE(window->subviews()->count() == 1);  // the root view alone
-    UIAlertView::lqDropShownAlerts();  // nothing left to drop
+    UIAlertView::lqDropShownAlerts();               // nothing left to drop
     EXPECT_EQ(events.size(), 1u);
 }
 
 TEST_F(AlertView, ButtonsAreIndexedCancelFirstAndLaidOutAsThePlatformDoes) {
-    Ref<UIAlertView> two = Ref<UIAlertView>::adopt(UIAlertView::alloc_initWithTitle("T", "M", nullptr, "Cancel", {"Go"}));
+    Ref<UIAlertView> two =
+        Ref<UIAlertView>::adopt(UIAlertView::alloc_initWithTitle("T", "M", nullptr, "Cancel", {"Go"}));
     EXPECT_EQ(two->numberOfButtons(), 2);
     EXPECT_EQ(two->cancelButtonIndex(), 0);
     EXPECT_EQ(two->buttonTitleAtIndex(1), "Go");

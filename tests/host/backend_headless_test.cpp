@@ -183,8 +183,7 @@ protected:
     }
     int main(std::vector<const char*> args) {
         args.insert(args.begin(), "lanternquest");
-        return UIApplicationMain(static_cast<int>(args.size()), const_cast<char**>(args.data()), nullptr,
-                                 "SceneGame");
+        return UIApplicationMain(static_cast<int>(args.size()), const_cast<char**>(args.data()), nullptr, "SceneGame");
     }
 };
 

@@ -45,8 +45,8 @@ TEST(CommandLine, HelpWinsAndUsageNamesEveryOption) {
     lqCommandLine c;
     EXPECT_EQ(parse({"--frames=3", "--help"}, c), lqParseOutcome::Help);
     std::string usage = lqCommandLineUsage("lanternquest");
-    for (const char* opt : {"--backend=", "--device=", "--touch-script=", "--capture=", "--capture-dir=",
-                            "--frames=", "--resources=", "--help"})
+    for (const char* opt : {"--backend=", "--device=", "--touch-script=", "--capture=", "--capture-dir=", "--frames=",
+                            "--resources=", "--help"})
         EXPECT_NE(usage.find(opt), std::string::npos) << opt;
 }
 
@@ -91,14 +91,15 @@ TEST(CommandLine, BadArgumentsAreErrorsNamingTheProblem) {
 TEST(TouchScript, ReadsEventsSkippingCommentsAndBlankLines) {
     lqTouchScript s;
     std::string error;
-    ASSERT_TRUE(lqParseTouchScript("# pinch\n"
-                                   "\n"
-                                   "30 began 1 100 160   # left finger\n"
-                                   "30 began 2 380.5 160\n"
-                                   "  31\tmoved 1 101 160\n"
-                                   "45 cancelled 2 -3 1e2\n"
-                                   "45 ended 1 101 160",
-                                   s, &error))
+    ASSERT_TRUE(
+        lqParseTouchScript("# pinch\n"
+                           "\n"
+                           "30 began 1 100 160   # left finger\n"
+                           "30 began 2 380.5 160\n"
+                           "  31\tmoved 1 101 160\n"
+                           "45 cancelled 2 -3 1e2\n"
+                           "45 ended 1 101 160",
+                           s, &error))
         << error;
     ASSERT_EQ(s.events.size(), 5u);
     EXPECT_EQ(s.events[0].frame, 30);
@@ -171,8 +172,8 @@ TEST(TouchScript, NulBytesAreRefusedAndBadTokensAreShownCut) {
     std::string digits(100000, '7');
     EXPECT_FALSE(lqParseTouchScript(digits + " began 1 0 0\n", s, &error));
     EXPECT_LT(error.size(), 120u) << error.size();
-    EXPECT_EQ(error, "line 1: frame must be a whole number from 1 up, not '" + std::string(32, '7') +
-                         "... (100000 bytes)'");
+    EXPECT_EQ(error,
+              "line 1: frame must be a whole number from 1 up, not '" + std::string(32, '7') + "... (100000 bytes)'");
 }
 
 TEST(TouchScript, FileErrorsNameTheFile) {

@@ -107,7 +107,8 @@ public:
         window_ = Ref<UIWindow>::adopt(UIWindow::alloc_initWithFrame(screen));
         controller_ = Ref<LandscapeController>::adopt(
             lqAllocInit<LandscapeController>([](LandscapeController* c) { return c->init(); }));
-        view_ = Ref<GLLikeView>::adopt(lqAllocInit<GLLikeView>([&](GLLikeView* v) { return v->initWithFrame(screen); }));
+        view_ =
+            Ref<GLLikeView>::adopt(lqAllocInit<GLLikeView>([&](GLLikeView* v) { return v->initWithFrame(screen); }));
         view_->setMultipleTouchEnabled(true);
         view_->setLayerOpaque(true);
         view_->setContentScaleFactor(UIScreen::mainScreen()->scale());

@@ -17,13 +17,13 @@
 #include <vector>
 
 #include "backend_scene.h"
-#include "support/sdl_events.h"
-#include "support/xvfb.h"
 #include "host/backends/lqBackend.h"
 #include "host/backends/lqSDLBackend.h"
 #include "host/foundation/NSAutoreleasePool.h"
 #include "host/uikit/UIDevice.h"
 #include "host/uikit/lqResources.h"
+#include "support/sdl_events.h"
+#include "support/xvfb.h"
 
 namespace {
 

@@ -25,7 +25,9 @@ public:
     }
 
 protected:
-    ~Item() override { if (gFreed) gFreed->push_back(id); }
+    ~Item() override {
+        if (gFreed) gFreed->push_back(id);
+    }
 };
 
 template <class C>
@@ -73,7 +75,11 @@ TEST(Collections, ArrayRaisesOnBadIndexAndNil) {
     NSAutoreleasePool pool;
     NSMutableArray* a = NSMutableArray::array();
     a->addObject(Item::make(1));
-    struct Case { const char* what; std::function<void()> call; const char* name; };
+    struct Case {
+        const char* what;
+        std::function<void()> call;
+        const char* name;
+    };
     std::vector<Case> cases = {
         {"read past end", [&] { a->objectAtIndex(1); }, NSRangeException},
         {"insert past end", [&] { a->insertObject(Item::make(2), 2); }, NSRangeException},

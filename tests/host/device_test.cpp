@@ -17,7 +17,11 @@ protected:
 };
 
 TEST_F(DeviceTest, ProfilesReportPortraitBoundsScaleAndIdiom) {
-    struct Case { const char* name; float w, h, scale; UIUserInterfaceIdiom idiom; };
+    struct Case {
+        const char* name;
+        float w, h, scale;
+        UIUserInterfaceIdiom idiom;
+    };
     const Case cases[] = {
         {"phone", 320, 480, 1, UIUserInterfaceIdiomPhone},
         {"phone-retina", 320, 480, 2, UIUserInterfaceIdiomPhone},
@@ -53,7 +57,11 @@ TEST_F(DeviceTest, SystemVersionIsASetting) {
 }
 
 TEST(VersionCompare, ComparesDigitRunsByValue) {
-    struct Case { const char* a; const char* b; NSComparisonResult r; };
+    struct Case {
+        const char* a;
+        const char* b;
+        NSComparisonResult r;
+    };
     const Case cases[] = {
         {"3.1", "4.3", NSOrderedAscending},
         {"4.3", "3.1", NSOrderedDescending},

@@ -70,7 +70,7 @@ TEST(EAGLContext, RendersOffscreenAndPresentsTopRowFirst) {
     auto px = [&](int x, int y) { return &layer.pixels[(static_cast<size_t>(y) * 8 + x) * 4]; };
     EXPECT_EQ(px(0, 0)[0], 255);  // top row red
     EXPECT_EQ(px(0, 0)[1], 0);
-    EXPECT_EQ(px(7, 3)[0], 0);    // bottom row green
+    EXPECT_EQ(px(7, 3)[0], 0);  // bottom row green
     EXPECT_EQ(px(7, 3)[1], 255);
 
     EAGLContext::setCurrentContext(nullptr);

@@ -211,8 +211,8 @@ TEST_F(GameKit, AchievementsKeepTheHighestCompletionUntilReset) {
 TEST_F(GameKit, PlayersAreFoundOnlyByTheLocalPlayersIdentifier) {
     signIn();
     Outcome o;
-    NSArray* ids = NSArray::arrayWithObjects({NSString::stringWithString("G:nobody"),
-                                              NSString::stringWithString(GKLocalPlayer::localPlayer()->playerID())});
+    NSArray* ids = NSArray::arrayWithObjects(
+        {NSString::stringWithString("G:nobody"), NSString::stringWithString(GKLocalPlayer::localPlayer()->playerID())});
     GKPlayer::loadPlayersForIdentifiers(ids, recordList(o));
     lqGameKitWaitUntilIdle();
     ASSERT_NE(o.list, nullptr);
@@ -320,7 +320,8 @@ TEST_F(GameKitScreens, TheLeaderboardCoversTheWindowListsScoresAndDoneTellsTheDe
     report("board", 77);
     lqGameKitRecordScore("board", {"G:z", "zed", 90, lqGameKitNow()});
 
-    Ref<GKLeaderboardViewController> board = Ref<GKLeaderboardViewController>::adopt(GKLeaderboardViewController::alloc_init());
+    Ref<GKLeaderboardViewController> board =
+        Ref<GKLeaderboardViewController>::adopt(GKLeaderboardViewController::alloc_init());
     board->setCategory("board");
     Finisher finisher;
     finisher.presenter = root;
@@ -356,14 +357,16 @@ TEST_F(GameKitScreens, TheLeaderboardCoversTheWindowListsScoresAndDoneTellsTheDe
 }
 
 TEST_F(GameKitScreens, WithoutSignInOrScoresTheScreensSaySo) {
-    Ref<GKLeaderboardViewController> board = Ref<GKLeaderboardViewController>::adopt(GKLeaderboardViewController::alloc_init());
+    Ref<GKLeaderboardViewController> board =
+        Ref<GKLeaderboardViewController>::adopt(GKLeaderboardViewController::alloc_init());
     board->setCategory("board");
     root->presentModalViewController(board, false);
     EXPECT_TRUE(board->lqScreen()->rows().empty());
     root->dismissModalViewControllerAnimated(false);
 
     signIn();
-    Ref<GKAchievementViewController> ach = Ref<GKAchievementViewController>::adopt(GKAchievementViewController::alloc_init());
+    Ref<GKAchievementViewController> ach =
+        Ref<GKAchievementViewController>::adopt(GKAchievementViewController::alloc_init());
     Finisher finisher;
     finisher.presenter = root;
     ach->setAchievementDelegate(&finisher);
@@ -382,7 +385,8 @@ protected:
 };
 
 TEST_F(GameKitScreensRetina, TheScreenIsDrawnAtThePixelSizeOfTheScreen) {
-    Ref<GKLeaderboardViewController> board = Ref<GKLeaderboardViewController>::adopt(GKLeaderboardViewController::alloc_init());
+    Ref<GKLeaderboardViewController> board =
+        Ref<GKLeaderboardViewController>::adopt(GKLeaderboardViewController::alloc_init());
     root->presentModalViewController(board, false);
     const lqImageBuffer& contents = board->lqScreen()->layerContents();
     EXPECT_EQ(contents.width, 960);

@@ -20,11 +20,24 @@ public:
     NSObject* lastO = nullptr;
     void* lastD = nullptr;
     void ping() { ++calls; }
-    void tick(float dt) { ++calls; lastF = dt; }
-    void tapped(NSObject* sender) { ++calls; lastO = sender; }
-    void withData(NSObject* sender, void* d) { ++calls; lastO = sender; lastD = d; }
+    void tick(float dt) {
+        ++calls;
+        lastF = dt;
+    }
+    void tapped(NSObject* sender) {
+        ++calls;
+        lastO = sender;
+    }
+    void withData(NSObject* sender, void* d) {
+        ++calls;
+        lastO = sender;
+        lastD = d;
+    }
+
 protected:
-    ~Probe() override { if (gFreed) gFreed->push_back(id); }
+    ~Probe() override {
+        if (gFreed) gFreed->push_back(id);
+    }
 };
 
 class Other : public NSObject {
@@ -88,10 +101,16 @@ TEST(ObjectModel, FactoryReleasesHalfBuiltObjects) {
     std::vector<int> freed;
     gFreed = &freed;
     NSAutoreleasePool pool;
-    Probe* ok = lqCreate<Probe>([](Probe* p) { p->id = 3; return true; });
+    Probe* ok = lqCreate<Probe>([](Probe* p) {
+        p->id = 3;
+        return true;
+    });
     ASSERT_NE(ok, nullptr);
     EXPECT_EQ(ok->retainCount(), 1u);
-    Probe* bad = lqCreate<Probe>([](Probe* p) { p->id = 4; return false; });
+    Probe* bad = lqCreate<Probe>([](Probe* p) {
+        p->id = 4;
+        return false;
+    });
     EXPECT_EQ(bad, nullptr);
     EXPECT_EQ(freed, std::vector<int>{4});
     pool.drain();

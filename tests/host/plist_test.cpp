@@ -44,13 +44,14 @@ namespace {
     }
     if (auto* sa = dynamic_cast<const NSString*>(a)) {
         if (sa->isEqualToString(dynamic_cast<const NSString*>(b))) return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << at << ": \"" << sa->str() << "\" vs " << (b ? b->description() : "null");
+        return ::testing::AssertionFailure()
+               << at << ": \"" << sa->str() << "\" vs " << (b ? b->description() : "null");
     }
     if (auto* na = dynamic_cast<const NSNumber*>(a)) {
         auto* nb = dynamic_cast<const NSNumber*>(b);
         if (nb && nb->kind() == na->kind() && na->isEqualToNumber(nb)) return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << at << ": " << na->description() << " vs "
-                                             << (b ? b->description() : "null");
+        return ::testing::AssertionFailure()
+               << at << ": " << na->description() << " vs " << (b ? b->description() : "null");
     }
     if (auto* xa = dynamic_cast<const NSData*>(a)) {
         if (xa->isEqualToData(dynamic_cast<const NSData*>(b))) return ::testing::AssertionSuccess();
@@ -118,7 +119,8 @@ TEST_P(PlistFormats, ScalarRootsAndFloatsRoundTrip) {
     EXPECT_EQ(back->kind(), NSNumber::Kind::Double);
     EXPECT_EQ(back->doubleValue(), 1.5);
 
-    auto* s = dynamic_cast<NSString*>(lqPropertyListFromData(lqPropertyListData(NSString::stringWithString("x"), GetParam())));
+    auto* s = dynamic_cast<NSString*>(
+        lqPropertyListFromData(lqPropertyListData(NSString::stringWithString("x"), GetParam())));
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->str(), "x");
 }
@@ -182,7 +184,8 @@ TEST(Plist, ReadsHandWrittenXMLOfEveryType) {
 </dict>
 </plist>
 )";
-    auto* d = dynamic_cast<NSDictionary*>(lqPropertyListFromBytes(reinterpret_cast<const uint8_t*>(xml.data()), xml.size()));
+    auto* d =
+        dynamic_cast<NSDictionary*>(lqPropertyListFromBytes(reinterpret_cast<const uint8_t*>(xml.data()), xml.size()));
     ASSERT_NE(d, nullptr);
     auto* frame = d->objectForKeyOfClass<NSDictionary>("frames")->objectForKeyOfClass<NSDictionary>("a.png");
     ASSERT_NE(frame, nullptr);
@@ -219,7 +222,12 @@ TEST(Plist, DamagedInputIsRefusedWithAReason) {
         {"xml cut in half", std::vector<uint8_t>(xml.begin(), xml.begin() + static_cast<long>(xml.size() / 2))},
         {"binary signature only", text("bplist00")},
         {"binary cut short", std::vector<uint8_t>(bin.begin(), bin.end() - 10)},
-        {"binary trailer zeroed", [&] { auto b = bin; std::fill(b.end() - 32, b.end(), 0); return b; }()},
+        {"binary trailer zeroed",
+         [&] {
+             auto b = bin;
+             std::fill(b.end() - 32, b.end(), 0);
+             return b;
+         }()},
     };
     for (const Case& c : cases) {
         std::string error;
@@ -289,7 +297,8 @@ TEST(Plist, FilesAreWrittenAtomicallyAndReadBackByRootClass) {
     ASSERT_TRUE(lqWritePropertyListToFile(sampleTree(), path, NSPropertyListXMLFormat_v1_0, &error)) << error;
     EXPECT_TRUE(SameTree(sampleTree(), lqDictionaryWithContentsOfFile(path)));
     std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(dir.file("nested/deeper"))) names.push_back(e.path().filename());
+    for (const auto& e : std::filesystem::directory_iterator(dir.file("nested/deeper")))
+        names.push_back(e.path().filename());
     EXPECT_EQ(names, std::vector<std::string>{"list.plist"});
 }
 

@@ -15,8 +15,8 @@
 namespace {
 
 std::string xmlDict(const std::string& key, const std::string& value) {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>" + key +
-           "</key><string>" + value + "</string></dict></plist>\n";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>" + key + "</key><string>" +
+           value + "</string></dict></plist>\n";
 }
 
 // A binary list whose only object is a UTF-16 string of the given code units.
@@ -30,9 +30,9 @@ std::vector<uint8_t> binaryString(const std::vector<uint16_t>& units) {
     const auto table = static_cast<uint8_t>(b.size());
     b.push_back(8);  // the object's offset
     std::vector<uint8_t> trailer(32, 0);
-    trailer[6] = 1;    // offset size
-    trailer[7] = 1;    // reference size
-    trailer[15] = 1;   // one object
+    trailer[6] = 1;   // offset size
+    trailer[7] = 1;   // reference size
+    trailer[15] = 1;  // one object
     trailer[31] = table;
     b.insert(b.end(), trailer.begin(), trailer.end());
     return b;

@@ -52,7 +52,9 @@ public:
     }
 
 protected:
-    ~Freed() override { if (gLog) gLog->push_back("freed " + tag_); }
+    ~Freed() override {
+        if (gLog) gLog->push_back("freed " + tag_);
+    }
 
 private:
     std::string tag_;
@@ -115,11 +117,13 @@ TEST_F(RunLoopTest, RepeatingTimerFiresOncePerDueTimeAndSkipsMissedPeriods) {
     Recorder* target = Recorder::make();
     NSTimer* t = NSTimer::scheduledTimerWithTimeInterval(1.0, target, kTimerSel, nullptr, true);
     const NSTimeInterval start = VirtualClock::kStartHostTime;
-    struct Step { NSTimeInterval advance; int calls; NSTimeInterval nextFire; };
+    struct Step {
+        NSTimeInterval advance;
+        int calls;
+        NSTimeInterval nextFire;
+    };
     const Step steps[] = {
-        {0.5, 0, start + 1},
-        {0.5, 1, start + 2},
-        {0.0, 1, start + 2},  // the same time again: no second firing
+        {0.5, 0, start + 1}, {0.5, 1, start + 2}, {0.0, 1, start + 2},  // the same time again: no second firing
         {3.5, 2, start + 5},  // came 3.5 periods late: one firing, back on the grid
         {0.5, 3, start + 6},
     };
@@ -228,7 +232,7 @@ TEST_F(RunLoopTest, DisplayLinkFiresEveryNthRefreshAndFollowsIntervalChanges) {
     refresh(2);  // 10, 11: skipped
     link->setPaused(false);
     link->setFrameInterval(15);  // as a paused director asks
-    refresh(15);  // 12..26: 11 refreshes since 9 is not yet 15 until refresh 24
+    refresh(15);                 // 12..26: 11 refreshes since 9 is not yet 15 until refresh 24
     got.clear();
     for (uint64_t r : target->linkRefreshes) got.push_back(r - base);
     EXPECT_EQ(got, (std::vector<uint64_t>{1, 2, 5, 8, 9, 24}));
@@ -302,7 +306,10 @@ TEST_F(RunLoopTest, MainQueueWorkFromAnotherThreadRunsOnTheMainThread) {
             ++ran;
         });
         // Waits until the main thread has run it, so the write is visible after.
-        lqDispatchSyncMain([&] { syncValue = 42; ++ran; });
+        lqDispatchSyncMain([&] {
+            syncValue = 42;
+            ++ran;
+        });
         syncReturned = true;
     });
     // Each run waits (in real time) for work to arrive, so this does not spin.

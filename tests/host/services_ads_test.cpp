@@ -86,8 +86,7 @@ protected:
     }
 
     void settle() {
-        for (int i = 0; i < 10 && NSRunLoop::mainRunLoop()->runMode(NSDefaultRunLoopMode, lqHostTime()); ++i) {
-        }
+        for (int i = 0; i < 10 && NSRunLoop::mainRunLoop()->runMode(NSDefaultRunLoopMode, lqHostTime()); ++i) {}
     }
     void tapButton(lqServiceOverlayView* view, int button) {
         CGRect r = view->convertRectToView(view->buttonFrame(button), nullptr);
@@ -179,8 +178,8 @@ TEST_F(Ads, FullScreenFailuresReachTheDelegateAndShowNothing) {
     session->showFullScreenAd();
     settle();
     // The first session to start reports the install, which fails as well.
-    EXPECT_EQ(events, std::vector<std::string>(
-                          {"install failed", "failed " + std::to_string(LQAdErrorNetworkUnreachable)}));
+    EXPECT_EQ(events,
+              std::vector<std::string>({"install failed", "failed " + std::to_string(LQAdErrorNetworkUnreachable)}));
     EXPECT_FALSE(session->isShowing());
     EXPECT_FALSE(session->isLoading());
 }
@@ -250,8 +249,8 @@ TEST_F(Ads, ADroppedClientCallsNobody) {
 }
 
 TEST_F(Ads, TheBannerLoadsLaterAndATapOpensItsPage) {
-    Ref<LQBannerView> banner = Ref<LQBannerView>::adopt(LQBannerView::alloc_initWithFrame(
-        CGRectMake(0, 0, LQBannerView::kWidth, LQBannerView::kHeight)));
+    Ref<LQBannerView> banner = Ref<LQBannerView>::adopt(
+        LQBannerView::alloc_initWithFrame(CGRectMake(0, 0, LQBannerView::kWidth, LQBannerView::kHeight)));
     banner->setPublisherId(kBannerPublisherId);
     banner->setRootViewController(root);
     banner->setDelegate(&recorder);
@@ -287,8 +286,8 @@ TEST_F(Ads, TheBannerLoadsLaterAndATapOpensItsPage) {
 }
 
 TEST_F(Ads, ABannerWithoutAValidPublisherOrNetworkGetsNothing) {
-    Ref<LQBannerView> banner = Ref<LQBannerView>::adopt(LQBannerView::alloc_initWithFrame(
-        CGRectMake(0, 0, LQBannerView::kWidth, LQBannerView::kHeight)));
+    Ref<LQBannerView> banner = Ref<LQBannerView>::adopt(
+        LQBannerView::alloc_initWithFrame(CGRectMake(0, 0, LQBannerView::kWidth, LQBannerView::kHeight)));
     banner->setDelegate(&recorder);
     banner->setPublisherId("c9e4b2d7a0f6e8");  // one digit short
     banner->loadRequest();

@@ -97,8 +97,7 @@ protected:
 
     // Runs what the main queue and the due timers hold, as a refresh would.
     void settle() {
-        for (int i = 0; i < 10 && NSRunLoop::mainRunLoop()->runMode(NSDefaultRunLoopMode, lqHostTime()); ++i) {
-        }
+        for (int i = 0; i < 10 && NSRunLoop::mainRunLoop()->runMode(NSDefaultRunLoopMode, lqHostTime()); ++i) {}
     }
     void wait(NSTimeInterval seconds) {
         clock.advance(seconds);
@@ -136,7 +135,7 @@ TEST_F(Tournament, TheDashboardOffersSupportedTournamentsAndPlayStartsOneAfterIt
     EXPECT_EQ(notices->position, kLQNoticePositionTop);
 
     client->openDashboard();
-    client->openDashboard();  // open already: nothing more
+    client->openDashboard();                                      // open already: nothing more
     Ref<LQTournamentDashboardView> dash = client->lqDashboard();  // kept to look at after it has gone
     ASSERT_NE(dash, nullptr);
     EXPECT_EQ(delegate.events, std::vector<std::string>({"will appear"}));
@@ -188,8 +187,8 @@ TEST_F(Tournament, ABadGameKeyLeavesTheServiceOffWithoutLoggingTheKey) {
     LogCapture log;
     std::string upper = kTournamentGameKey;
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    for (const std::string& key : {std::string(), upper, std::string(kTournamentGameKey) + "0",
-                                   std::string(kTournamentGameKey).substr(1)}) {
+    for (const std::string& key :
+         {std::string(), upper, std::string(kTournamentGameKey) + "0", std::string(kTournamentGameKey).substr(1)}) {
         EXPECT_FALSE(client->initializeWithGameKey(key, LQTournamentSettings(), &delegate, notices)) << key;
         for (const std::string& line : log.all()) {
             if (!key.empty()) {
@@ -231,7 +230,7 @@ TEST_F(Tournament, AControlledTournamentEndsWithItsScoreAndOthersIgnoreScores) {
     startTournament();
     client->reportControlledTournamentOver(42);
     client->reportControlledTournamentOver(43);  // over already
-    client->reportForfeit();                      // so is this
+    client->reportForfeit();                     // so is this
     std::vector<lqTournamentRecord> records = lqTournamentRecords();
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].kind, "score");
@@ -280,8 +279,8 @@ TEST_F(Tournament, PushesFillThePlayersNameAndNeedARunningTournament) {
     // A name holding the placeholder or format signs is taken as text.
     lqTournamentSetPlayerName("%PLAYER_NAME% 100%s");
     client->pushMessageToOtherPlayers("%PLAYER_NAME% and %PLAYER_NAME%");
-    EXPECT_EQ(notices->shown, std::vector<std::string>({"Ann complete Rolling!",
-                                                        "%PLAYER_NAME% 100%s and %PLAYER_NAME% 100%s"}));
+    EXPECT_EQ(notices->shown,
+              std::vector<std::string>({"Ann complete Rolling!", "%PLAYER_NAME% 100%s and %PLAYER_NAME% 100%s"}));
     std::vector<lqTournamentRecord> records = lqTournamentRecords();
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[0].kind, "push");
@@ -369,8 +368,7 @@ TEST_F(Tournament, IdentifiersAreNeitherLoggedNorShown) {
     }
     // The latest result leads the dashboard's list.
     ASSERT_FALSE(client->lqDashboard()->results().empty());
-    EXPECT_EQ(client->lqDashboard()->results()[0],
-              (std::pair<std::string, std::string>{"Tournament over", "12 s"}));
+    EXPECT_EQ(client->lqDashboard()->results()[0], (std::pair<std::string, std::string>{"Tournament over", "12 s"}));
 }
 
 TEST_F(Tournament, TheRecordFileKeepsResultsAcrossRunsAndADamagedOneIsSetAside) {
@@ -391,9 +389,7 @@ TEST_F(Tournament, TheRecordFileKeepsResultsAcrossRunsAndADamagedOneIsSetAside) 
     EXPECT_EQ(records[1].value, 99);
     EXPECT_DOUBLE_EQ(records[1].date, static_cast<double>(VirtualClock::kEpoch));
 
-    {
-        std::ofstream(path, std::ios::trunc) << "<plist><dict><key>records";
-    }
+    { std::ofstream(path, std::ios::trunc) << "<plist><dict><key>records"; }
     LogCapture log;
     lqTournamentUseStoreFile(path);
     EXPECT_TRUE(lqTournamentRecords().empty());

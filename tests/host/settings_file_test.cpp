@@ -94,13 +94,17 @@ protected:
                  NSUserDefaults::standardUserDefaults()->synchronize();
              },
              [] { NSUserDefaults::resetStandardUserDefaults(); },
-             [] { return static_cast<int64_t>(NSUserDefaults::standardUserDefaults()->integerForKey("High Roll Score")); }},
+             [] {
+                 return static_cast<int64_t>(NSUserDefaults::standardUserDefaults()->integerForKey("High Roll Score"));
+             }},
             {"game network", "gamekit.plist",
              [](const std::string& dir) {
                  lqGameKitUseStoreFile(dir + "/gamekit.plist");
                  lqGameKitScores("board");
              },
-             [](int64_t v) { lqGameKitRecordScore("board", {"G:1", "Ann", v, 0}); },
+             [](int64_t v) {
+                 lqGameKitRecordScore("board", {"G:1", "Ann", v, 0});
+             },
              [] { lqGameKitWaitUntilIdle(); },
              [] {
                  std::vector<lqGameKitScoreRecord> scores = lqGameKitScores("board");
@@ -224,16 +228,13 @@ TEST_F(SettingsFile, EachStoreRemovesItsOwnStaleTemporaryFilesOnLoad) {
         TempDir dir;
         std::string name = store.fileName;
         const std::vector<std::string> stale = {name + ".tmp-AbC123", name + ".tmp-XyZ789"};
-        for (const std::string& s : stale) writeFile(dir.file(s), "<?xml version=\"1.0\"?>\n<plist version=\"1.0\">\n<di");
+        for (const std::string& s : stale)
+            writeFile(dir.file(s), "<?xml version=\"1.0\"?>\n<plist version=\"1.0\">\n<di");
         const std::vector<std::string> kept = {
-            name + ".tmp-12345",      // not mkstemp's six characters
-            name + ".tmp-1234567",
-            name + ".tmp-ab.def",
-            name + ".tmp-ab-def",
-            name + ".tmpXAbC123",
+            name + ".tmp-12345",  // not mkstemp's six characters
+            name + ".tmp-1234567",      name + ".tmp-ab.def", name + ".tmp-ab-def", name + ".tmpXAbC123",
             "x" + name + ".tmp-AbC123",  // another file's
-            name + ".corrupt",
-            "notes.txt",
+            name + ".corrupt",          "notes.txt",
         };
         for (const std::string& k : kept) writeFile(dir.file(k), "keep");
         fs::create_directory(dir.file(name + ".tmp-DIR123"));

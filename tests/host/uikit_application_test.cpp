@@ -43,8 +43,7 @@ protected:
         app_ = UIApplication::sharedApplication();
         recorder_ = Ref<Recorder>::adopt(new Recorder());
         app_->setDelegate(recorder_.get());
-        NSNotificationCenter::defaultCenter()->addObserver(recorder_, SEL("noticed", &Recorder::noticed), "",
-                                                           app_);
+        NSNotificationCenter::defaultCenter()->addObserver(recorder_, SEL("noticed", &Recorder::noticed), "", app_);
     }
     void TearDown() override {
         NSNotificationCenter::defaultCenter()->removeObserver(recorder_);
@@ -78,38 +77,36 @@ TEST_F(ApplicationTest, LifecycleCallsComeInThePlatformsOrderWithTheirNotificati
     app_->lqEnterForeground();
     EXPECT_EQ(app_->applicationState(), UIApplicationStateInactive);
     app_->lqBecomeActive();
-    EXPECT_EQ(take(), (std::vector<std::string>{
-                          "willResignActive", "  UIApplicationWillResignActiveNotification",
-                          "didEnterBackground", "  UIApplicationDidEnterBackgroundNotification",
-                          "willEnterForeground", "  UIApplicationWillEnterForegroundNotification",
-                          "didBecomeActive", "  UIApplicationDidBecomeActiveNotification"}));
+    EXPECT_EQ(take(), (std::vector<std::string>{"willResignActive", "  UIApplicationWillResignActiveNotification",
+                                                "didEnterBackground", "  UIApplicationDidEnterBackgroundNotification",
+                                                "willEnterForeground", "  UIApplicationWillEnterForegroundNotification",
+                                                "didBecomeActive", "  UIApplicationDidBecomeActiveNotification"}));
 
     // Becoming active straight from the background passes through the foreground.
     app_->lqEnterBackground();
     take();
     app_->lqBecomeActive();
-    EXPECT_EQ(take(), (std::vector<std::string>{
-                          "willEnterForeground", "  UIApplicationWillEnterForegroundNotification",
-                          "didBecomeActive", "  UIApplicationDidBecomeActiveNotification"}));
+    EXPECT_EQ(take(), (std::vector<std::string>{"willEnterForeground", "  UIApplicationWillEnterForegroundNotification",
+                                                "didBecomeActive", "  UIApplicationDidBecomeActiveNotification"}));
 
     app_->lqSignificantTimeChange();
     app_->lqTerminate();
     app_->lqTerminate();
     app_->lqBecomeActive();  // nothing after termination
-    EXPECT_EQ(take(), (std::vector<std::string>{
-                          "timeChange", "  UIApplicationSignificantTimeChangeNotification",
-                          "willTerminate", "  UIApplicationWillTerminateNotification"}));
+    EXPECT_EQ(take(), (std::vector<std::string>{"timeChange", "  UIApplicationSignificantTimeChangeNotification",
+                                                "willTerminate", "  UIApplicationWillTerminateNotification"}));
 }
 
 TEST_F(ApplicationTest, MemoryWarningReachesTheDelegateAndTheRootControllers) {
     Ref<UIWindow> w = Ref<UIWindow>::adopt(UIWindow::alloc_initWithFrame({{0, 0}, {320, 480}}));
-    Ref<WarnedController> vc = Ref<WarnedController>::adopt(
-        lqAllocInit<WarnedController>([](WarnedController* c) { return c->init(); }));
+    Ref<WarnedController> vc =
+        Ref<WarnedController>::adopt(lqAllocInit<WarnedController>([](WarnedController* c) { return c->init(); }));
     w->setRootViewController(vc);
     app_->lqLaunch();
     take();
     app_->lqReceiveMemoryWarning();
-    EXPECT_EQ(take(), (std::vector<std::string>{"memoryWarning", "  UIApplicationDidReceiveMemoryWarningNotification"}));
+    EXPECT_EQ(take(),
+              (std::vector<std::string>{"memoryWarning", "  UIApplicationDidReceiveMemoryWarningNotification"}));
     EXPECT_EQ(vc->warnings, 1);
 }
 

@@ -97,11 +97,14 @@ TEST(ImageCodec, PngColourTypesDecodeToRgbaAndReportAlpha) {
         std::vector<uint8_t> expect;
     };
     Case cases[] = {
-        {encodeWithLibpng(grey, 2, 2, PNG_FORMAT_GRAY), false,
+        {encodeWithLibpng(grey, 2, 2, PNG_FORMAT_GRAY),
+         false,
          {0, 0, 0, 255, 128, 128, 128, 255, 255, 255, 255, 255, 64, 64, 64, 255}},
-        {encodeWithLibpng(greyAlpha, 2, 2, PNG_FORMAT_GA), true,
+        {encodeWithLibpng(greyAlpha, 2, 2, PNG_FORMAT_GA),
+         true,
          {10, 10, 10, 0, 200, 200, 200, 128, 30, 30, 30, 255, 90, 90, 90, 77}},
-        {encodeWithLibpng(rgb, 2, 2, PNG_FORMAT_RGB), false,
+        {encodeWithLibpng(rgb, 2, 2, PNG_FORMAT_RGB),
+         false,
          {1, 2, 3, 255, 4, 5, 6, 255, 7, 8, 9, 255, 250, 251, 252, 255}},
     };
     for (const Case& c : cases) {
@@ -150,9 +153,9 @@ TEST(ImageCodec, DamagedOrForeignDataIsRefusedWithAReason) {
     std::vector<std::vector<uint8_t>> bad = {
         {},
         {'G', 'I', 'F', '8', '9', 'a'},
-        std::vector<uint8_t>(png.begin(), png.begin() + 8),                     // signature only
-        std::vector<uint8_t>(png.begin(), png.begin() + png.size() / 2),        // cut short
-        std::vector<uint8_t>(jpeg.begin(), jpeg.begin() + 20),                  // header cut short
+        std::vector<uint8_t>(png.begin(), png.begin() + 8),               // signature only
+        std::vector<uint8_t>(png.begin(), png.begin() + png.size() / 2),  // cut short
+        std::vector<uint8_t>(jpeg.begin(), jpeg.begin() + 20),            // header cut short
     };
     // A PNG whose header claims an enormous size.
     std::vector<uint8_t> huge = png;
@@ -216,7 +219,12 @@ TEST(ImageCodec, PicturesTheirFileCannotHoldAreRefused) {
         {"flat jpeg near the bound", tinyJpeg(256, 256, 256, true), nullptr},
         {"png claiming 16000 x 16000", pngClaiming(16000, 16000), "more pixels than its file can hold"},
         // Arithmetic coding has no such bound (a progressive one asked for 512 MB from 25 bytes).
-        {"arithmetic-coded jpeg", [] { auto j = tinyJpeg(64, 64, 16, true); j[72] = 0xC9; return j; }(),
+        {"arithmetic-coded jpeg",
+         [] {
+             auto j = tinyJpeg(64, 64, 16, true);
+             j[72] = 0xC9;
+             return j;
+         }(),
          "arithmetic-coded JPEG is not supported"},
     };
     for (const Case& c : cases) {

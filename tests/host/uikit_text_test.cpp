@@ -90,7 +90,12 @@ TEST_F(UIKitTextTest, OneLineMeasuresItsAdvancesRoundedUp) {
 }
 
 TEST_F(UIKitTextTest, TextMeasuredForABoxStaysOnOneLineInIt) {
-    const char* texts[] = {"0:07.3", "Roll it tight", "W W W W", "iiiiiiiiii jjj", "Smoke!  ", "The quick brown fox",
+    const char* texts[] = {"0:07.3",
+                           "Roll it tight",
+                           "W W W W",
+                           "iiiiiiiiii jjj",
+                           "Smoke!  ",
+                           "The quick brown fox",
                            "\xc3\xa9t\xc3\xa9 na\xc3\xafve"};
     for (const char* name : {"Arial", "Arial-BoldMT", "Courier New", "Helvetica"}) {
         for (float size : {9.0f, 12.5f, 17.0f, 24.0f, 31.3f}) {
@@ -124,8 +129,9 @@ TEST_F(UIKitTextTest, WrapsAtSpacesThenBetweenCharacters) {
                                      UILineBreakModeCharacterWrap);
     EXPECT_EQ(cw.height, 2 * line);
     // Only as many lines as the height holds.
-    EXPECT_EQ(lqStringSizeWithFont("roll roll roll", f, CGSizeMake(word + 2, 2 * line + 3), UILineBreakModeWordWrap).height,
-              2 * line);
+    EXPECT_EQ(
+        lqStringSizeWithFont("roll roll roll", f, CGSizeMake(word + 2, 2 * line + 3), UILineBreakModeWordWrap).height,
+        2 * line);
 }
 
 TEST_F(UIKitTextTest, TruncationKeepsTheLastLineInsideTheBox) {
@@ -173,8 +179,9 @@ TEST_F(UIKitTextTest, DrawsInsideTheRectangleWithItsAlignment) {
     EXPECT_TRUE(canvas.inkInRows(f->lineHeight(), 2 * f->lineHeight() - 1));
     // Drawing without a context only measures.
     UIGraphicsPopContext();
-    EXPECT_EQ(lqStringDrawInRect("I", CGRectMake(0, 0, 100, 60), f, UILineBreakModeWordWrap, UITextAlignmentLeft).height,
-              static_cast<float>(f->lineHeight()));
+    EXPECT_EQ(
+        lqStringDrawInRect("I", CGRectMake(0, 0, 100, 60), f, UILineBreakModeWordWrap, UITextAlignmentLeft).height,
+        static_cast<float>(f->lineHeight()));
     UIGraphicsPushContext(&canvas.context);
 }
 

@@ -72,7 +72,8 @@ public:
     bool doubleFrame = false;  // as the game's controller does on a high-resolution screen
     bool shouldAutorotateToInterfaceOrientation(int o) override { return UIInterfaceOrientationIsLandscape(o); }
     void willRotateToInterfaceOrientation(int o, double) override {
-        note("willRotate " + std::to_string(o) + " window " + fmt(view()->window() ? view()->window()->bounds() : CGRectZero));
+        note("willRotate " + std::to_string(o) + " window " +
+             fmt(view()->window() ? view()->window()->bounds() : CGRectZero));
         if (doubleFrame) view()->setFrame({{0, 0}, {960, 640}});
     }
     void didRotateFromInterfaceOrientation(int from) override {
@@ -157,7 +158,10 @@ TEST_F(WindowTest, TheLandscapeRectangleReplacesTheFrameTheControllerSetsWhileTu
 }
 
 TEST_F(WindowTest, WindowsTurnFromTheSizeTheyWereMadeWith) {
-    struct Case { const char* profile; CGRect landscape; };
+    struct Case {
+        const char* profile;
+        CGRect landscape;
+    };
     const Case cases[] = {
         {"tablet", {{0, 0}, {1024, 768}}},
         {"phone-wide", {{0, 0}, {568, 320}}},
@@ -216,7 +220,9 @@ TEST_F(WindowTest, TouchesFollowTheViewTheyBeganOnWithLandscapeLocations) {
 TEST_F(WindowTest, SecondEventOfAFingerInOneDeliveryIsASeparateEvent) {
     showLandscape();
     log_.clear();
-    send({{1, UITouchPhaseBegan, {1, 1}}, {1, UITouchPhaseMoved, {2, 2}}, {2, UITouchPhaseBegan, {5, 5}},
+    send({{1, UITouchPhaseBegan, {1, 1}},
+          {1, UITouchPhaseMoved, {2, 2}},
+          {2, UITouchPhaseBegan, {5, 5}},
           {1, UITouchPhaseEnded, {3, 3}}});
     EXPECT_EQ(log_, (std::vector<std::string>{
                         "root began (1,1)<-(1,1) all=1",
@@ -267,9 +273,9 @@ TEST_F(WindowTest, TapCountGrowsForQuickTapsAtOnePlace) {
     EXPECT_EQ(tap({50, 50}, 10.0, {50, 50}), 1u);
     EXPECT_EQ(tap({55, 52}, 10.2, {55, 52}), 2u);
     EXPECT_EQ(tap({50, 50}, 10.4, {50, 50}), 3u);
-    EXPECT_EQ(tap({50, 50}, 11.0, {50, 50}), 1u);   // too late
-    EXPECT_EQ(tap({200, 50}, 11.1, {200, 50}), 1u); // too far
-    EXPECT_EQ(tap({200, 50}, 11.2, {300, 50}), 2u); // ends far away: not a tap
+    EXPECT_EQ(tap({50, 50}, 11.0, {50, 50}), 1u);    // too late
+    EXPECT_EQ(tap({200, 50}, 11.1, {200, 50}), 1u);  // too far
+    EXPECT_EQ(tap({200, 50}, 11.2, {300, 50}), 2u);  // ends far away: not a tap
     EXPECT_EQ(tap({300, 50}, 11.3, {300, 50}), 1u);
 }
 
@@ -299,8 +305,9 @@ protected:
 
 TEST_F(WindowTest, AutoreleasedObjectsGoAfterEachEvent) {
     showLandscape();
-    Ref<AutoreleasingView> v = Ref<AutoreleasingView>::adopt(
-        lqAllocInit<AutoreleasingView>([](AutoreleasingView* o) { return o->initWithFrame({{0, 0}, {100, 100}}); }));
+    Ref<AutoreleasingView> v = Ref<AutoreleasingView>::adopt(lqAllocInit<AutoreleasingView>([](AutoreleasingView* o) {
+        return o->initWithFrame({{0, 0}, {100, 100}});
+    }));
     root_->addSubview(v);
     send({{1, UITouchPhaseBegan, {5, 5}}, {1, UITouchPhaseEnded, {5, 5}}});
     EXPECT_EQ(v->calls, 2);

@@ -145,7 +145,8 @@ TEST_F(UserDefaults, AFailedWriteKeepsTheChangesPendingForTheNextTry) {
 
     std::remove(blocked.c_str());
     EXPECT_TRUE(d->synchronize());
-    Ref<NSUserDefaults> back = Ref<NSUserDefaults>::adopt(NSUserDefaults::alloc_initWithFile(blocked + "/defaults.plist"));
+    Ref<NSUserDefaults> back =
+        Ref<NSUserDefaults>::adopt(NSUserDefaults::alloc_initWithFile(blocked + "/defaults.plist"));
     EXPECT_EQ(back->integerForKey("High Roll Score"), 5);
 }
 
@@ -200,12 +201,10 @@ TEST_F(UserDefaults, OpeningRemovesTemporaryFilesLeftByKilledWrites) {
     for (const char* stale : {"defaults.plist.tmp-AbC123", "defaults.plist.tmp-zzzzzz"})
         writeFile(dir.file(stale), "<?xml version=\"1.0\"?>\n<plist version=\"1.0\">\n<di");
     const std::vector<std::string> kept = {
-        "defaults.plist.tmp-12345",    // not mkstemp's six characters
-        "defaults.plist.tmp-1234567",
-        "defaults.plist.tmp-ab.def",
-        "gamekit.plist.tmp-AbC123",    // another file's
-        "defaults.plist.corrupt",
-        "notes.txt",
+        "defaults.plist.tmp-12345",  // not mkstemp's six characters
+        "defaults.plist.tmp-1234567", "defaults.plist.tmp-ab.def",
+        "gamekit.plist.tmp-AbC123",  // another file's
+        "defaults.plist.corrupt",     "notes.txt",
     };
     for (const std::string& name : kept) writeFile(dir.file(name), "keep");
     std::filesystem::create_directory(dir.file("defaults.plist.tmp-DIR123"));
@@ -266,7 +265,8 @@ TEST(ConfigDirectory, FollowsTheOverrideThenXdgConfigHomeThenHome) {
     EXPECT_EQ(lqConfigDirectory(), "/home/someone/.config/lanternquest");
 
     if (oldXdg) ::setenv("XDG_CONFIG_HOME", savedXdg.c_str(), 1);
-    if (oldHome) ::setenv("HOME", savedHome.c_str(), 1); else ::unsetenv("HOME");
+    if (oldHome) ::setenv("HOME", savedHome.c_str(), 1);
+    else ::unsetenv("HOME");
 }
 
 }  // namespace

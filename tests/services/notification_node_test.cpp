@@ -5,17 +5,17 @@
 #include <string>
 #include <vector>
 
-#include "engine/director_fixture.h"
 #include "engine/core/CCLayer.h"
 #include "engine/core/CCScene.h"
+#include "engine/director_fixture.h"
 #include "engine/sprites/CCSprite.h"
 #include "engine/textures/CCTexture2D.h"
 #include "host/foundation/NSDictionary.h"
 #include "host/foundation/NSString.h"
 #include "host/services/LQServiceSettings.h"
 #include "host/services/LQTournamentClient.h"
-#include "services/LQTournamentNotificationNode.h"
 #include "host/uikit/lqImageBuffer.h"
+#include "services/LQTournamentNotificationNode.h"
 
 namespace {
 

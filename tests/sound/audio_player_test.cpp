@@ -24,7 +24,8 @@ class PlayerTest : public SoundTest {
 protected:
     Ref<AVAudioPlayer> open(const std::string& path, int* error = nullptr) {
         int e = 0;
-        AVAudioPlayer* p = lqAllocInit<AVAudioPlayer>([&](AVAudioPlayer* x) { return x->initWithContentsOfURL(path, &e); });
+        AVAudioPlayer* p =
+            lqAllocInit<AVAudioPlayer>([&](AVAudioPlayer* x) { return x->initWithContentsOfURL(path, &e); });
         if (error) *error = e;
         return Ref<AVAudioPlayer>::adopt(p);
     }
@@ -64,8 +65,8 @@ TEST_F(PlayerTest, PlaysTheFileOnItsOwnDeviceLeavingTheEngineContextAlone) {
     EXPECT_EQ(alcGetCurrentContext(), nullptr);  // players never make theirs current for others
     Render r = renderPlayers(kOut / 2);
     EXPECT_GT(r.rms(0), 0.1);
-    EXPECT_NEAR(r.rms(0), r.rms(1), 1e-4);          // centred
-    EXPECT_NEAR(r.upCrossings(0), 220, 2);          // 441 Hz for half a second, no gaps
+    EXPECT_NEAR(r.rms(0), r.rms(1), 1e-4);  // centred
+    EXPECT_NEAR(r.upCrossings(0), 220, 2);  // 441 Hz for half a second, no gaps
     EXPECT_NEAR(p->currentTime(), 0.5, 0.01);
 }
 
@@ -135,7 +136,7 @@ TEST_F(PlayerTest, ANewLoopCountHoldsFromThePassBeingHeard) {
         int before;      // the count at play
         double at;       // passes heard when the count changes; negative: between prepareToPlay and play
         int after;
-        int passes;      // heard in all; 0: still looping
+        int passes;  // heard in all; 0: still looping
     } cases[] = {
         {"raised between prepareToPlay and play", 0.2, 0, -1, 2, 3},
         {"raised with the end already queued", 0.2, 0, 0.5, 1, 2},
@@ -247,8 +248,8 @@ TEST(PlayerWithoutDevice, OpensFilesButDoesNotPlay) {
     WavLayout s;
     writeWav(dir.file("t.wav"), s);
     int error = -1;
-    Ref<AVAudioPlayer> p = Ref<AVAudioPlayer>::adopt(
-        lqAllocInit<AVAudioPlayer>([&](AVAudioPlayer* x) { return x->initWithContentsOfURL(dir.file("t.wav"), &error); }));
+    Ref<AVAudioPlayer> p = Ref<AVAudioPlayer>::adopt(lqAllocInit<AVAudioPlayer>(
+        [&](AVAudioPlayer* x) { return x->initWithContentsOfURL(dir.file("t.wav"), &error); }));
     ASSERT_TRUE(p);
     EXPECT_EQ(error, 0);
     EXPECT_EQ(AVAudioPlayer::lqOutputDevice(), nullptr);

@@ -20,7 +20,8 @@ struct Decoded {
     ~Decoded() { std::free(data); }
 };
 
-Decoded decode(const std::string& path, void* (*reader)(const std::string&, ALsizei*, ALenum*, ALsizei*) = CDGetOpenALAudioData) {
+Decoded decode(const std::string& path,
+               void* (*reader)(const std::string&, ALsizei*, ALenum*, ALsizei*) = CDGetOpenALAudioData) {
     Decoded d;
     d.data = reader(path, &d.size, &d.format, &d.rate);
     return d;
@@ -202,8 +203,8 @@ TEST(Converter, AFractionalRateIsCutNotRounded) {
     struct Case {
         double stated;
         int rate;
-    } cases[] = {{22050.75, 22050}, {44099.9, 44099}, {11025.5, 11025}, {8000.25, 8000}, {48000, 48000},
-                 {1.5, 1}, {0.75, 1}};  // never cut to no rate at all
+    } cases[] = {{22050.75, 22050}, {44099.9, 44099}, {11025.5, 11025}, {8000.25, 8000},
+                 {48000, 48000},    {1.5, 1},         {0.75, 1}};  // never cut to no rate at all
     lqtest::Bytes body;
     for (int i = 0; i < 300; ++i) lqtest::putBE16(body, static_cast<uint16_t>(i * 100));
     for (const Case& c : cases) {
@@ -286,7 +287,7 @@ TEST(ResourcePaths, NamesResolveInsideTheResourceDirectory) {
         {"succes.mp3", dir.file("succes.mp3")},
         {"sfx/ui/click.wav", dir.file("sfx/ui/click.wav")},
         {"sfx//ui/click.wav", dir.file("sfx/ui/click.wav")},
-        {"click.wav", "click.wav"},            // not at the top: unchanged
+        {"click.wav", "click.wav"},  // not at the top: unchanged
         {"sfx/missing.wav", "sfx/missing.wav"},
         {"/abs/path/x.wav", "/abs/path/x.wav"},
         {"", ""},

@@ -97,7 +97,8 @@ TEST_F(EngineTest, TheBufferTableGrowsInStepsOfSixteenToHoldTheId) {
         for (int id : c.loads) ASSERT_TRUE(load(id, 100));
         EXPECT_EQ(engine->bufferTotal(), c.total);
         EXPECT_TRUE(engine->validateBufferId(c.loads.back()));
-        EXPECT_EQ(engine->bufferState(c.total - 1), c.loads.back() == c.total - 1 ? CDBufferStateLoaded : CDBufferStateEmpty);
+        EXPECT_EQ(engine->bufferState(c.total - 1),
+                  c.loads.back() == c.total - 1 ? CDBufferStateLoaded : CDBufferStateEmpty);
         EXPECT_NE(play(c.loads.back()), CDSoundMuted);
     }
 }
@@ -177,7 +178,8 @@ TEST_F(EngineTest, DurationFollowsFormatSizeAndRate) {
     struct Case {
         ALenum format;
         float seconds;
-    } cases[] = {{AL_FORMAT_MONO8, 1.0f}, {AL_FORMAT_MONO16, 0.5f}, {AL_FORMAT_STEREO8, 0.5f}, {AL_FORMAT_STEREO16, 0.25f}};
+    } cases[] = {
+        {AL_FORMAT_MONO8, 1.0f}, {AL_FORMAT_MONO16, 0.5f}, {AL_FORMAT_STEREO8, 0.5f}, {AL_FORMAT_STEREO16, 0.25f}};
     for (const Case& c : cases) {
         ASSERT_TRUE(engine->loadBufferFromData(1, bytes.data(), c.format, 44100, 44100));
         EXPECT_FLOAT_EQ(engine->bufferDurationInSeconds(1), c.seconds) << std::hex << c.format;
@@ -492,7 +494,8 @@ TEST_F(EngineTest, LoadsOnAnotherThreadGrowTheTableWhilePlaysRead) {
 TEST(EngineWithoutDevice, RunsDisabledAndRefusesEverything) {
     NSAutoreleasePool pool;
     lqAudioSetOutput(lqAudioOutputKind::None);
-    Ref<CDSoundEngine> engine = Ref<CDSoundEngine>::adopt(lqAllocInit<CDSoundEngine>([](CDSoundEngine* e) { return e->init(); }));
+    Ref<CDSoundEngine> engine =
+        Ref<CDSoundEngine>::adopt(lqAllocInit<CDSoundEngine>([](CDSoundEngine* e) { return e->init(); }));
     EXPECT_FALSE(engine->functioning());
     EXPECT_FALSE(engine->enabled());
     EXPECT_EQ(engine->sourceTotal(), 0);

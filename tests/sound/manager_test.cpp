@@ -82,18 +82,15 @@ TEST_F(ManagerTest, EachModeSetsItsCategory) {
         const char* category;
         bool music;
     } cases[] = {
-        {0, false, AVAudioSessionCategoryAmbient, false},
-        {1, true, AVAudioSessionCategorySoloAmbient, true},
-        {2, false, AVAudioSessionCategorySoloAmbient, true},
-        {2, true, AVAudioSessionCategoryAmbient, false},
-        {3, true, AVAudioSessionCategoryPlayback, true},
-        {4, false, AVAudioSessionCategoryPlayAndRecord, true},
-        {7, false, AVAudioSessionCategorySoloAmbient, true},
-        {7, true, AVAudioSessionCategoryAmbient, false},
+        {0, false, AVAudioSessionCategoryAmbient, false},    {1, true, AVAudioSessionCategorySoloAmbient, true},
+        {2, false, AVAudioSessionCategorySoloAmbient, true}, {2, true, AVAudioSessionCategoryAmbient, false},
+        {3, true, AVAudioSessionCategoryPlayback, true},     {4, false, AVAudioSessionCategoryPlayAndRecord, true},
+        {7, false, AVAudioSessionCategorySoloAmbient, true}, {7, true, AVAudioSessionCategoryAmbient, false},
     };
     CDAudioManager* m = manager();
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "mode " << c.mode << (c.otherAudio ? " with" : " without") << " other audio");
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << (c.otherAudio ? " with" : " without")
+                                        << " other audio");
         session()->lqSetOtherAudioPlaying(c.otherAudio);
         m->setMode(c.mode);
         EXPECT_EQ(m->mode(), c.mode);

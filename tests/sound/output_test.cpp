@@ -15,19 +15,15 @@ TEST(AudioOutput, CodeChoosesOverTheEnvironment) {
         const char* env;
         lqAudioOutputKind kind;
         size_t lines;
-    } cases[] = {{"loopback", lqAudioOutputKind::Loopback, 0},
-                 {"none", lqAudioOutputKind::None, 0},
-                 {"system", lqAudioOutputKind::System, 0},
-                 {"", lqAudioOutputKind::System, 0},
-                 {"bogus", lqAudioOutputKind::System, 1},
-                 {"Loopback", lqAudioOutputKind::System, 1}};
+    } cases[] = {{"loopback", lqAudioOutputKind::Loopback, 0}, {"none", lqAudioOutputKind::None, 0},
+                 {"system", lqAudioOutputKind::System, 0},     {"", lqAudioOutputKind::System, 0},
+                 {"bogus", lqAudioOutputKind::System, 1},      {"Loopback", lqAudioOutputKind::System, 1}};
     for (const Case& c : cases) {
         setenv("LQ_AUDIO_OUTPUT", c.env, 1);
         LogCapture log;
         for (int i = 0; i < 3; ++i) EXPECT_EQ(lqAudioOutput(), c.kind) << c.env;
         EXPECT_EQ(log.all().size(), c.lines) << c.env;
-        EXPECT_EQ(log.count(std::string("LQ_AUDIO_OUTPUT=") + c.env + " is not one of system, loopback, none"),
-                  c.lines)
+        EXPECT_EQ(log.count(std::string("LQ_AUDIO_OUTPUT=") + c.env + " is not one of system, loopback, none"), c.lines)
             << c.env;
     }
     unsetenv("LQ_AUDIO_OUTPUT");

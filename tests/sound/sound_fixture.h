@@ -66,12 +66,22 @@ struct WavLayout {
 };
 
 inline void put16(std::vector<uint8_t>& v, uint32_t x, bool big) {
-    if (big) { v.push_back(uint8_t(x >> 8)); v.push_back(uint8_t(x)); }
-    else { v.push_back(uint8_t(x)); v.push_back(uint8_t(x >> 8)); }
+    if (big) {
+        v.push_back(uint8_t(x >> 8));
+        v.push_back(uint8_t(x));
+    } else {
+        v.push_back(uint8_t(x));
+        v.push_back(uint8_t(x >> 8));
+    }
 }
 inline void put32(std::vector<uint8_t>& v, uint32_t x, bool big) {
-    if (big) { put16(v, x >> 16, true); put16(v, x & 0xFFFF, true); }
-    else { put16(v, x & 0xFFFF, false); put16(v, x >> 16, false); }
+    if (big) {
+        put16(v, x >> 16, true);
+        put16(v, x & 0xFFFF, true);
+    } else {
+        put16(v, x & 0xFFFF, false);
+        put16(v, x >> 16, false);
+    }
 }
 inline void putTag(std::vector<uint8_t>& v, const char* t) {
     for (int i = 0; i < 4; ++i) v.push_back(uint8_t(t[i]));
@@ -86,7 +96,8 @@ inline std::vector<uint8_t> wavData(const WavLayout& s) {
             double v = tone(f, c, s.rate, s.freq, s.amp);
             if (s.bits == 8) data.push_back(uint8_t(std::lround(128 + 127 * v)));
             else if (s.bits == 16) put16(data, uint16_t(int16_t(std::lround(32767 * v))), big);
-            else for (int b = 0; b < s.bits / 8; ++b) data.push_back(uint8_t(b));
+            else
+                for (int b = 0; b < s.bits / 8; ++b) data.push_back(uint8_t(b));
         }
     return data;
 }
@@ -139,7 +150,8 @@ inline bool writeSndfile(const std::string& path, int format, int channels, int 
     if (!f) return false;
     std::vector<short> pcm(size_t(frames) * size_t(channels));
     for (int i = 0; i < frames; ++i)
-        for (int c = 0; c < channels; ++c) pcm[size_t(i * channels + c)] = short(std::lround(32767 * tone(i, c, rate, freq, amp)));
+        for (int c = 0; c < channels; ++c)
+            pcm[size_t(i * channels + c)] = short(std::lround(32767 * tone(i, c, rate, freq, amp)));
     sf_writef_short(f, pcm.data(), frames);
     sf_close(f);
     return true;
@@ -208,9 +220,7 @@ inline Render renderPlayers(int frames) {
 }
 
 // Runs the main queue's waiting work (the players' notices).
-inline void runMainQueue() {
-    NSRunLoop::mainRunLoop()->runMode(NSDefaultRunLoopMode, 0);
-}
+inline void runMainQueue() { NSRunLoop::mainRunLoop()->runMode(NSDefaultRunLoopMode, 0); }
 
 // A fresh sound system on a loopback output with its own resource directory.
 class SoundTest : public ::testing::Test {

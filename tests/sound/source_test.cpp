@@ -50,9 +50,15 @@ protected:
 class Target : public NSObject, public CDAudioInterruptProtocol {
 public:
     bool mute() const override { return mute_; }
-    void setMute(bool m) override { mute_ = m; ++calls; }
+    void setMute(bool m) override {
+        mute_ = m;
+        ++calls;
+    }
     bool enabled() const override { return enabled_; }
-    void setEnabled(bool e) override { enabled_ = e; ++calls; }
+    void setEnabled(bool e) override {
+        enabled_ = e;
+        ++calls;
+    }
     bool mute_ = false, enabled_ = false;
     int calls = 0;
 };
@@ -200,7 +206,8 @@ TEST_F(SourceTest, AsynchronousLoadReportsProgressAndCompletesOnItsOwnThread) {
     progress->init();
     Ref<ProgressEngine> loader = Ref<ProgressEngine>::adopt(progress);
     Ref<Waiter> waiter = Ref<Waiter>::adopt(new Waiter());
-    NSNotificationCenter::defaultCenter()->addObserver(waiter, lq_selector(Waiter, note), kCDN_AsynchLoadComplete, nullptr);
+    NSNotificationCenter::defaultCenter()->addObserver(waiter, lq_selector(Waiter, note), kCDN_AsynchLoadComplete,
+                                                       nullptr);
 
     NSMutableArray* requests = NSMutableArray::array();
     const char* names[] = {"a.wav", "missing.wav", "b.wav", "a.wav"};
@@ -247,15 +254,16 @@ TEST(FloatInterpolator, FollowsEachCurve) {
     };
     for (const Case& c : cases) {
         auto* f = lqCreate<CDFloatInterpolator>([&](auto* i) { return i->init(c.type, c.start, c.end); });
-        EXPECT_NEAR(f->interpolate(c.t), c.value, c.tolerance) << c.type << " " << c.start << "->" << c.end << " at " << c.t;
+        EXPECT_NEAR(f->interpolate(c.t), c.value, c.tolerance)
+            << c.type << " " << c.start << "->" << c.end << " at " << c.t;
     }
 }
 
 TEST_F(SourceTest, FadersDriveTheirPropertyAndStopTheTargetAtTheEnd) {
     source->setLooping(true);
     ASSERT_TRUE(source->play());
-    auto* fader = lqCreate<CDSoundSourceFader>(
-        [&](auto* m) { return m->init(source.get(), CDInterpolationLinear, 1.0f, 0.2f); });
+    auto* fader =
+        lqCreate<CDSoundSourceFader>([&](auto* m) { return m->init(source.get(), CDInterpolationLinear, 1.0f, 0.2f); });
     fader->setStopTargetWhenComplete(true);
     fader->modify(0.5f);
     EXPECT_FLOAT_EQ(source->gain(), 0.6f);
@@ -269,16 +277,19 @@ TEST_F(SourceTest, FadersDriveTheirPropertyAndStopTheTargetAtTheEnd) {
     EXPECT_FLOAT_EQ(source->gain(), 0.8f);
     EXPECT_EQ(fader->_allowableType(), typeid(CDSoundSource));
 
-    auto* panner = lqCreate<CDSoundSourcePanner>([&](auto* m) { return m->init(source.get(), CDInterpolationLinear, -1, 1); });
+    auto* panner =
+        lqCreate<CDSoundSourcePanner>([&](auto* m) { return m->init(source.get(), CDInterpolationLinear, -1, 1); });
     panner->modify(0.75f);
     EXPECT_FLOAT_EQ(source->pan(), 0.5f);
-    auto* bender = lqCreate<CDSoundSourcePitchBender>([&](auto* m) { return m->init(source.get(), CDInterpolationSCurve, 1, 2); });
+    auto* bender =
+        lqCreate<CDSoundSourcePitchBender>([&](auto* m) { return m->init(source.get(), CDInterpolationSCurve, 1, 2); });
     bender->modify(0.25f);
     EXPECT_FLOAT_EQ(source->pitch(), 1.15625f);
     EXPECT_FLOAT_EQ(bender->_getTargetProperty(), 1.15625f);
 
     engine->playSound(0, 0, 1, 0, 1, true);
-    auto* master = lqCreate<CDSoundEngineFader>([&](auto* m) { return m->init(engine.get(), CDInterpolationLinear, 1, 0); });
+    auto* master =
+        lqCreate<CDSoundEngineFader>([&](auto* m) { return m->init(engine.get(), CDInterpolationLinear, 1, 0); });
     master->setStopTargetWhenComplete(true);
     master->modify(0.5f);
     EXPECT_FLOAT_EQ(engine->masterGain(), 0.5f);
@@ -291,7 +302,8 @@ TEST_F(SourceTest, FadersDriveTheirPropertyAndStopTheTargetAtTheEnd) {
     }
 
     // A fader given the wrong kind of target leaves it alone.
-    auto* wrong = lqCreate<CDLongAudioSourceFader>([&](auto* m) { return m->init(source.get(), CDInterpolationLinear, 0, 1); });
+    auto* wrong =
+        lqCreate<CDLongAudioSourceFader>([&](auto* m) { return m->init(source.get(), CDInterpolationLinear, 0, 1); });
     wrong->setStopTargetWhenComplete(true);
     wrong->modify(2.0f);
     EXPECT_FLOAT_EQ(wrong->_getTargetProperty(), 0.0f);

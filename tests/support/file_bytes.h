@@ -44,15 +44,27 @@ inline Bytes deflateBytes(const Bytes& in, int windowBits) {
 inline Bytes zlibBytes(const Bytes& in) { return deflateBytes(in, 15); }
 inline Bytes gzipBytes(const Bytes& in) { return deflateBytes(in, 31); }
 
-inline void putBE16(Bytes& b, uint16_t v) { b.push_back(v >> 8); b.push_back(v & 0xFF); }
-inline void putBE32(Bytes& b, uint32_t v) { putBE16(b, v >> 16); putBE16(b, v & 0xFFFF); }
+inline void putBE16(Bytes& b, uint16_t v) {
+    b.push_back(v >> 8);
+    b.push_back(v & 0xFF);
+}
+inline void putBE32(Bytes& b, uint32_t v) {
+    putBE16(b, v >> 16);
+    putBE16(b, v & 0xFFFF);
+}
 inline void putBE64(Bytes& b, uint64_t v) {
     putBE32(b, static_cast<uint32_t>(v >> 32));
     putBE32(b, static_cast<uint32_t>(v));
 }
 inline void putTag(Bytes& b, const char* tag) { b.insert(b.end(), tag, tag + 4); }
-inline void putLE16(Bytes& b, uint16_t v) { b.push_back(v & 0xFF); b.push_back(v >> 8); }
-inline void putLE32(Bytes& b, uint32_t v) { putLE16(b, v & 0xFFFF); putLE16(b, v >> 16); }
+inline void putLE16(Bytes& b, uint16_t v) {
+    b.push_back(v & 0xFF);
+    b.push_back(v >> 8);
+}
+inline void putLE32(Bytes& b, uint32_t v) {
+    putLE16(b, v & 0xFFFF);
+    putLE16(b, v >> 16);
+}
 
 inline Bytes cczBytes(const Bytes& content, uint16_t version = 2, uint16_t type = 0, int64_t statedLength = -1) {
     Bytes b = {'C', 'C', 'Z', '!'};
@@ -99,7 +111,7 @@ struct PVRFields {
     uint32_t mipmapCount = 0;
     uint32_t pixelType = 18;
     uint32_t alphaMask = 0xFF;
-    uint32_t tag = 0x21525650;  // "PVR!"
+    uint32_t tag = 0x21525650;      // "PVR!"
     int64_t statedDataLength = -1;  // -1: the body's length
 };
 
@@ -112,7 +124,9 @@ inline Bytes pvrBytes(const PVRFields& s, const Bytes& body) {
     putLE32(b, s.pixelType);
     putLE32(b, s.statedDataLength < 0 ? static_cast<uint32_t>(body.size()) : static_cast<uint32_t>(s.statedDataLength));
     putLE32(b, 32);
-    putLE32(b, 0); putLE32(b, 0); putLE32(b, 0);
+    putLE32(b, 0);
+    putLE32(b, 0);
+    putLE32(b, 0);
     putLE32(b, s.alphaMask);
     putLE32(b, s.tag);
     putLE32(b, 1);

@@ -27,9 +27,8 @@ public:
     // Lines that contain the text.
     size_t count(const std::string& text) const {
         std::lock_guard<std::mutex> lock(mutex());
-        return static_cast<size_t>(std::count_if(lines().begin(), lines().end(), [&](const std::string& l) {
-            return l.find(text) != std::string::npos;
-        }));
+        return static_cast<size_t>(std::count_if(
+            lines().begin(), lines().end(), [&](const std::string& l) { return l.find(text) != std::string::npos; }));
     }
     // Lines that contain the text and were logged on the main thread.
     size_t countOnMainThread(const std::string& text) const {
@@ -46,9 +45,18 @@ public:
     }
 
 private:
-    static std::mutex& mutex() { static std::mutex m; return m; }
-    static std::vector<std::string>& lines() { static std::vector<std::string> l; return l; }
-    static std::vector<bool>& main() { static std::vector<bool> m; return m; }
+    static std::mutex& mutex() {
+        static std::mutex m;
+        return m;
+    }
+    static std::vector<std::string>& lines() {
+        static std::vector<std::string> l;
+        return l;
+    }
+    static std::vector<bool>& main() {
+        static std::vector<bool> m;
+        return m;
+    }
     static void sink(const std::string& line) {
         bool onMain = NSThread::isMainThread();
         std::lock_guard<std::mutex> lock(mutex());

@@ -30,7 +30,8 @@ public:
     std::vector<std::string> entries() const {
         std::vector<std::string> names;
         std::error_code ec;
-        for (const auto& e : std::filesystem::directory_iterator(path_, ec)) names.push_back(e.path().filename().string());
+        for (const auto& e : std::filesystem::directory_iterator(path_, ec))
+            names.push_back(e.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
     }

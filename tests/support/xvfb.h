@@ -28,7 +28,8 @@ inline bool exists(const std::string& p) {
 class Xvfb {
 public:
     bool start(std::string* why) {
-        std::string log = (std::filesystem::temp_directory_path() / ("lq-xvfb-" + std::to_string(::getpid()) + ".log")).string();
+        std::string log =
+            (std::filesystem::temp_directory_path() / ("lq-xvfb-" + std::to_string(::getpid()) + ".log")).string();
         for (int n = 90 + (::getpid() % 200); n < 600; ++n) {
             if (exists("/tmp/.X" + std::to_string(n) + "-lock") || exists("/tmp/.X11-unix/X" + std::to_string(n)))
                 continue;

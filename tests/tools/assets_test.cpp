@@ -35,23 +35,34 @@ struct Expect {
 
 std::vector<Expect> expectedImages() {
     std::vector<Expect> v = {
-        {"background", 480, 320, true, true}, {"main_back", 480, 320, true, true},
-        {"set_back", 480, 320, true, true},   {"score_back", 480, 320, true, true},
-        {"main_title", 360, 96},        {"more", 64, 28},
-        {"avrounded", 104, 30},         {"dia_box", 288, 160},
-        {"rect_up", 376, 184},          {"left_drag", 228, 56},
-        {"turn", 58, 98},               {"scroll", 44, 44},
-        {"cigarett-1", 379, 39},        {"fire_nor", 96, 56},
-        {"fire_red", 96, 56},           {"bsselectbox", 300, 320},
-        {"bslongbutton", 260, 40},      {"bslongbuttonf", 260, 40},
-        {"bsmessagebox", 256, 480},     {"bsshortbutton", 100, 40},
-        {"bsshortbuttonf", 100, 40},    {"fps_images", 192, 24},
+        {"background", 480, 320, true, true},
+        {"main_back", 480, 320, true, true},
+        {"set_back", 480, 320, true, true},
+        {"score_back", 480, 320, true, true},
+        {"main_title", 360, 96},
+        {"more", 64, 28},
+        {"avrounded", 104, 30},
+        {"dia_box", 288, 160},
+        {"rect_up", 376, 184},
+        {"left_drag", 228, 56},
+        {"turn", 58, 98},
+        {"scroll", 44, 44},
+        {"cigarett-1", 379, 39},
+        {"fire_nor", 96, 56},
+        {"fire_red", 96, 56},
+        {"bsselectbox", 300, 320},
+        {"bslongbutton", 260, 40},
+        {"bslongbuttonf", 260, 40},
+        {"bsmessagebox", 256, 480},
+        {"bsshortbutton", 100, 40},
+        {"bsshortbuttonf", 100, 40},
+        {"fps_images", 192, 24},
         {"fire", 32, 32},
     };
     const std::pair<const char*, std::pair<int, int>> buttons[] = {
-        {"roll", {176, 52}},   {"smoke", {176, 52}}, {"score", {176, 52}}, {"setting", {72, 44}},
-        {"more", {72, 44}},    {"back", {80, 44}},   {"house", {48, 40}},  {"yes", {96, 40}},
-        {"no", {96, 40}},      {"on", {56, 36}},     {"off", {56, 36}},
+        {"roll", {176, 52}}, {"smoke", {176, 52}}, {"score", {176, 52}}, {"setting", {72, 44}},
+        {"more", {72, 44}},  {"back", {80, 44}},   {"house", {48, 40}},  {"yes", {96, 40}},
+        {"no", {96, 40}},    {"on", {56, 36}},     {"off", {56, 36}},
     };
     for (const auto& [stem, size] : buttons)
         for (const char* look : {"_nor", "_sel"}) v.push_back({std::string(stem) + look, size.first, size.second});
@@ -194,8 +205,7 @@ TEST(GeneratedAssets, WideVariantsAddOnlyOutsideTheNarrowPicture) {
             ASSERT_EQ(wide.w, narrow.w + 2 * m);
             ASSERT_EQ(wide.h, narrow.h);
             for (int y = 0; y < narrow.h; ++y)
-                for (int x = 0; x < narrow.w; ++x)
-                    ASSERT_EQ(wide.at(m + x, y), narrow.at(x, y)) << x << "," << y;
+                for (int x = 0; x < narrow.w; ++x) ASSERT_EQ(wide.at(m + x, y), narrow.at(x, y)) << x << "," << y;
             // Each side column is art: it varies down the screen.
             for (int x : {0, m / 2, m - 1, m + narrow.w, wide.w - 1}) {
                 std::map<uint32_t, int> colours;
@@ -305,7 +315,8 @@ TEST(RollingPictures, NeighboursDifferFarLessThanDistantPictures) {
     std::vector<Image> pics(92);
     for (int i = 1; i <= 91; ++i) pics[i] = load(kRes / picture(i));
     double worstStep = 0;
-    for (int n = 1; n < 91; ++n) worstStep = std::max(worstStep, meanDiff(pics[n], 0, 0, pics[n + 1], 0, 0, 480, 272, 1));
+    for (int n = 1; n < 91; ++n)
+        worstStep = std::max(worstStep, meanDiff(pics[n], 0, 0, pics[n + 1], 0, 0, 480, 272, 1));
     // Smooth: no step changes the picture as much as a third of the way
     // through the whole roll does.
     double span = meanDiff(pics[1], 0, 0, pics[51], 0, 0, 480, 272, 1);
@@ -321,9 +332,8 @@ TEST(GeneratedAssets, HintOverlaysCoverTheirTouchRegions) {
         Region region;
     };
     const Hint hints[] = {
-        {"rect_up.png", 240, 189, kSlideRoll}, {"left_drag.png", 130, 130, kLickL},
-        {"left_drag.png", 352, 130, kLickR},   {"turn.png", 41, 129, kTwistL},
-        {"turn.png", 448, 129, kTwistR},
+        {"rect_up.png", 240, 189, kSlideRoll}, {"left_drag.png", 130, 130, kLickL}, {"left_drag.png", 352, 130, kLickR},
+        {"turn.png", 41, 129, kTwistL},        {"turn.png", 448, 129, kTwistR},
     };
     for (const Hint& h : hints) {
         SCOPED_TRACE(h.file);

@@ -6,9 +6,7 @@
 
 namespace assetgen {
 
-Rgb mix(Rgb a, Rgb b, double t) {
-    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
-}
+Rgb mix(Rgb a, Rgb b, double t) { return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t}; }
 
 Rgb shade(Rgb c, double f) {
     if (f <= 1.0) return {c.r * f, c.g * f, c.b * f};
@@ -95,8 +93,8 @@ Layout layoutText(cairo_t* cr, const std::string& s, const TextStyle& st, double
     cairo_scaled_font_t* sf = cairo_get_scaled_font(cr);
     cairo_glyph_t* glyphs = nullptr;
     int n = 0;
-    if (cairo_scaled_font_text_to_glyphs(sf, x, baseline, s.c_str(), static_cast<int>(s.size()), &glyphs,
-                                         &n, nullptr, nullptr, nullptr) != CAIRO_STATUS_SUCCESS) {
+    if (cairo_scaled_font_text_to_glyphs(sf, x, baseline, s.c_str(), static_cast<int>(s.size()), &glyphs, &n, nullptr,
+                                         nullptr, nullptr) != CAIRO_STATUS_SUCCESS) {
         return out;
     }
     cairo_text_extents_t ext;
@@ -144,9 +142,7 @@ void paintGlyphs(cairo_t* cr, const Layout& l, const TextStyle& st, double dx) {
 
 }  // namespace
 
-double textWidth(cairo_t* cr, const std::string& s, const TextStyle& st) {
-    return layoutText(cr, s, st, 0, 0).width;
-}
+double textWidth(cairo_t* cr, const std::string& s, const TextStyle& st) { return layoutText(cr, s, st, 0, 0).width; }
 
 void drawText(cairo_t* cr, const std::string& s, double cx, double cy, const TextStyle& st) {
     Layout probe = layoutText(cr, s, st, 0, 0);

@@ -16,9 +16,7 @@ struct Rgb {
     double r, g, b;
 };
 
-constexpr Rgb hex(uint32_t v) {
-    return {((v >> 16) & 0xff) / 255.0, ((v >> 8) & 0xff) / 255.0, (v & 0xff) / 255.0};
-}
+constexpr Rgb hex(uint32_t v) { return {((v >> 16) & 0xff) / 255.0, ((v >> 8) & 0xff) / 255.0, (v & 0xff) / 255.0}; }
 Rgb mix(Rgb a, Rgb b, double t);
 Rgb shade(Rgb c, double f);  // f < 1 darkens, f > 1 lightens towards white
 void setColor(cairo_t* cr, Rgb c, double a = 1.0);
@@ -30,8 +28,8 @@ inline constexpr Rgb woodDark = hex(0x2e1b10);
 inline constexpr Rgb wood = hex(0x5a3722);
 inline constexpr Rgb woodLight = hex(0x7d5433);
 inline constexpr Rgb night = hex(0x1a100c);
-inline constexpr Rgb ink = hex(0x3a1c0e);       // outlines
-inline constexpr Rgb cream = hex(0xfff3dc);     // light text
+inline constexpr Rgb ink = hex(0x3a1c0e);    // outlines
+inline constexpr Rgb cream = hex(0xfff3dc);  // light text
 inline constexpr Rgb amber = hex(0xf2a03a);
 inline constexpr Rgb amberDeep = hex(0xc8621a);
 inline constexpr Rgb ember = hex(0xff7a1a);

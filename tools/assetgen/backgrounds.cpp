@@ -50,10 +50,8 @@ void plank(cairo_t* cr, int k, const Area& a) {
         cairo_new_path(cr);
         for (double x = xs; x <= xe; x += 6) {
             double y = gy + amp * std::sin(x * f1 + p1) + 0.6 * std::sin(x * f2 + p2);
-            if (x == xs)
-                cairo_move_to(cr, x, y);
-            else
-                cairo_line_to(cr, x, y);
+            if (x == xs) cairo_move_to(cr, x, y);
+            else cairo_line_to(cr, x, y);
         }
         setColor(cr, dark ? pal::woodDark : shade(pal::woodLight, 1.25), alpha);
         cairo_set_line_width(cr, w);
@@ -358,12 +356,9 @@ void drawScoreBack(cairo_t* cr, const Area& a) {
 }
 
 void drawPlayBack(cairo_t* cr, const Area& a) {
-    if (a.x == 0 && a.y == 0 && a.w == 480 && a.h == 320)
-        paintScreenTable(cr);
-    else if (isWideArea(a))
-        paintScreenTable(cr, true);
-    else
-        drawTable(cr, a);
+    if (a.x == 0 && a.y == 0 && a.w == 480 && a.h == 320) paintScreenTable(cr);
+    else if (isWideArea(a)) paintScreenTable(cr, true);
+    else drawTable(cr, a);
 }
 
 ImageJob background(const char* name, void (*fn)(cairo_t*, const Area&)) {
@@ -406,7 +401,8 @@ void paintScreenTable(cairo_t* cr, bool wide) {
     const double margin = wide ? kWideMargin : 0;
     std::call_once(g_tableOnce[w][k], [k, w, margin] {
         int s = k + 1;
-        g_table[w][k] = cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>((480 + 2 * margin) * s), 320 * s);
+        g_table[w][k] =
+            cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>((480 + 2 * margin) * s), 320 * s);
         cairo_t* c = cairo_create(g_table[w][k]);
         cairo_scale(c, s, s);
         cairo_translate(c, margin, 0);

@@ -16,15 +16,9 @@ struct Body {
 Body toneBody(Tone t, bool pressed) {
     Body b{};
     switch (t) {
-        case Tone::Amber:
-            b = {hex(0xffc25a), hex(0xd96d1c), pal::ink};
-            break;
-        case Tone::Dark:
-            b = {hex(0x5a3826), hex(0x2c180e), pal::ink};
-            break;
-        case Tone::Red:
-            b = {hex(0xd8663e), hex(0x8e2a14), pal::ink};
-            break;
+        case Tone::Amber: b = {hex(0xffc25a), hex(0xd96d1c), pal::ink}; break;
+        case Tone::Dark: b = {hex(0x5a3826), hex(0x2c180e), pal::ink}; break;
+        case Tone::Red: b = {hex(0xd8663e), hex(0x8e2a14), pal::ink}; break;
     }
     if (pressed) {
         b.top = shade(b.top, 0.78);
@@ -113,10 +107,8 @@ void gearIcon(cairo_t* cr, double cx, double cy, double r) {
         double a = i * M_PI * 2 / (teeth * 4) - M_PI / 2;
         double rr = (i % 4 == 0 || i % 4 == 1) ? r : r * 0.74;
         double x = cx + rr * std::cos(a), y = cy + rr * std::sin(a);
-        if (i == 0)
-            cairo_move_to(cr, x, y);
-        else
-            cairo_line_to(cr, x, y);
+        if (i == 0) cairo_move_to(cr, x, y);
+        else cairo_line_to(cr, x, y);
     }
     cairo_close_path(cr);
     cairo_new_sub_path(cr);
@@ -128,7 +120,7 @@ void gearIcon(cairo_t* cr, double cx, double cy, double r) {
 
 void houseIcon(cairo_t* cr, double cx, double cy, double s) {
     cairo_new_path(cr);
-    cairo_move_to(cr, cx, cy - s);                   // roof peak
+    cairo_move_to(cr, cx, cy - s);                    // roof peak
     cairo_line_to(cr, cx + s * 1.05, cy - s * 0.05);  // right eave
     cairo_line_to(cr, cx + s * 0.72, cy - s * 0.05);
     cairo_line_to(cr, cx + s * 0.72, cy + s * 0.8);
@@ -149,10 +141,8 @@ void starIcon(cairo_t* cr, double cx, double cy, double r) {
         double a = -M_PI / 2 + i * M_PI / 5;
         double rr = i % 2 ? r * 0.45 : r;
         double x = cx + rr * std::cos(a), y = cy + rr * std::sin(a);
-        if (i == 0)
-            cairo_move_to(cr, x, y);
-        else
-            cairo_line_to(cr, x, y);
+        if (i == 0) cairo_move_to(cr, x, y);
+        else cairo_line_to(cr, x, y);
     }
     cairo_close_path(cr);
     iconStroke(cr, hex(0xfff0a0));
@@ -435,7 +425,8 @@ void drawTitle(cairo_t* cr, const Area&) {
 
 void addButtons(std::vector<ImageJob>& jobs) {
     // Main menu: two columns of large buttons, two small ones at the bottom.
-    auto big = [&](const std::string& stem, const std::string& text, std::function<void(cairo_t*, double, double)> icon) {
+    auto big = [&](const std::string& stem, const std::string& text,
+                   std::function<void(cairo_t*, double, double)> icon) {
         addPair(jobs, stem, 176, 52, 16, Tone::Amber, [=](cairo_t* cr, double w, double h) {
             icon(cr, 32, h / 2);
             drawText(cr, text, w / 2 + 14, h / 2, labelStyle(23, Tone::Amber));

@@ -80,16 +80,11 @@ struct Task {
 
 std::string fileName(const ImageJob& j, Variant v) {
     switch (v) {
-        case kPhone:
-            return j.name + ".png";
-        case kHd:
-            return j.name + "@2x.png";
-        case kIpad:
-            return j.name + "_ipad.png";
-        case kWide:
-            return j.name + "_wide.png";
-        case kWideHd:
-            return j.name + "_wide@2x.png";
+        case kPhone: return j.name + ".png";
+        case kHd: return j.name + "@2x.png";
+        case kIpad: return j.name + "_ipad.png";
+        case kWide: return j.name + "_wide.png";
+        case kWideHd: return j.name + "_wide@2x.png";
     }
     return j.name;
 }
@@ -170,8 +165,7 @@ cairo_surface_t* draw(const ImageJob& j, Variant v, cairo_surface_t* narrow, std
         ox = kWideMargin * scale;
         area = {-kWideMargin, 0, j.w + 2 * kWideMargin, double(j.h)};
     }
-    cairo_surface_t* s =
-        cairo_image_surface_create(j.opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, pw, ph);
+    cairo_surface_t* s = cairo_image_surface_create(j.opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, pw, ph);
     cairo_t* cr = cairo_create(s);
     cairo_translate(cr, ox, oy);
     cairo_scale(cr, scale, scale);
@@ -324,14 +318,10 @@ int main(int argc, char** argv) {
     unsigned threads = std::max(1u, std::thread::hardware_concurrency());
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        if (a == "--out" && i + 1 < argc)
-            outDir = argv[++i];
-        else if (a == "--contact-sheet" && i + 1 < argc)
-            sheetPath = argv[++i];
-        else if (a == "--threads" && i + 1 < argc)
-            threads = static_cast<unsigned>(std::max(1, std::atoi(argv[++i])));
-        else
-            return usage();
+        if (a == "--out" && i + 1 < argc) outDir = argv[++i];
+        else if (a == "--contact-sheet" && i + 1 < argc) sheetPath = argv[++i];
+        else if (a == "--threads" && i + 1 < argc) threads = static_cast<unsigned>(std::max(1, std::atoi(argv[++i])));
+        else return usage();
     }
     if (outDir.empty()) return usage();
     std::error_code ec;

@@ -18,7 +18,7 @@ namespace assetgen {
 
 namespace {
 
-constexpr double kTop = 48;                   // picture top on the screen
+constexpr double kTop = 48;                    // picture top on the screen
 constexpr double kPaperL = 15, kPaperR = 465;  // paper sheet
 constexpr double kPaperT = 100, kPaperB = 270;
 constexpr double kGum = 12;                  // gum strip height at the top edge
@@ -115,8 +115,7 @@ const std::vector<Strand>& strands() {
     static const std::vector<Strand> all = [] {
         std::vector<Strand> v;
         Rng rng(4242);
-        const Rgb cols[] = {hex(0x9a6330), hex(0x7b4a22), hex(0xb98245), hex(0x5e3718), hex(0xa8743a),
-                            hex(0x6e4420)};
+        const Rgb cols[] = {hex(0x9a6330), hex(0x7b4a22), hex(0xb98245), hex(0x5e3718), hex(0xa8743a), hex(0x6e4420)};
         for (int i = 0; i < 1100; ++i) {
             Strand s;
             s.u = rng.uniform();
@@ -145,10 +144,8 @@ void pileBody(cairo_t* cr, double l, double r, double cy, double h, double loose
         double u = double(i) / n;
         double x = lerp(l, r, u);
         double y = cy - h * profile(u) * (1 + 0.22 * loose * std::sin(u * 17) + 0.12 * loose * std::sin(u * 31 + 2));
-        if (i == 0)
-            cairo_move_to(cr, x, y);
-        else
-            cairo_line_to(cr, x, y);
+        if (i == 0) cairo_move_to(cr, x, y);
+        else cairo_line_to(cr, x, y);
     }
     for (int i = n; i >= 0; --i) {
         double u = double(i) / n;
@@ -295,10 +292,8 @@ void drawFlap(cairo_t* cr, const Scene& s) {
     // The paper's cut edge.
     cairo_new_path(cr);
     for (double x = kPaperL; x <= kPaperR; x += 3) {
-        if (x == kPaperL)
-            cairo_move_to(cr, x, edgeY(x) + 0.5);
-        else
-            cairo_line_to(cr, x, edgeY(x) + 0.5);
+        if (x == kPaperL) cairo_move_to(cr, x, edgeY(x) + 0.5);
+        else cairo_line_to(cr, x, edgeY(x) + 0.5);
     }
     setColor(cr, hex(0x8c7a58), 0.9);
     cairo_set_line_width(cr, 1);
@@ -329,10 +324,8 @@ void rollPath(cairo_t* cr, const Scene& s, double dy, double grow) {
     cairo_new_path(cr);
     for (double x = l; x <= r + 0.01; x += 1.5) {
         double y = s.rollY + dy - rollRadius(x, s) - grow;
-        if (x == l)
-            cairo_move_to(cr, x, y);
-        else
-            cairo_line_to(cr, x, y);
+        if (x == l) cairo_move_to(cr, x, y);
+        else cairo_line_to(cr, x, y);
     }
     for (double x = r; x >= l - 0.01; x -= 1.5) cairo_line_to(cr, x, s.rollY + dy + rollRadius(x, s) + grow);
     cairo_close_path(cr);
@@ -586,8 +579,8 @@ void finger(cairo_t* cr, double bx, double by, double tx, double ty, double widt
     double dx = tx - bx, dy = ty - by, len = std::hypot(dx, dy);
     double ux = dx / len, uy = dy / len, px = -uy, py = ux;
     capsule(cr, bx, by, tx, ty, width);
-    cairo_pattern_t* g = cairo_pattern_create_linear(tx - px * width / 2, ty - py * width / 2, tx + px * width / 2,
-                                                     ty + py * width / 2);
+    cairo_pattern_t* g =
+        cairo_pattern_create_linear(tx - px * width / 2, ty - py * width / 2, tx + px * width / 2, ty + py * width / 2);
     addStop(g, 0, pal::skinShade);
     addStop(g, 0.35, pal::skin);
     addStop(g, 0.55, shade(pal::skin, 1.12));
@@ -660,8 +653,7 @@ void drawFingers(cairo_t* cr, const Scene& s, bool wide) {
             finger(cr, x + side * 70, 290, x + side * 4, s.rollY + 16 + 4 * t, 25, s.fingerAlpha, reach);
             break;
         }
-        default:
-            break;
+        default: break;
     }
 }
 

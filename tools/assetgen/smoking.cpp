@@ -136,8 +136,7 @@ void drawFireNor(cairo_t* cr, const Area&) {
         double rr = std::sqrt(rng.uniform());
         double x = kTipX + 1 + std::cos(a) * 6.5 * rr, y = kTipY + std::sin(a) * (kR - 1) * rr;
         cairo_arc(cr, x, y, rng.range(0.5, 1.3), 0, 2 * M_PI);
-        setColor(cr, rng.uniform() < 0.25 ? hex(0xc8501a) : mix(hex(0x3a3430), hex(0xd0ccc4), rng.uniform()),
-                 0.8);
+        setColor(cr, rng.uniform() < 0.25 ? hex(0xc8501a) : mix(hex(0x3a3430), hex(0xd0ccc4), rng.uniform()), 0.8);
         cairo_fill(cr);
     }
     band(cr, 2.5, hex(0xe8601a), 0.8);

@@ -38,7 +38,8 @@ std::vector<float> success() {
             double t = double(i) / kRate - start;
             double attack = std::min(1.0, t / 0.004);
             double v = 0;
-            for (const auto& p : partial) v += p[1] * std::sin(2 * M_PI * notes[n] * p[0] * t) * std::exp(-t * p[0] / decay);
+            for (const auto& p : partial)
+                v += p[1] * std::sin(2 * M_PI * notes[n] * p[0] * t) * std::exp(-t * p[0] / decay);
             out[i] += float(0.5 * attack * v);
         }
     }
