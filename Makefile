@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 CTEST_FLAGS ?= --output-on-failure -j $(JOBS)
 
-.PHONY: all deps configure build run test test-asan bench clean
+.PHONY: all deps configure build run test test-asan bench clean format
 
 all: build
 
@@ -38,6 +38,12 @@ test-asan: deps
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLQ_SANITIZE=address,undefined -DLQ_BENCH=OFF $(CMAKE_FLAGS)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ctest --test-dir $(ASAN_BUILD) $(CTEST_FLAGS)
+
+# Formats every C++ source in place; `make test` fails on an unformatted one.
+format: deps
+	@find Classes engine host services sound tests bench fuzz tools demo main.cpp -type f \
+	  \( -name "*.cpp" -o -name "*.h" -o -name "*.c" -o -name "*.hpp" \) -print0 \
+	  | xargs -0 -r -P $(JOBS) -n 32 clang-format-14 -i
 
 bench: build
 	@for b in $(BUILD)/bench/lq_*_bench; do echo "== $$b"; $$b; done

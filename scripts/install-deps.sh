@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libgles1
   libsdl2-dev xvfb xauth
-  clang-14 libclang-rt-14-dev
+  clang-14 libclang-rt-14-dev clang-format-14
   libopenal-dev libopenal1 libsndfile1-dev libmpg123-dev libmp3lame-dev
   zlib1g-dev libpng-dev libjpeg-dev libfreetype-dev libcairo2-dev libplist-dev uthash-dev libexpat1-dev
   fonts-liberation fonts-dejavu-core
