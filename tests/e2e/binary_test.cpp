@@ -161,12 +161,13 @@ TEST_F(BinaryTest, SIGTERMAndSIGINTEndTheRunAndTheGameSaves) {
         const std::string config = dir_ + "/" + sig + "-config", shots = dir_ + "/" + sig + "-shots";
         // The run is far from its end once its second refresh is on disk. Job
         // control on, so the shell does not start the run ignoring SIGINT; a
-        // run the signal did not end is killed, not waited for.
+        // run the signal did not end is killed, not waited for. The guard
+        // writes nowhere, or its sleep would hold the output open for a minute.
         CommandOutcome r = runCommand(
             "bash -c 'set -m; env -u DISPLAY XDG_CONFIG_HOME=" + config + " " + LQ_BINARY +
             " --backend=headless --frames=100000000 --capture=2 --capture-dir=" + shots + " & pid=$!; " +
             "for i in $(seq 600); do [ -e " + shots + "/frame-000002.png ] && break; sleep 0.1; done; kill -" + sig +
-            " $pid; (sleep 60; kill -KILL $pid) 2>/dev/null & guard=$!; wait $pid; echo exit=$?; kill $guard'");
+            " $pid; (sleep 60; kill -KILL $pid) >/dev/null 2>&1 & guard=$!; wait $pid; echo exit=$?; kill $guard'");
         EXPECT_NE(r.output.find("exit=0"), std::string::npos) << r.output;
         EXPECT_NE(r.output.find(std::string("stopped by SIG") + sig), std::string::npos) << r.output;
         EXPECT_NE(r.output.find("1 screenshot in " + shots), std::string::npos) << r.output;
