@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "host/foundation/NSDictionary.h"
@@ -182,4 +183,33 @@ bool lqSettingsFile::save(const NSObject* root) {
         return false;
     }
     return true;
+}
+
+lqSettingsFileSlot::lqSettingsFileSlot(std::string name, std::string owner, std::string emptyStart)
+    : name_(std::move(name)), owner_(std::move(owner)), emptyStart_(std::move(emptyStart)) {}
+
+NSDictionary* lqSettingsFileSlot::load() {
+    loaded_ = true;
+    if (memoryOnly_) return nullptr;
+    file_ = std::make_shared<lqSettingsFile>(path_ ? *path_ : lqSettingsFile::inConfigDirectory(name_), owner_,
+                                             emptyStart_);
+    return file_->load();
+}
+
+void lqSettingsFileSlot::useDefaultFile() {
+    path_.reset();
+    memoryOnly_ = false;
+    loaded_ = false;
+    file_.reset();
+}
+
+void lqSettingsFileSlot::useFile(const std::string& path) {
+    useDefaultFile();
+    path_ = path;
+}
+
+void lqSettingsFileSlot::useMemory() {
+    useDefaultFile();
+    memoryOnly_ = true;
+    loaded_ = true;
 }

@@ -23,6 +23,8 @@
 #pragma once
 
 #include <atomic>
+#include <memory>
+#include <optional>
 #include <string>
 
 class NSDictionary;
@@ -65,6 +67,37 @@ private:
     std::string owner_;
     std::string emptyStart_;
     std::atomic<bool> protected_{false};
+};
+
+// Where one of the host's stores keeps its file: its name in
+// lqConfigDirectory(), unless a test points it at a file of its own or keeps
+// the store in memory. The first load after each change of place opens and
+// reads the file. Not locked: the store's own lock guards it.
+class lqSettingsFileSlot {
+public:
+    // `name` is the file's name in the folder; `owner` and `emptyStart` are
+    // the file's (see lqSettingsFile).
+    lqSettingsFileSlot(std::string name, std::string owner, std::string emptyStart);
+
+    // Whether the place changed since the last load.
+    bool needsLoad() const { return !loaded_; }
+    // Opens and reads the file (nothing for a memory store): its root
+    // dictionary (autoreleased: call inside a pool), or null.
+    NSDictionary* load();
+    // The file writes go to: null for a memory store, or before the load.
+    // Shared, so writes queued elsewhere keep it alive.
+    const std::shared_ptr<lqSettingsFile>& file() const { return file_; }
+
+    void useDefaultFile();
+    void useFile(const std::string& path);
+    void useMemory();
+
+private:
+    std::string name_, owner_, emptyStart_;
+    std::optional<std::string> path_;  // empty optional: the default file
+    bool memoryOnly_ = false;
+    bool loaded_ = false;
+    std::shared_ptr<lqSettingsFile> file_;
 };
 
 // Tests: while non-zero, reading a settings file that exists fails with this

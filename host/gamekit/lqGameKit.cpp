@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
-#include <memory>
 #include <mutex>
-#include <optional>
 #include <thread>
 
 #include "host/foundation/NSArray.h"
@@ -65,10 +63,7 @@ Ref<NSError> gInjected;
 
 struct Store {
     std::mutex mutex;
-    bool loaded = false;
-    bool memoryOnly = false;
-    std::optional<std::string> path;       // empty optional: the default file
-    std::unique_ptr<lqSettingsFile> file;  // made by the load
+    lqSettingsFileSlot slot{"gamekit.plist", "Game network", "starting with no scores"};
     // category -> records, unsorted
     std::vector<std::pair<std::string, std::vector<lqGameKitScoreRecord>>> scores;
     std::vector<lqGameKitAchievementRecord> achievements;
@@ -78,8 +73,6 @@ Store* store() {
     static Store* s = new Store();
     return s;
 }
-
-std::string storePath(Store* s) { return s->path ? *s->path : lqSettingsFile::inConfigDirectory("gamekit.plist"); }
 
 std::string stringAt(NSDictionary* d, const char* key) {
     auto* s = d ? d->objectForKeyOfClass<NSString>(key) : nullptr;
@@ -93,12 +86,9 @@ double numberAt(NSDictionary* d, const char* key) {
 
 // Call with the store's lock held.
 void load(Store* s) {
-    if (s->loaded) return;
-    s->loaded = true;
-    if (s->memoryOnly) return;
+    if (!s->slot.needsLoad()) return;
     NSAutoreleasePool pool;
-    s->file = std::make_unique<lqSettingsFile>(storePath(s), "Game network", "starting with no scores");
-    NSDictionary* root = s->file->load();
+    NSDictionary* root = s->slot.load();
     if (!root) return;
     if (auto* scores = root->objectForKeyOfClass<NSDictionary>("scores")) {
         for (const auto& [category, value] : *scores) {
@@ -128,7 +118,7 @@ void load(Store* s) {
 
 // Call with the store's lock held.
 void save(Store* s) {
-    if (s->memoryOnly) return;
+    if (!s->slot.file()) return;
     NSAutoreleasePool pool;
     NSMutableDictionary* scores = NSMutableDictionary::dictionary();
     for (const auto& [category, records] : s->scores) {
@@ -155,7 +145,7 @@ void save(Store* s) {
     root->setObject(scores, "scores");
     root->setObject(achievements, "achievements");
     // Every change loads first, which made the file.
-    s->file->save(root);
+    s->slot.file()->save(root);
 }
 
 }  // namespace
@@ -173,10 +163,7 @@ void lqGameKitSetInstalled(bool installed) {
 void lqGameKitUseStoreFile(const std::string& path) {
     Store* s = store();
     std::lock_guard<std::mutex> lock(s->mutex);
-    s->path = path;
-    s->memoryOnly = false;
-    s->loaded = false;
-    s->file.reset();
+    s->slot.useFile(path);
     s->scores.clear();
     s->achievements.clear();
 }
@@ -184,9 +171,7 @@ void lqGameKitUseStoreFile(const std::string& path) {
 void lqGameKitUseMemoryStore() {
     Store* s = store();
     std::lock_guard<std::mutex> lock(s->mutex);
-    s->memoryOnly = true;
-    s->loaded = true;
-    s->file.reset();
+    s->slot.useMemory();
     s->scores.clear();
     s->achievements.clear();
 }
@@ -235,10 +220,7 @@ void lqGameKitReset() {
     GKLocalPlayer::lqSignOut();
     Store* s = store();
     std::lock_guard<std::mutex> lock(s->mutex);
-    s->path.reset();
-    s->memoryOnly = false;
-    s->loaded = false;
-    s->file.reset();
+    s->slot.useDefaultFile();
     s->scores.clear();
     s->achievements.clear();
 }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <memory>
 #include <mutex>
 #include <optional>
 #include <random>
@@ -59,10 +58,7 @@ std::string replaceAll(std::string text, const std::string& from, const std::str
 
 struct Store {
     std::mutex mutex;
-    bool loaded = false;
-    bool memoryOnly = false;
-    std::optional<std::string> path;       // empty optional: the default file
-    std::shared_ptr<lqSettingsFile> file;  // made by the load; shared with the writes queued
+    lqSettingsFileSlot slot{"tournaments.plist", "Tournament service", "starting with no records"};
     std::vector<lqTournamentRecord> records;
 };
 
@@ -89,18 +85,11 @@ private:
     std::function<void()> work_;
 };
 
-std::string storePath(const Store* s) {
-    return s->path ? *s->path : lqSettingsFile::inConfigDirectory("tournaments.plist");
-}
-
 // Call with the store's lock held.
 void load(Store* s) {
-    if (s->loaded) return;
-    s->loaded = true;
-    if (s->memoryOnly) return;
+    if (!s->slot.needsLoad()) return;
     NSAutoreleasePool pool;
-    s->file = std::make_shared<lqSettingsFile>(storePath(s), "Tournament service", "starting with no records");
-    NSDictionary* root = s->file->load();
+    NSDictionary* root = s->slot.load();
     if (!root) return;
     auto* list = root->objectForKeyOfClass<NSArray>("records");
     if (!list) return;
@@ -144,8 +133,9 @@ void record(lqTournamentRecord r) {
     load(s);
     s->records.push_back(std::move(r));
     if (s->records.size() > kTournamentRecordLimit) s->records.erase(s->records.begin());
-    if (s->memoryOnly) return;
-    WriteOperation* op = new WriteOperation([file = s->file, snapshot = s->records] { writeRecords(*file, snapshot); });
+    if (!s->slot.file()) return;
+    WriteOperation* op =
+        new WriteOperation([file = s->slot.file(), snapshot = s->records] { writeRecords(*file, snapshot); });
     writer()->addOperation(op);
     op->release();
 }
@@ -431,19 +421,14 @@ void lqTournamentUseStoreFile(const std::string& path) {
     lqTournamentWaitUntilSaved();
     Store* s = store();
     std::lock_guard<std::mutex> lock(s->mutex);
-    s->path = path;
-    s->memoryOnly = false;
-    s->loaded = false;
-    s->file.reset();
+    s->slot.useFile(path);
     s->records.clear();
 }
 
 void lqTournamentUseMemoryStore() {
     Store* s = store();
     std::lock_guard<std::mutex> lock(s->mutex);
-    s->memoryOnly = true;
-    s->loaded = true;
-    s->file.reset();
+    s->slot.useMemory();
     s->records.clear();
 }
 
@@ -455,9 +440,6 @@ void lqTournamentReset() {
     *config() = Config();
     Store* s = store();
     std::lock_guard<std::mutex> lock(s->mutex);
-    s->path.reset();
-    s->memoryOnly = false;
-    s->loaded = false;
-    s->file.reset();
+    s->slot.useDefaultFile();
     s->records.clear();
 }
