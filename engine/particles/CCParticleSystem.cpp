@@ -76,22 +76,7 @@ bool CCParticleSystem::initWithDictionary(const NSDictionary* dict) {
     blendFunc_.src = static_cast<GLenum>(readInteger(dict, "blendFuncSource"));
     blendFunc_.dst = static_cast<GLenum>(readInteger(dict, "blendFuncDestination"));
 
-    startColor_.r = readFloat(dict, "startColorRed");
-    startColor_.g = readFloat(dict, "startColorGreen");
-    startColor_.b = readFloat(dict, "startColorBlue");
-    startColor_.a = readFloat(dict, "startColorAlpha");
-    startColorVar_.r = readFloat(dict, "startColorVarianceRed");
-    startColorVar_.g = readFloat(dict, "startColorVarianceGreen");
-    startColorVar_.b = readFloat(dict, "startColorVarianceBlue");
-    startColorVar_.a = readFloat(dict, "startColorVarianceAlpha");
-    endColor_.r = readFloat(dict, "finishColorRed");
-    endColor_.g = readFloat(dict, "finishColorGreen");
-    endColor_.b = readFloat(dict, "finishColorBlue");
-    endColor_.a = readFloat(dict, "finishColorAlpha");
-    endColorVar_.r = readFloat(dict, "finishColorVarianceRed");
-    endColorVar_.g = readFloat(dict, "finishColorVarianceGreen");
-    endColorVar_.b = readFloat(dict, "finishColorVarianceBlue");
-    endColorVar_.a = readFloat(dict, "finishColorVarianceAlpha");
+    readColors(dict);
 
     startSize_ = readFloat(dict, "startParticleSize");
     startSizeVar_ = readFloat(dict, "startParticleSizeVariance");
@@ -109,6 +94,42 @@ bool CCParticleSystem::initWithDictionary(const NSDictionary* dict) {
     endSpin_ = readFloat(dict, "rotationEnd");
     endSpinVar_ = readFloat(dict, "rotationEndVariance");
 
+    readEmitterMode(dict);
+
+    life_ = readFloat(dict, "particleLifespan");
+    lifeVar_ = readFloat(dict, "particleLifespanVariance");
+
+    emissionRate_ = static_cast<float>(totalParticles_) / life_;
+
+    if (!loadTexture(dict)) {
+        // The scheduler holds us through the update: let go, or we never die.
+        unscheduleUpdate();
+        return false;
+    }
+    return true;
+}
+
+void CCParticleSystem::readColors(const NSDictionary* dict) {
+    startColor_.r = readFloat(dict, "startColorRed");
+    startColor_.g = readFloat(dict, "startColorGreen");
+    startColor_.b = readFloat(dict, "startColorBlue");
+    startColor_.a = readFloat(dict, "startColorAlpha");
+    startColorVar_.r = readFloat(dict, "startColorVarianceRed");
+    startColorVar_.g = readFloat(dict, "startColorVarianceGreen");
+    startColorVar_.b = readFloat(dict, "startColorVarianceBlue");
+    startColorVar_.a = readFloat(dict, "startColorVarianceAlpha");
+    endColor_.r = readFloat(dict, "finishColorRed");
+    endColor_.g = readFloat(dict, "finishColorGreen");
+    endColor_.b = readFloat(dict, "finishColorBlue");
+    endColor_.a = readFloat(dict, "finishColorAlpha");
+    endColorVar_.r = readFloat(dict, "finishColorVarianceRed");
+    endColorVar_.g = readFloat(dict, "finishColorVarianceGreen");
+    endColorVar_.b = readFloat(dict, "finishColorVarianceBlue");
+    endColorVar_.a = readFloat(dict, "finishColorVarianceAlpha");
+}
+
+// The type, and the settings of that type's mode (the other mode's keys are ignored).
+void CCParticleSystem::readEmitterMode(const NSDictionary* dict) {
     long long emitterType = readInteger(dict, "emitterType");
     emitterMode_ = static_cast<int32_t>(emitterType);
     if (emitterType == kCCEmitterRadius) {
@@ -128,18 +149,6 @@ bool CCParticleSystem::initWithDictionary(const NSDictionary* dict) {
         mode_.A.tangentialAccel = readFloat(dict, "tangentialAcceleration");
         mode_.A.tangentialAccelVar = readFloat(dict, "tangentialAccelVariance");
     }
-
-    life_ = readFloat(dict, "particleLifespan");
-    lifeVar_ = readFloat(dict, "particleLifespanVariance");
-
-    emissionRate_ = static_cast<float>(totalParticles_) / life_;
-
-    if (!loadTexture(dict)) {
-        // The scheduler holds us through the update: let go, or we never die.
-        unscheduleUpdate();
-        return false;
-    }
-    return true;
 }
 
 bool CCParticleSystem::loadTexture(const NSDictionary* dict) {

@@ -245,5 +245,8 @@ protected:
     uint32_t allocatedParticles_ = 0;
 
 private:
+    // Steps of initWithDictionary.
+    void readColors(const NSDictionary* dictionary);
+    void readEmitterMode(const NSDictionary* dictionary);
     bool loadTexture(const NSDictionary* dictionary);
 };

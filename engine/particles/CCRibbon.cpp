@@ -38,6 +38,21 @@ GLubyte fadedAlpha(float q) {
     return static_cast<GLubyte>(a);
 }
 
+// Pair i of the segment: its two vertices, made at the time, at texture height v.
+void storePair(CCRibbonSegment* seg, uint32_t i, float time, CGPoint left, CGPoint right, float v) {
+    seg->creationTime[i] = time;
+    seg->verts[i * 6 + 0] = left.x;
+    seg->verts[i * 6 + 1] = left.y;
+    seg->verts[i * 6 + 2] = 0;
+    seg->verts[i * 6 + 3] = right.x;
+    seg->verts[i * 6 + 4] = right.y;
+    seg->verts[i * 6 + 5] = 0;
+    seg->coords[i * 4 + 0] = 0;
+    seg->coords[i * 4 + 1] = v;
+    seg->coords[i * 4 + 2] = 1;
+    seg->coords[i * 4 + 3] = v;
+}
+
 }  // namespace
 
 void CCRibbonSegment::draw(float curTime, float fadeTime, _ccColor4B color) {
@@ -126,23 +141,7 @@ float CCRibbon::sideOfLine(CGPoint p, CGPoint l1, CGPoint l2) const {
     return (l1.x - l2.x) * (p.y - l1.y) - (l1.y - l2.y) * (p.x - l1.x);
 }
 
-void CCRibbon::addPointAt(CGPoint location, float width) {
-    location = ccpMult(location, CC_CONTENT_SCALE_FACTOR());
-    const float h = width * 0.5f;
-
-    if (!pastFirstPoint_) {
-        lastWidth_ = h;
-        lastLocation_ = location;
-        pastFirstPoint_ = true;
-        return;
-    }
-
-    const float r = ccpToAngle(ccpSub(lastLocation_, location)) + 1.5707964f;
-    CGPoint p1 = ccpAdd(rotatePoint(ccp(-h, 0), r), location);
-    CGPoint p2 = ccpAdd(rotatePoint(ccp(h, 0), r), location);
-    float len = ccpDistance(lastLocation_, location);
-    float tend = texVPos_ + len / textureLength_;
-
+CCRibbonSegment* CCRibbon::segmentWithRoom() {
     // Segments whose every pair has faded go to the spares; the last one keeps filling.
     CCRibbonSegment* seg = segments_->lastObjectAs<CCRibbonSegment>();
     for (CCRibbonSegment* s : segments_->as<CCRibbonSegment>()) {
@@ -169,37 +168,37 @@ void CCRibbon::addPointAt(CGPoint location, float width) {
         segments_->addObject(fresh);
         seg = fresh;
     }
+    return seg;
+}
+
+void CCRibbon::addPointAt(CGPoint location, float width) {
+    location = ccpMult(location, CC_CONTENT_SCALE_FACTOR());
+    const float h = width * 0.5f;
+
+    if (!pastFirstPoint_) {
+        lastWidth_ = h;
+        lastLocation_ = location;
+        pastFirstPoint_ = true;
+        return;
+    }
+
+    const float r = ccpToAngle(ccpSub(lastLocation_, location)) + 1.5707964f;
+    CGPoint p1 = ccpAdd(rotatePoint(ccp(-h, 0), r), location);
+    CGPoint p2 = ccpAdd(rotatePoint(ccp(h, 0), r), location);
+    float len = ccpDistance(lastLocation_, location);
+    float tend = texVPos_ + len / textureLength_;
+
+    CCRibbonSegment* seg = segmentWithRoom();
 
     if (seg->end == 0) {
         // The very first edge, at the previous point, facing the new direction.
         CGPoint p0 = ccpAdd(rotatePoint(ccp(-lastWidth_, 0), r), lastLocation_);
         CGPoint q0 = ccpAdd(rotatePoint(ccp(lastWidth_, 0), r), lastLocation_);
-        seg->creationTime[0] = curTime_ - delta_;
-        seg->verts[0] = p0.x;
-        seg->verts[1] = p0.y;
-        seg->verts[2] = 0;
-        seg->verts[3] = q0.x;
-        seg->verts[4] = q0.y;
-        seg->verts[5] = 0;
-        seg->coords[0] = 0;
-        seg->coords[1] = texVPos_;
-        seg->coords[2] = 1;
-        seg->coords[3] = texVPos_;
+        storePair(seg, 0, curTime_ - delta_, p0, q0, texVPos_);
         seg->end = 1;
     }
 
-    const uint32_t i = seg->end;
-    seg->creationTime[i] = curTime_;
-    seg->verts[i * 6 + 0] = p1.x;
-    seg->verts[i * 6 + 1] = p1.y;
-    seg->verts[i * 6 + 2] = 0;
-    seg->verts[i * 6 + 3] = p2.x;
-    seg->verts[i * 6 + 4] = p2.y;
-    seg->verts[i * 6 + 5] = 0;
-    seg->coords[i * 4 + 0] = 0;
-    seg->coords[i * 4 + 1] = tend;
-    seg->coords[i * 4 + 2] = 1;
-    seg->coords[i * 4 + 3] = tend;
+    storePair(seg, seg->end, curTime_, p1, p2, tend);
     seg->end += 1;
 
     texVPos_ = tend;

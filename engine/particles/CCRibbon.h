@@ -92,4 +92,9 @@ protected:
     float textureLength_ = 0;
     _ccColor4B color_;
     _ccBlendFunc blendFunc_;
+
+private:
+    // The segment the next pair goes into, after finished segments went to the
+    // spares; a full one is followed by a spare or a new one.
+    CCRibbonSegment* segmentWithRoom();
 };

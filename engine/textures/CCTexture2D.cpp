@@ -32,6 +32,61 @@ uint32_t wholePixels(float v) {
     return static_cast<uint32_t>(v);
 }
 
+// The image's R, G, B, A bytes at the top left of a bitmap `width` pixels a
+// row: premultiplied with alpha, else the fourth byte skipped (opaque). Null
+// when out of memory.
+uint8_t* rgbaBitmap(const lqImageBuffer& src, uint32_t width, size_t count, bool hasAlpha, bool premultiplied) {
+    auto imageW = static_cast<uint32_t>(src.width);
+    auto imageH = static_cast<uint32_t>(src.height);
+    auto* bitmap = static_cast<uint8_t*>(std::calloc(count, 4));
+    if (!bitmap) return nullptr;
+    for (uint32_t y = 0; y < imageH; ++y) {
+        const uint8_t* s = src.row(static_cast<int>(y));
+        uint8_t* d = bitmap + static_cast<size_t>(y) * width * 4;
+        for (uint32_t x = 0; x < imageW; ++x, s += 4, d += 4) {
+            uint8_t a = hasAlpha ? s[3] : 255;
+            // Drawn into a bitmap without alpha, the image lands over the cleared black.
+            bool scale = hasAlpha;
+            d[0] = scale ? premultiply(s[0], a) : s[0];
+            d[1] = scale ? premultiply(s[1], a) : s[1];
+            d[2] = scale ? premultiply(s[2], a) : s[2];
+            d[3] = premultiplied ? a : 255;
+        }
+    }
+    return bitmap;
+}
+
+// The image's alpha alone, laid out as rgbaBitmap does. Null when out of memory.
+uint8_t* alphaBitmap(const lqImageBuffer& src, uint32_t width, size_t count, bool hasAlpha) {
+    auto imageW = static_cast<uint32_t>(src.width);
+    auto imageH = static_cast<uint32_t>(src.height);
+    auto* bitmap = static_cast<uint8_t*>(std::calloc(count, 1));
+    if (!bitmap) return nullptr;
+    for (uint32_t y = 0; y < imageH; ++y) {
+        const uint8_t* s = src.row(static_cast<int>(y));
+        uint8_t* d = bitmap + static_cast<size_t>(y) * width;
+        for (uint32_t x = 0; x < imageW; ++x) d[x] = hasAlpha ? s[x * 4 + 3] : 255;
+    }
+    return bitmap;
+}
+
+// One pass from the 32-bit bitmap into 16-bit pixels of a 16-bit format. Null
+// when out of memory.
+uint16_t* packedPixels(const uint8_t* bitmap, size_t count, CCPixelFormatCode pixelFormat) {
+    auto* packed = static_cast<uint16_t*>(std::malloc(count * 2));
+    if (!packed) return nullptr;
+    const uint8_t* p = bitmap;
+    for (size_t i = 0; i < count; ++i, p += 4) {
+        unsigned r = p[0], g = p[1], b = p[2], a = p[3];
+        if (pixelFormat == kCCPixelFormatRGB565)
+            packed[i] = static_cast<uint16_t>((r >> 3) << 11 | (g >> 2) << 5 | (b >> 3));
+        else if (pixelFormat == kCCPixelFormatRGBA4444)
+            packed[i] = static_cast<uint16_t>((r >> 4) << 12 | (g >> 4) << 8 | (b >> 4) << 4 | (a >> 4));
+        else packed[i] = static_cast<uint16_t>((r >> 3) << 11 | (g >> 3) << 6 | (b >> 3) << 1 | (a >> 7));
+    }
+    return packed;
+}
+
 }  // namespace
 
 // --- Class-wide settings -------------------------------------------------------
@@ -139,60 +194,24 @@ bool CCTexture2D::initWithImage(UIImage* image) {
         case kCCPixelFormatRGBA8888:
         case kCCPixelFormatRGBA4444:
         case kCCPixelFormatRGB5A1:
-        case kCCPixelFormatRGB565: {
-            // R, G, B, A bytes; premultiplied with alpha, else the fourth byte skipped (opaque).
+        case kCCPixelFormatRGB565:
             premultiplied = hasAlpha && pixelFormat != kCCPixelFormatRGB565;
-            bitmap = static_cast<uint8_t*>(std::calloc(count, 4));
+            bitmap = rgbaBitmap(src, width, count, hasAlpha, premultiplied);
             if (!bitmap) return false;
-            for (uint32_t y = 0; y < imageH; ++y) {
-                const uint8_t* s = src.row(static_cast<int>(y));
-                uint8_t* d = bitmap + static_cast<size_t>(y) * width * 4;
-                for (uint32_t x = 0; x < imageW; ++x, s += 4, d += 4) {
-                    uint8_t a = hasAlpha ? s[3] : 255;
-                    // Drawn into a bitmap without alpha, the image lands over the cleared black.
-                    bool scale = hasAlpha;
-                    d[0] = scale ? premultiply(s[0], a) : s[0];
-                    d[1] = scale ? premultiply(s[1], a) : s[1];
-                    d[2] = scale ? premultiply(s[2], a) : s[2];
-                    d[3] = premultiplied ? a : 255;
-                }
-            }
             break;
-        }
-        case kCCPixelFormatA8: {
-            bitmap = static_cast<uint8_t*>(std::calloc(count, 1));
+        case kCCPixelFormatA8:
+            bitmap = alphaBitmap(src, width, count, hasAlpha);
             if (!bitmap) return false;
-            for (uint32_t y = 0; y < imageH; ++y) {
-                const uint8_t* s = src.row(static_cast<int>(y));
-                uint8_t* d = bitmap + static_cast<size_t>(y) * width;
-                for (uint32_t x = 0; x < imageW; ++x) d[x] = hasAlpha ? s[x * 4 + 3] : 255;
-            }
             break;
-        }
         default: NSException::raise(NSInternalInconsistencyException, "Invalid pixel format");
     }
 
-    // One pass from the 32-bit bitmap into 16-bit pixels.
     void* pixels = bitmap;
-    uint16_t* packed = nullptr;
     if (pixelFormat == kCCPixelFormatRGB565 || pixelFormat == kCCPixelFormatRGBA4444 ||
         pixelFormat == kCCPixelFormatRGB5A1) {
-        packed = static_cast<uint16_t*>(std::malloc(count * 2));
-        if (!packed) {
-            std::free(bitmap);
-            return false;
-        }
-        const uint8_t* p = bitmap;
-        for (size_t i = 0; i < count; ++i, p += 4) {
-            unsigned r = p[0], g = p[1], b = p[2], a = p[3];
-            if (pixelFormat == kCCPixelFormatRGB565)
-                packed[i] = static_cast<uint16_t>((r >> 3) << 11 | (g >> 2) << 5 | (b >> 3));
-            else if (pixelFormat == kCCPixelFormatRGBA4444)
-                packed[i] = static_cast<uint16_t>((r >> 4) << 12 | (g >> 4) << 8 | (b >> 4) << 4 | (a >> 4));
-            else packed[i] = static_cast<uint16_t>((r >> 3) << 11 | (g >> 3) << 6 | (b >> 3) << 1 | (a >> 7));
-        }
+        uint16_t* packed = packedPixels(bitmap, count, pixelFormat);
         std::free(bitmap);
-        bitmap = nullptr;
+        if (!packed) return false;
         pixels = packed;
     }
 

@@ -194,169 +194,196 @@ void CCTMXMapInfo::parseXMLFile(const std::string& xmlFilename) {
 void CCTMXMapInfo::parserDidStartElement(NSXMLParser*, const std::string& elementName, const std::string&,
                                          const std::string&, NSDictionary* attributes) {
     if (elementName == "map") {
-        std::string orientation = stringAttribute(attributes, "orientation");
-        if (orientation == "orthogonal") orientation_ = kCCTMXOrthogonal;
-        else if (orientation == "isometric") orientation_ = kCCTMXIsometric;
-        else if (orientation == "hexagonal") orientation_ = kCCTMXHexagonal;
-        mapSize_ = CGSizeMake(static_cast<float>(intAttribute(attributes, "width")),
-                              static_cast<float>(intAttribute(attributes, "height")));
-        tileSize_ = CGSizeMake(static_cast<float>(intAttribute(attributes, "tilewidth")),
-                               static_cast<float>(intAttribute(attributes, "tileheight")));
-        parentElement = kTMXParentMap;
-
+        startMap(attributes);
     } else if (elementName == "tileset") {
-        NSString* source = attribute(attributes, "source");
-        if (source) {
-            // External tilesets hold no further references to files.
-            if (inExternalTileset_) {
-                NSLog("CCTMXMapInfo: a tileset file names another one (\"%s\"); not read", source->UTF8String());
-                return;
-            }
-            std::string path;
-            if (!resolveReference(source->str(), &path)) {
-                NSLog("CCTMXMapInfo: tileset file \"%s\" lies outside the map's resources; not read",
-                      source->UTF8String());
-                return;
-            }
-            // Images in the tileset file are named from the tileset file's directory.
-            std::vector<std::string> savedBase = baseDirectory_;
-            std::vector<std::string> dir = pathComponents(path);
-            if (!dir.empty()) dir.pop_back();
-            baseDirectory_ = dir;
-            inExternalTileset_ = true;
-            externalFirstGid_ = static_cast<uint32_t>(intAttribute(attributes, "firstgid"));
-            parseXMLFile(path);
-            inExternalTileset_ = false;
-            baseDirectory_ = savedBase;
-        } else {
-            Ref<CCTMXTilesetInfo> tileset = Ref<CCTMXTilesetInfo>::adopt(new CCTMXTilesetInfo());
-            tileset->setName(stringAttribute(attributes, "name"));
-            // The map's "tileset" element carries the first GID; a tileset file rarely does.
-            if (inExternalTileset_ && !attribute(attributes, "firstgid")) tileset->setFirstGid(externalFirstGid_);
-            else tileset->setFirstGid(static_cast<uint32_t>(intAttribute(attributes, "firstgid")));
-            tileset->setSpacing(static_cast<uint32_t>(intAttribute(attributes, "spacing")));
-            tileset->setMargin(static_cast<uint32_t>(intAttribute(attributes, "margin")));
-            tileset->setTileSize(CGSizeMake(static_cast<float>(intAttribute(attributes, "tilewidth")),
-                                            static_cast<float>(intAttribute(attributes, "tileheight"))));
-            tilesets_->addObject(tileset);
-        }
-
+        startTileset(attributes);
     } else if (elementName == "tile") {
-        CCTMXTilesetInfo* tileset = tilesets_->lastObject();
-        uint32_t first = tileset ? tileset->firstGid() : 0;
-        parentGID_ = first + static_cast<uint32_t>(intAttribute(attributes, "id"));
-        tileProperties_->setObject(NSMutableDictionary::dictionaryWithCapacity(3), std::to_string(parentGID_));
-        parentElement = kTMXParentTile;
-
+        startTile(attributes);
     } else if (elementName == "layer") {
-        Ref<CCTMXLayerInfo> layer = Ref<CCTMXLayerInfo>::adopt(CCTMXLayerInfo::alloc_init());
-        layer->setName(stringAttribute(attributes, "name"));
-        layer->setLayerSize(CGSizeMake(static_cast<float>(intAttribute(attributes, "width")),
-                                       static_cast<float>(intAttribute(attributes, "height"))));
-        NSString* visible = attribute(attributes, "visible");
-        layer->setVisible(!(visible && visible->isEqualToString("0")));
-        NSString* opacity = attribute(attributes, "opacity");
-        if (opacity) {
-            // Clamped: a value outside 0..1 must not wrap around.
-            int o = truncToInt(255.0 * static_cast<double>(static_cast<float>(opacity->doubleValue())));
-            layer->setOpacity(static_cast<uint8_t>(o < 0 ? 0 : (o > 255 ? 255 : o)));
-        } else {
-            layer->setOpacity(255);
-        }
-        layer->setOffset(CGPointMake(static_cast<float>(intAttribute(attributes, "x")),
-                                     static_cast<float>(intAttribute(attributes, "y"))));
-        layers_->addObject(layer);
-        parentElement = kTMXParentLayer;
-
+        startLayer(attributes);
     } else if (elementName == "objectgroup") {
-        Ref<CCTMXObjectGroup> group = Ref<CCTMXObjectGroup>::adopt(CCTMXObjectGroup::alloc_init());
-        group->setGroupName(stringAttribute(attributes, "name"));
-        group->setPositionOffset(CGPointMake(static_cast<float>(intAttribute(attributes, "x")) * tileSize_.width,
-                                             static_cast<float>(intAttribute(attributes, "y")) * tileSize_.height));
-        objectGroups_->addObject(group);
-        parentElement = kTMXParentObjectGroup;
-
+        startObjectGroup(attributes);
     } else if (elementName == "image") {
-        CCTMXTilesetInfo* tileset = tilesets_->lastObject();
-        if (!tileset) return;
-        std::string source = stringAttribute(attributes, "source");
-        std::string path;
-        if (resolveReference(source, &path)) {
-            tileset->setSourceImage(path);
-        } else {
-            NSLog("CCTMXMapInfo: tileset image \"%s\" lies outside the map's resources; not used", source.c_str());
-        }
-
+        startImage(attributes);
     } else if (elementName == "data") {
-        // The encoding belongs to this element alone: one compressed layer says
-        // nothing about the next.
-        layerAttribs = kTMXDataPlain;
-        std::string encoding = stringAttribute(attributes, "encoding");
-        std::string compression = stringAttribute(attributes, "compression");
-        if (encoding == "base64") {
-            layerAttribs |= kTMXDataBase64;
-            storingCharacters = true;
-            if (compression == "gzip") layerAttribs |= kTMXDataGzip;
-            else if (compression == "zlib") layerAttribs |= kTMXDataZlib;
-        } else {
-            CCTMXLayerInfo* layer = layers_->lastObject();
-            NSLog("CCTMXMapInfo: layer \"%s\": tile data encoded as \"%s\" is not read (base64 only)",
-                  layer ? layer->name().c_str() : "", encoding.empty() ? "xml" : encoding.c_str());
-        }
-
+        startData(attributes);
     } else if (elementName == "object") {
-        CCTMXObjectGroup* group = objectGroups_->lastObject();
-        if (!group) return;
-        NSMutableDictionary* object = NSMutableDictionary::dictionaryWithCapacity(5);
-        if (NSString* name = attribute(attributes, "name")) object->setObject(name, "name");
-        if (NSString* type = attribute(attributes, "type")) object->setObject(type, "type");
-        CGPoint offset = group->positionOffset();
-        int x = truncToInt(static_cast<double>(intAttribute(attributes, "x")) + offset.x);
-        int y = truncToInt(static_cast<double>(intAttribute(attributes, "y")) + offset.y);
-        // TMX measures y down from the top; stored y runs up from the map's bottom to the object's bottom edge.
-        double mapHeight = static_cast<double>(tileSize_.height) * static_cast<double>(mapSize_.height);
-        y = truncToInt(mapHeight - y - intAttribute(attributes, "height"));
-        object->setObject(NSNumber::numberWithInt(x), "x");
-        object->setObject(NSNumber::numberWithInt(y), "y");
-        if (NSString* width = attribute(attributes, "width")) object->setObject(width, "width");
-        if (NSString* height = attribute(attributes, "height")) object->setObject(height, "height");
-        group->objects()->addObject(object);
-        parentElement = kTMXParentObject;
-
+        startObject(attributes);
     } else if (elementName == "property") {
-        NSString* name = attribute(attributes, "name");
-        NSString* value = attribute(attributes, "value");
-        if (!name) return;
-        NSMutableDictionary* target = nullptr;
-        switch (parentElement) {
-            case kTMXParentMap: target = properties_; break;
-            case kTMXParentLayer: {
-                CCTMXLayerInfo* layer = layers_->lastObject();
-                target = layer ? layer->properties() : nullptr;
-                break;
-            }
-            case kTMXParentObjectGroup: {
-                CCTMXObjectGroup* group = objectGroups_->lastObject();
-                target = group ? group->properties() : nullptr;
-                break;
-            }
-            case kTMXParentObject: {
-                CCTMXObjectGroup* group = objectGroups_->lastObject();
-                target = group ? group->objects()->lastObject() : nullptr;
-                break;
-            }
-            case kTMXParentTile:
-                target = tileProperties_->objectForKeyOfClass<NSMutableDictionary>(std::to_string(parentGID_));
-                // A tile property without a value has nothing to store.
-                if (!value) return;
-                break;
-            default: break;
-        }
-        if (!target) return;
-        // Elsewhere a missing value clears the name, as setting nothing under it would.
-        if (value) target->setObject(NSString::stringWithString(value->str()), name->str());
-        else target->removeObjectForKey(name->str());
+        startProperty(attributes);
     }
+}
+
+void CCTMXMapInfo::startMap(NSDictionary* attributes) {
+    std::string orientation = stringAttribute(attributes, "orientation");
+    if (orientation == "orthogonal") orientation_ = kCCTMXOrthogonal;
+    else if (orientation == "isometric") orientation_ = kCCTMXIsometric;
+    else if (orientation == "hexagonal") orientation_ = kCCTMXHexagonal;
+    mapSize_ = CGSizeMake(static_cast<float>(intAttribute(attributes, "width")),
+                          static_cast<float>(intAttribute(attributes, "height")));
+    tileSize_ = CGSizeMake(static_cast<float>(intAttribute(attributes, "tilewidth")),
+                           static_cast<float>(intAttribute(attributes, "tileheight")));
+    parentElement = kTMXParentMap;
+}
+
+void CCTMXMapInfo::startTileset(NSDictionary* attributes) {
+    NSString* source = attribute(attributes, "source");
+    if (source) {
+        // External tilesets hold no further references to files.
+        if (inExternalTileset_) {
+            NSLog("CCTMXMapInfo: a tileset file names another one (\"%s\"); not read", source->UTF8String());
+            return;
+        }
+        std::string path;
+        if (!resolveReference(source->str(), &path)) {
+            NSLog("CCTMXMapInfo: tileset file \"%s\" lies outside the map's resources; not read", source->UTF8String());
+            return;
+        }
+        // Images in the tileset file are named from the tileset file's directory.
+        std::vector<std::string> savedBase = baseDirectory_;
+        std::vector<std::string> dir = pathComponents(path);
+        if (!dir.empty()) dir.pop_back();
+        baseDirectory_ = dir;
+        inExternalTileset_ = true;
+        externalFirstGid_ = static_cast<uint32_t>(intAttribute(attributes, "firstgid"));
+        parseXMLFile(path);
+        inExternalTileset_ = false;
+        baseDirectory_ = savedBase;
+    } else {
+        Ref<CCTMXTilesetInfo> tileset = Ref<CCTMXTilesetInfo>::adopt(new CCTMXTilesetInfo());
+        tileset->setName(stringAttribute(attributes, "name"));
+        // The map's "tileset" element carries the first GID; a tileset file rarely does.
+        if (inExternalTileset_ && !attribute(attributes, "firstgid")) tileset->setFirstGid(externalFirstGid_);
+        else tileset->setFirstGid(static_cast<uint32_t>(intAttribute(attributes, "firstgid")));
+        tileset->setSpacing(static_cast<uint32_t>(intAttribute(attributes, "spacing")));
+        tileset->setMargin(static_cast<uint32_t>(intAttribute(attributes, "margin")));
+        tileset->setTileSize(CGSizeMake(static_cast<float>(intAttribute(attributes, "tilewidth")),
+                                        static_cast<float>(intAttribute(attributes, "tileheight"))));
+        tilesets_->addObject(tileset);
+    }
+}
+
+void CCTMXMapInfo::startTile(NSDictionary* attributes) {
+    CCTMXTilesetInfo* tileset = tilesets_->lastObject();
+    uint32_t first = tileset ? tileset->firstGid() : 0;
+    parentGID_ = first + static_cast<uint32_t>(intAttribute(attributes, "id"));
+    tileProperties_->setObject(NSMutableDictionary::dictionaryWithCapacity(3), std::to_string(parentGID_));
+    parentElement = kTMXParentTile;
+}
+
+void CCTMXMapInfo::startLayer(NSDictionary* attributes) {
+    Ref<CCTMXLayerInfo> layer = Ref<CCTMXLayerInfo>::adopt(CCTMXLayerInfo::alloc_init());
+    layer->setName(stringAttribute(attributes, "name"));
+    layer->setLayerSize(CGSizeMake(static_cast<float>(intAttribute(attributes, "width")),
+                                   static_cast<float>(intAttribute(attributes, "height"))));
+    NSString* visible = attribute(attributes, "visible");
+    layer->setVisible(!(visible && visible->isEqualToString("0")));
+    NSString* opacity = attribute(attributes, "opacity");
+    if (opacity) {
+        // Clamped: a value outside 0..1 must not wrap around.
+        int o = truncToInt(255.0 * static_cast<double>(static_cast<float>(opacity->doubleValue())));
+        layer->setOpacity(static_cast<uint8_t>(o < 0 ? 0 : (o > 255 ? 255 : o)));
+    } else {
+        layer->setOpacity(255);
+    }
+    layer->setOffset(CGPointMake(static_cast<float>(intAttribute(attributes, "x")),
+                                 static_cast<float>(intAttribute(attributes, "y"))));
+    layers_->addObject(layer);
+    parentElement = kTMXParentLayer;
+}
+
+void CCTMXMapInfo::startObjectGroup(NSDictionary* attributes) {
+    Ref<CCTMXObjectGroup> group = Ref<CCTMXObjectGroup>::adopt(CCTMXObjectGroup::alloc_init());
+    group->setGroupName(stringAttribute(attributes, "name"));
+    group->setPositionOffset(CGPointMake(static_cast<float>(intAttribute(attributes, "x")) * tileSize_.width,
+                                         static_cast<float>(intAttribute(attributes, "y")) * tileSize_.height));
+    objectGroups_->addObject(group);
+    parentElement = kTMXParentObjectGroup;
+}
+
+void CCTMXMapInfo::startImage(NSDictionary* attributes) {
+    CCTMXTilesetInfo* tileset = tilesets_->lastObject();
+    if (!tileset) return;
+    std::string source = stringAttribute(attributes, "source");
+    std::string path;
+    if (resolveReference(source, &path)) {
+        tileset->setSourceImage(path);
+    } else {
+        NSLog("CCTMXMapInfo: tileset image \"%s\" lies outside the map's resources; not used", source.c_str());
+    }
+}
+
+void CCTMXMapInfo::startData(NSDictionary* attributes) {
+    // The encoding belongs to this element alone: one compressed layer says
+    // nothing about the next.
+    layerAttribs = kTMXDataPlain;
+    std::string encoding = stringAttribute(attributes, "encoding");
+    std::string compression = stringAttribute(attributes, "compression");
+    if (encoding == "base64") {
+        layerAttribs |= kTMXDataBase64;
+        storingCharacters = true;
+        if (compression == "gzip") layerAttribs |= kTMXDataGzip;
+        else if (compression == "zlib") layerAttribs |= kTMXDataZlib;
+    } else {
+        CCTMXLayerInfo* layer = layers_->lastObject();
+        NSLog("CCTMXMapInfo: layer \"%s\": tile data encoded as \"%s\" is not read (base64 only)",
+              layer ? layer->name().c_str() : "", encoding.empty() ? "xml" : encoding.c_str());
+    }
+}
+
+void CCTMXMapInfo::startObject(NSDictionary* attributes) {
+    CCTMXObjectGroup* group = objectGroups_->lastObject();
+    if (!group) return;
+    NSMutableDictionary* object = NSMutableDictionary::dictionaryWithCapacity(5);
+    if (NSString* name = attribute(attributes, "name")) object->setObject(name, "name");
+    if (NSString* type = attribute(attributes, "type")) object->setObject(type, "type");
+    CGPoint offset = group->positionOffset();
+    int x = truncToInt(static_cast<double>(intAttribute(attributes, "x")) + offset.x);
+    int y = truncToInt(static_cast<double>(intAttribute(attributes, "y")) + offset.y);
+    // TMX measures y down from the top; stored y runs up from the map's bottom to the object's bottom edge.
+    double mapHeight = static_cast<double>(tileSize_.height) * static_cast<double>(mapSize_.height);
+    y = truncToInt(mapHeight - y - intAttribute(attributes, "height"));
+    object->setObject(NSNumber::numberWithInt(x), "x");
+    object->setObject(NSNumber::numberWithInt(y), "y");
+    if (NSString* width = attribute(attributes, "width")) object->setObject(width, "width");
+    if (NSString* height = attribute(attributes, "height")) object->setObject(height, "height");
+    group->objects()->addObject(object);
+    parentElement = kTMXParentObject;
+}
+
+void CCTMXMapInfo::startProperty(NSDictionary* attributes) {
+    NSString* name = attribute(attributes, "name");
+    NSString* value = attribute(attributes, "value");
+    if (!name) return;
+    NSMutableDictionary* target = nullptr;
+    switch (parentElement) {
+        case kTMXParentMap: target = properties_; break;
+        case kTMXParentLayer: {
+            CCTMXLayerInfo* layer = layers_->lastObject();
+            target = layer ? layer->properties() : nullptr;
+            break;
+        }
+        case kTMXParentObjectGroup: {
+            CCTMXObjectGroup* group = objectGroups_->lastObject();
+            target = group ? group->properties() : nullptr;
+            break;
+        }
+        case kTMXParentObject: {
+            CCTMXObjectGroup* group = objectGroups_->lastObject();
+            target = group ? group->objects()->lastObject() : nullptr;
+            break;
+        }
+        case kTMXParentTile:
+            target = tileProperties_->objectForKeyOfClass<NSMutableDictionary>(std::to_string(parentGID_));
+            // A tile property without a value has nothing to store.
+            if (!value) return;
+            break;
+        default: break;
+    }
+    if (!target) return;
+    // Elsewhere a missing value clears the name, as setting nothing under it would.
+    if (value) target->setObject(NSString::stringWithString(value->str()), name->str());
+    else target->removeObjectForKey(name->str());
 }
 
 void CCTMXMapInfo::decodeLayerData() {

@@ -201,4 +201,16 @@ protected:
     bool inExternalTileset_ = false;
     // The first GID the map gave the external tileset being read.
     uint32_t externalFirstGid_ = 0;
+
+private:
+    // One per element the parser reads; others are ignored.
+    void startMap(NSDictionary* attributes);
+    void startTileset(NSDictionary* attributes);
+    void startTile(NSDictionary* attributes);
+    void startLayer(NSDictionary* attributes);
+    void startObjectGroup(NSDictionary* attributes);
+    void startImage(NSDictionary* attributes);
+    void startData(NSDictionary* attributes);
+    void startObject(NSDictionary* attributes);
+    void startProperty(NSDictionary* attributes);
 };

@@ -175,16 +175,106 @@ void lqSDLBackend::cancelFingers() {
     touchFingers_.clear();
 }
 
+// Delivers the events gathered so far, so they reach the views before the
+// fingers are cancelled.
+void lqSDLBackend::flush(std::vector<lqFingerEvent>& events, size_t& firstLive) {
+    if (!events.empty()) touches_.deliver(events, lqHostTime());
+    events.clear();
+    firstLive = 0;
+}
+
+void lqSDLBackend::windowEvent(const SDL_Event& e, UIApplication* app, std::vector<lqFingerEvent>& events,
+                               size_t& firstLive) {
+    switch (e.window.event) {
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            flush(events, firstLive);
+            cancelFingers();
+            mods_ = 0;
+            app->lqResignActive();
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            mods_ = static_cast<uint16_t>(SDL_GetModState());
+            app->lqBecomeActive();
+            break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+            flush(events, firstLive);
+            cancelFingers();
+            app->lqEnterBackground();
+            break;
+        case SDL_WINDOWEVENT_RESTORED:
+            if (app->applicationState() == UIApplicationStateBackground) {
+                app->lqEnterForeground();
+                if (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) app->lqBecomeActive();
+            }
+            break;
+        case SDL_WINDOWEVENT_CLOSE: requestQuit(); break;
+        default: break;
+    }
+}
+
+// SDL's mouse events made from touches are skipped: the finger events carry those.
+void lqSDLBackend::mouseEvent(const SDL_Event& e, std::vector<lqFingerEvent>& events, size_t firstLive) {
+    switch (e.type) {
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || mouseDown_) break;
+            {
+                CGPoint p = toPoints(e.button.x, e.button.y);
+                unsigned mods = mods_;
+                second_ = !(mods & KMOD_ALT) ? Second::None : ((mods & KMOD_SHIFT) ? Second::Parallel : Second::Mirror);
+                mouseDown_ = true;
+                mouseStart_ = p;
+                add(events, firstLive, {kMouseFinger, UITouchPhaseBegan, p});
+                if (second_ != Second::None)
+                    add(events, firstLive, {kSecondMouseFinger, UITouchPhaseBegan, secondPoint(p)});
+            }
+            break;
+        case SDL_MOUSEMOTION:
+            if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) break;
+            {
+                CGPoint p = toPoints(e.motion.x, e.motion.y);
+                add(events, firstLive, {kMouseFinger, UITouchPhaseMoved, p});
+                if (second_ != Second::None)
+                    add(events, firstLive, {kSecondMouseFinger, UITouchPhaseMoved, secondPoint(p)});
+            }
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouseDown_) break;
+            {
+                CGPoint p = toPoints(e.button.x, e.button.y);
+                add(events, firstLive, {kMouseFinger, UITouchPhaseEnded, p});
+                if (second_ != Second::None)
+                    add(events, firstLive, {kSecondMouseFinger, UITouchPhaseEnded, secondPoint(p)});
+                mouseDown_ = false;
+                second_ = Second::None;
+            }
+            break;
+        default: break;
+    }
+}
+
+void lqSDLBackend::fingerEvent(const SDL_Event& e, CGSize screen, std::vector<lqFingerEvent>& events,
+                               size_t firstLive) {
+    auto key = std::make_pair(static_cast<int64_t>(e.tfinger.touchId), static_cast<int64_t>(e.tfinger.fingerId));
+    // Positions come normalised to the window, which shows the whole screen.
+    CGPoint p{e.tfinger.x * screen.width, e.tfinger.y * screen.height};
+    if (e.type == SDL_FINGERDOWN) {
+        if (touchFingers_.count(key)) return;
+        int64_t id = nextTouchFinger_++;
+        touchFingers_[key] = id;
+        add(events, firstLive, {id, UITouchPhaseBegan, p});
+        return;
+    }
+    auto it = touchFingers_.find(key);
+    if (it == touchFingers_.end()) return;
+    add(events, firstLive, {it->second, e.type == SDL_FINGERUP ? UITouchPhaseEnded : UITouchPhaseMoved, p});
+    if (e.type == SDL_FINGERUP) touchFingers_.erase(it);
+}
+
 void lqSDLBackend::gatherInput(std::vector<lqFingerEvent>& events) {
     if (!window_) return;
     UIApplication* app = UIApplication::sharedApplication();
     size_t firstLive = events.size();
     CGSize screen = screenPoints();
-    auto flush = [&] {
-        if (!events.empty()) touches_.deliver(events, lqHostTime());
-        events.clear();
-        firstLive = 0;
-    };
     SDL_Event e;
     while ([&] {
         LibraryAllocations quiet;
@@ -192,89 +282,15 @@ void lqSDLBackend::gatherInput(std::vector<lqFingerEvent>& events) {
     }()) {
         switch (e.type) {
             case SDL_QUIT: requestQuit(); break;
-            case SDL_WINDOWEVENT:
-                switch (e.window.event) {
-                    case SDL_WINDOWEVENT_FOCUS_LOST:
-                        flush();
-                        cancelFingers();
-                        mods_ = 0;
-                        app->lqResignActive();
-                        break;
-                    case SDL_WINDOWEVENT_FOCUS_GAINED:
-                        mods_ = static_cast<uint16_t>(SDL_GetModState());
-                        app->lqBecomeActive();
-                        break;
-                    case SDL_WINDOWEVENT_MINIMIZED:
-                        flush();
-                        cancelFingers();
-                        app->lqEnterBackground();
-                        break;
-                    case SDL_WINDOWEVENT_RESTORED:
-                        if (app->applicationState() == UIApplicationStateBackground) {
-                            app->lqEnterForeground();
-                            if (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) app->lqBecomeActive();
-                        }
-                        break;
-                    case SDL_WINDOWEVENT_CLOSE: requestQuit(); break;
-                    default: break;
-                }
-                break;
+            case SDL_WINDOWEVENT: windowEvent(e, app, events, firstLive); break;
             case SDL_KEYDOWN:
             case SDL_KEYUP: mods_ = e.key.keysym.mod; break;
             case SDL_MOUSEBUTTONDOWN:
-                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || mouseDown_) break;
-                {
-                    CGPoint p = toPoints(e.button.x, e.button.y);
-                    unsigned mods = mods_;
-                    second_ =
-                        !(mods & KMOD_ALT) ? Second::None : ((mods & KMOD_SHIFT) ? Second::Parallel : Second::Mirror);
-                    mouseDown_ = true;
-                    mouseStart_ = p;
-                    add(events, firstLive, {kMouseFinger, UITouchPhaseBegan, p});
-                    if (second_ != Second::None)
-                        add(events, firstLive, {kSecondMouseFinger, UITouchPhaseBegan, secondPoint(p)});
-                }
-                break;
             case SDL_MOUSEMOTION:
-                if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) break;
-                {
-                    CGPoint p = toPoints(e.motion.x, e.motion.y);
-                    add(events, firstLive, {kMouseFinger, UITouchPhaseMoved, p});
-                    if (second_ != Second::None)
-                        add(events, firstLive, {kSecondMouseFinger, UITouchPhaseMoved, secondPoint(p)});
-                }
-                break;
-            case SDL_MOUSEBUTTONUP:
-                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouseDown_) break;
-                {
-                    CGPoint p = toPoints(e.button.x, e.button.y);
-                    add(events, firstLive, {kMouseFinger, UITouchPhaseEnded, p});
-                    if (second_ != Second::None)
-                        add(events, firstLive, {kSecondMouseFinger, UITouchPhaseEnded, secondPoint(p)});
-                    mouseDown_ = false;
-                    second_ = Second::None;
-                }
-                break;
+            case SDL_MOUSEBUTTONUP: mouseEvent(e, events, firstLive); break;
             case SDL_FINGERDOWN:
             case SDL_FINGERMOTION:
-            case SDL_FINGERUP: {
-                auto key =
-                    std::make_pair(static_cast<int64_t>(e.tfinger.touchId), static_cast<int64_t>(e.tfinger.fingerId));
-                // Positions come normalised to the window, which shows the whole screen.
-                CGPoint p{e.tfinger.x * screen.width, e.tfinger.y * screen.height};
-                if (e.type == SDL_FINGERDOWN) {
-                    if (touchFingers_.count(key)) break;
-                    int64_t id = nextTouchFinger_++;
-                    touchFingers_[key] = id;
-                    add(events, firstLive, {id, UITouchPhaseBegan, p});
-                    break;
-                }
-                auto it = touchFingers_.find(key);
-                if (it == touchFingers_.end()) break;
-                add(events, firstLive, {it->second, e.type == SDL_FINGERUP ? UITouchPhaseEnded : UITouchPhaseMoved, p});
-                if (e.type == SDL_FINGERUP) touchFingers_.erase(it);
-                break;
-            }
+            case SDL_FINGERUP: fingerEvent(e, screen, events, firstLive); break;
             default: break;
         }
     }

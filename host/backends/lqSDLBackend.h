@@ -29,6 +29,7 @@
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
+union SDL_Event;
 
 class lqSDLBackend : public lqBackend {
 public:
@@ -63,6 +64,12 @@ private:
     CGPoint secondPoint(CGPoint p) const;
     void add(std::vector<lqFingerEvent>& events, size_t firstLive, lqFingerEvent e);
     void cancelFingers();
+    // Steps of gatherInput, one per kind of SDL event; firstLive is where this
+    // refresh's own events start in events.
+    void flush(std::vector<lqFingerEvent>& events, size_t& firstLive);
+    void windowEvent(const SDL_Event& e, UIApplication* app, std::vector<lqFingerEvent>& events, size_t& firstLive);
+    void mouseEvent(const SDL_Event& e, std::vector<lqFingerEvent>& events, size_t firstLive);
+    void fingerEvent(const SDL_Event& e, CGSize screen, std::vector<lqFingerEvent>& events, size_t firstLive);
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;

@@ -60,6 +60,63 @@ bool isPlistText(const char* s, size_t n) {
     return true;
 }
 
+NSObject* fromNode(plist_t node, int depth, std::string* error);
+
+NSObject* dictionaryFromNode(plist_t node, int depth, std::string* error) {
+    NSMutableDictionary* d = NSMutableDictionary::dictionaryWithCapacity(plist_dict_get_size(node));
+    plist_dict_iter it = nullptr;
+    plist_dict_new_iter(node, &it);
+    if (!it) {
+        setError(error, "out of memory");
+        return nullptr;
+    }
+    std::unique_ptr<void, void (*)(void*)> iterGuard(it, &std::free);
+    for (;;) {
+        char* key = nullptr;
+        plist_t value = nullptr;
+        plist_dict_next_item(node, it, &key, &value);
+        std::unique_ptr<char, void (*)(void*)> keyGuard(key, &std::free);
+        if (!value) break;
+        if (!key) {
+            setError(error, "dictionary entry without a key");
+            return nullptr;
+        }
+        if (!isPlistText(key, std::strlen(key))) {
+            setError(error, "a dictionary key is not UTF-8 text");
+            return nullptr;
+        }
+        NSObject* v = fromNode(value, depth + 1, error);
+        if (!v) return nullptr;
+        d->setObject(v, key);
+    }
+    return d;
+}
+
+NSObject* arrayFromNode(plist_t node, int depth, std::string* error) {
+    uint32_t n = plist_array_get_size(node);
+    NSMutableArray* a = NSMutableArray::arrayWithCapacity(n);
+    for (uint32_t i = 0; i < n; ++i) {
+        plist_t item = plist_array_get_item(node, i);
+        NSObject* v = item ? fromNode(item, depth + 1, error) : nullptr;
+        if (!v) {
+            if (!item) setError(error, "missing array element");
+            return nullptr;
+        }
+        a->addObject(v);
+    }
+    return a;
+}
+
+NSObject* stringFromNode(plist_t node, std::string* error) {
+    uint64_t len = 0;
+    const char* s = plist_get_string_ptr(node, &len);
+    if (s && !isPlistText(s, static_cast<size_t>(len))) {
+        setError(error, "a string is not UTF-8 text");
+        return nullptr;
+    }
+    return NSString::stringWithString(s ? std::string(s, static_cast<size_t>(len)) : std::string());
+}
+
 // Built inside the caller's pool; the caller retains the root before draining.
 NSObject* fromNode(plist_t node, int depth, std::string* error) {
     if (depth > kPropertyListMaxDepth) {
@@ -67,59 +124,10 @@ NSObject* fromNode(plist_t node, int depth, std::string* error) {
         return nullptr;
     }
     switch (plist_get_node_type(node)) {
-        case PLIST_DICT: {
-            NSMutableDictionary* d = NSMutableDictionary::dictionaryWithCapacity(plist_dict_get_size(node));
-            plist_dict_iter it = nullptr;
-            plist_dict_new_iter(node, &it);
-            if (!it) {
-                setError(error, "out of memory");
-                return nullptr;
-            }
-            std::unique_ptr<void, void (*)(void*)> iterGuard(it, &std::free);
-            for (;;) {
-                char* key = nullptr;
-                plist_t value = nullptr;
-                plist_dict_next_item(node, it, &key, &value);
-                std::unique_ptr<char, void (*)(void*)> keyGuard(key, &std::free);
-                if (!value) break;
-                if (!key) {
-                    setError(error, "dictionary entry without a key");
-                    return nullptr;
-                }
-                if (!isPlistText(key, std::strlen(key))) {
-                    setError(error, "a dictionary key is not UTF-8 text");
-                    return nullptr;
-                }
-                NSObject* v = fromNode(value, depth + 1, error);
-                if (!v) return nullptr;
-                d->setObject(v, key);
-            }
-            return d;
-        }
-        case PLIST_ARRAY: {
-            uint32_t n = plist_array_get_size(node);
-            NSMutableArray* a = NSMutableArray::arrayWithCapacity(n);
-            for (uint32_t i = 0; i < n; ++i) {
-                plist_t item = plist_array_get_item(node, i);
-                NSObject* v = item ? fromNode(item, depth + 1, error) : nullptr;
-                if (!v) {
-                    if (!item) setError(error, "missing array element");
-                    return nullptr;
-                }
-                a->addObject(v);
-            }
-            return a;
-        }
+        case PLIST_DICT: return dictionaryFromNode(node, depth, error);
+        case PLIST_ARRAY: return arrayFromNode(node, depth, error);
         case PLIST_STRING:
-        case PLIST_KEY: {
-            uint64_t len = 0;
-            const char* s = plist_get_string_ptr(node, &len);
-            if (s && !isPlistText(s, static_cast<size_t>(len))) {
-                setError(error, "a string is not UTF-8 text");
-                return nullptr;
-            }
-            return NSString::stringWithString(s ? std::string(s, static_cast<size_t>(len)) : std::string());
-        }
+        case PLIST_KEY: return stringFromNode(node, error);
         case PLIST_BOOLEAN: {
             uint8_t b = 0;
             plist_get_bool_val(node, &b);
