@@ -210,7 +210,7 @@ TEST_F(AtlasTextureTest, APartialDrawLeavesNoQuadStale) {
 }
 
 TEST_F(AtlasTextureTest, AtlasesFromFilesAndTheirBuffersGoWithThem) {
-    ScratchDir dir;
+    TempDir dir;
     ResourceDir resources(dir.path());
     lqImageBuffer img(4, 4);
     img.fill(1, 2, 3, 255);

@@ -167,7 +167,7 @@ TEST_F(TextureImageTest, TheGLTextureGoesWithTheTexture) {
 }
 
 TEST_F(TextureImageTest, PVRFilesHandTheirTextureOver) {
-    ScratchDir dir;
+    TempDir dir;
     PVRFields fields;
     fields.width = 2;
     fields.height = 2;
