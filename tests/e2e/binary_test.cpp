@@ -10,6 +10,7 @@
 
 #include "host/uikit/lqImageBuffer.h"
 #include "support/run_command.h"
+#include "support/temp_dir.h"
 #include "support/xvfb.h"
 
 namespace {
@@ -28,13 +29,8 @@ CommandOutcome runProgram(const std::string& args, const std::string& env = "") 
 class BinaryTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "lq-e2e-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        dir_ = tmpl;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
+        dir_ = tmp_.path();
+        ASSERT_FALSE(dir_.empty());
     }
     lqImageBuffer load(const std::string& path) {
         std::vector<uint8_t> bytes;
@@ -43,6 +39,7 @@ protected:
         EXPECT_TRUE(lqDecodePNG(bytes.data(), bytes.size(), img)) << path;
         return img;
     }
+    TempDir tmp_;
     std::string dir_;
 };
 

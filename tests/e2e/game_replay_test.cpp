@@ -20,6 +20,7 @@
 #include "host/foundation/NSPropertyList.h"
 #include "host/uikit/lqImageBuffer.h"
 #include "support/run_command.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -74,17 +75,12 @@ bool loadPNG(const std::string& path, lqImageBuffer& img) {
 class GameReplay : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "lq-replay-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        dir_ = tmpl;
+        dir_ = tmp_.path();
+        ASSERT_FALSE(dir_.empty());
         script_ = readScript(std::string(LQ_DEMO_DIR) + "/game.touch");
         ASSERT_GT(script_.frames, 0);
         ASSERT_FALSE(script_.captures.empty());
         ASSERT_EQ(script_.expected.size(), 6u);
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
     }
     // One headless run of the whole game, with its own settings folder.
     CommandOutcome play(const std::string& name, const std::string& captures) {
@@ -93,6 +89,7 @@ protected:
                           "/game.touch --frames=" + std::to_string(script_.frames) + " --capture=" + captures +
                           " --capture-dir=" + dir_ + "/" + name);
     }
+    TempDir tmp_;
     std::string dir_;
     Script script_;
 };

@@ -86,7 +86,7 @@ TEST_F(Animation, AnAnimationOwnsACopyOfTheFramesItIsGiven) {
 }
 
 TEST_F(Animation, FramesFromImageFilesCoverTheWholeImage) {
-    ScratchDir dir;
+    TempDir dir;
     std::vector<uint8_t> png;
     ASSERT_TRUE(lqEncodePNG(patternBuffer(24, 12, [](int, int) { return kGreen; }), png));
     std::string path = dir.write("smoke1.png", png);

@@ -73,7 +73,7 @@ protected:
         GLTest::TearDown();
     }
     NSAutoreleasePool pool;
-    ScratchDir dir;
+    TempDir dir;
     ResourceDir resources{dir.path()};
 };
 
@@ -198,7 +198,7 @@ TEST_F(AtlasNodeTest, TheBaseClassHasNoCellsOfItsOwn) {
 
 class AtlasNodeFrameTest : public DirectorFixture {
 protected:
-    ScratchDir dir;
+    TempDir dir;
     ResourceDir resources{dir.path()};
 };
 

@@ -50,11 +50,7 @@ protected:
     lqImageBuffer render(F&& draw) {
         resetGLState();
         clearFramebuffer();
-        glMatrixMode(GL_PROJECTION);
-        glPushMatrix();
-        glLoadIdentity();
-        glOrthof(0, kGLTestSize, 0, kGLTestSize, -1, 1);
-        glMatrixMode(GL_MODELVIEW);
+        pushPixelProjection();
         glEnable(GL_TEXTURE_2D);
         glDisable(GL_BLEND);
         glEnableClientState(GL_VERTEX_ARRAY);
@@ -65,9 +61,7 @@ protected:
         glDisableClientState(GL_COLOR_ARRAY);
         glDisableClientState(GL_VERTEX_ARRAY);
         glDisable(GL_TEXTURE_2D);
-        glMatrixMode(GL_PROJECTION);
-        glPopMatrix();
-        glMatrixMode(GL_MODELVIEW);
+        popPixelProjection();
         return readFramebuffer();
     }
 
@@ -210,7 +204,7 @@ TEST_F(AtlasTextureTest, APartialDrawLeavesNoQuadStale) {
 }
 
 TEST_F(AtlasTextureTest, AtlasesFromFilesAndTheirBuffersGoWithThem) {
-    ScratchDir dir;
+    TempDir dir;
     ResourceDir resources(dir.path());
     lqImageBuffer img(4, 4);
     img.fill(1, 2, 3, 255);

@@ -74,7 +74,7 @@ protected:
     }
 
     NSAutoreleasePool pool;
-    ScratchDir dir;
+    TempDir dir;
     CCSpriteFrameCache* cache = nullptr;
     CCTexture2D* texture = nullptr;
     int sheets = 0;

@@ -59,7 +59,7 @@ protected:
         GLTest::TearDown();
     }
     NSAutoreleasePool pool;
-    ScratchDir dir;
+    TempDir dir;
     ResourceDir resources{dir.path()};
 };
 
@@ -168,7 +168,7 @@ protected:
         DirectorFixture::TearDown();
         CCTextureCache::purgeSharedTextureCache();
     }
-    ScratchDir dir;
+    TempDir dir;
     ResourceDir resources{dir.path()};
 
     // The cells drawn along a row of the portrait frame, one sample per 16-pixel cell.

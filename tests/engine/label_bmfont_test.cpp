@@ -44,7 +44,7 @@ protected:
 
     NSAutoreleasePool pool;
     ResourceDir resources{kFonts};
-    ScratchDir scratch;
+    TempDir scratch;
 };
 
 TEST_F(LabelBMFontTest, TheDefinitionFileIsReadByPosition) {

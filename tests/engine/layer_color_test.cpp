@@ -9,6 +9,7 @@
 #include "engine/core/ccMacros.h"
 #include "gl_fixture.h"
 #include "host/foundation/NSAutoreleasePool.h"
+#include "node_draw.h"
 
 namespace {
 
@@ -160,13 +161,7 @@ protected:
         glOrthof(0, kSize, 0, kSize, -1, 1);
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
-        // The director's state while nodes draw.
-        glEnableClientState(GL_VERTEX_ARRAY);
-        glEnableClientState(GL_COLOR_ARRAY);
-        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-        glEnable(GL_TEXTURE_2D);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        lqtest::enableNodeDrawState();
         glDisable(GL_DEPTH_TEST);
     }
 

@@ -209,7 +209,7 @@ TEST_F(MenuItemTest, FontItemsTakeTheClassWideFontWhenMade) {
 }
 
 TEST_F(MenuItemTest, AnAtlasFontItemHoldsACharacterMapLabel) {
-    ScratchDir dir;
+    TempDir dir;
     ResourceDir resources{dir.path()};
     Bytes png;
     lqEncodePNG(patternBuffer(192, 24, [](int, int) { return kWhite; }), png);
@@ -279,7 +279,7 @@ TEST_F(MenuItemTest, ReplacingAnImageSwapsTheChild) {
 }
 
 TEST_F(MenuItemTest, ImageItemsLoadTheirSprites) {
-    ScratchDir dir;
+    TempDir dir;
     ResourceDir resources{dir.path()};
     Bytes png;
     lqEncodePNG(patternBuffer(24, 12, [](int, int) { return kRed; }), png);

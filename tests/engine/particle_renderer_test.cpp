@@ -7,6 +7,7 @@
 #include "engine/particles/CCParticleSystemPoint.h"
 #include "engine/particles/CCParticleSystemQuad.h"
 #include "engine/sprites/CCSpriteFrame.h"
+#include "node_draw.h"
 #include "particle_fixture.h"
 #include "resource_fixture.h"
 #include "sprite_fixture.h"
@@ -48,50 +49,24 @@ protected:
         return e;
     }
 
-    // GL state as the director leaves it for nodes, with a pixel projection.
+    // Also checks that the draw gives back the director's state.
     lqImageBuffer drawNode(CCNode* node) {
-        lqtest::clearFramebuffer();
-        glMatrixMode(GL_PROJECTION);
-        glPushMatrix();
-        glLoadIdentity();
-        glOrthof(0, kGLTestSize, 0, kGLTestSize, -1, 1);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        glEnableClientState(GL_VERTEX_ARRAY);
-        glEnableClientState(GL_COLOR_ARRAY);
-        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-        glEnable(GL_TEXTURE_2D);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-
-        node->draw();
-        lqImageBuffer img = lqtest::readFramebuffer();
-
-        GLint src = 0, dst = 0, buffer = -1;
-        glGetIntegerv(GL_BLEND_SRC, &src);
-        glGetIntegerv(GL_BLEND_DST, &dst);
-        glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &buffer);
-        EXPECT_EQ(src, GL_ONE);
-        EXPECT_EQ(dst, GL_ONE_MINUS_SRC_ALPHA);
-        EXPECT_EQ(buffer, 0);
-        EXPECT_TRUE(glIsEnabled(GL_TEXTURE_COORD_ARRAY));
-        EXPECT_FALSE(glIsEnabled(GL_POINT_SIZE_ARRAY_OES));
-        EXPECT_FALSE(glIsEnabled(GL_POINT_SPRITE_OES));
-        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-
-        glDisableClientState(GL_VERTEX_ARRAY);
-        glDisableClientState(GL_COLOR_ARRAY);
-        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-        glDisable(GL_TEXTURE_2D);
-        glDisable(GL_BLEND);
-        glMatrixMode(GL_PROJECTION);
-        glPopMatrix();
-        glMatrixMode(GL_MODELVIEW);
-        return img;
+        return lqtest::drawNodeToImage(node, [] {
+            GLint src = 0, dst = 0, buffer = -1;
+            glGetIntegerv(GL_BLEND_SRC, &src);
+            glGetIntegerv(GL_BLEND_DST, &dst);
+            glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &buffer);
+            EXPECT_EQ(src, GL_ONE);
+            EXPECT_EQ(dst, GL_ONE_MINUS_SRC_ALPHA);
+            EXPECT_EQ(buffer, 0);
+            EXPECT_TRUE(glIsEnabled(GL_TEXTURE_COORD_ARRAY));
+            EXPECT_FALSE(glIsEnabled(GL_POINT_SIZE_ARRAY_OES));
+            EXPECT_FALSE(glIsEnabled(GL_POINT_SPRITE_OES));
+            EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        });
     }
 
-    // A pixel by GL coordinates (y up).
-    static const uint8_t* at(const lqImageBuffer& img, int x, int y) { return img.at(x, kGLTestSize - 1 - y); }
+    static const uint8_t* at(const lqImageBuffer& img, int x, int y) { return lqtest::pixelUp(img, x, y); }
 
     NSAutoreleasePool pool;
 

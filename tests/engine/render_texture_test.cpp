@@ -23,6 +23,7 @@
 #include "host/uikit/UIImage.h"
 #include "resource_fixture.h"
 #include "sprite_fixture.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -35,16 +36,13 @@ class RenderTextureTest : public DirectorFixture {
 protected:
     void SetUp() override {
         DirectorFixture::SetUp();
-        char tmpl[] = "/tmp/lq-rendertex-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
+        dir_ = tmp_.path();
+        ASSERT_FALSE(dir_.empty());
         saveDir_ = dir_ + "/saves";
         lqSetConfigDirectory(saveDir_);
     }
     void TearDown() override {
         lqSetConfigDirectory("");
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
         DirectorFixture::TearDown();
     }
 
@@ -65,6 +63,7 @@ protected:
         return fbo;
     }
 
+    TempDir tmp_;
     std::string dir_, saveDir_;
 };
 

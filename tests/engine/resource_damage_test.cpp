@@ -28,7 +28,7 @@ Bytes pngOf(int w, int h) {
 }
 
 TEST(ResourceDamage, EachDamagedFileIsNamedOnceWithTheReason) {
-    ScratchDir dir;
+    TempDir dir;
     ResourceDir resources(dir.path());
     NSAutoreleasePool pool;
     const Bytes png = pngOf(64, 64);
@@ -70,7 +70,7 @@ TEST(ResourceDamage, EachDamagedFileIsNamedOnceWithTheReason) {
 }
 
 TEST(ResourceDamage, AMissingFileKeepsItsOwnLineAndAGoodOneSaysNothing) {
-    ScratchDir dir;
+    TempDir dir;
     ResourceDir resources(dir.path());
     NSAutoreleasePool pool;
     dir.write("good.png", pngOf(4, 4));

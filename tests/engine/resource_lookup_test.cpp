@@ -17,7 +17,7 @@ protected:
                                  "images/bg.png", "images/bg@2x.png", "plain", "plain@2x"})
             dir.write(name, bytesOf("x"));
     }
-    ScratchDir dir;
+    TempDir dir;
 };
 
 TEST_F(ResourceLookupTest, ScaleOneLeavesEveryPathAsItIs) {

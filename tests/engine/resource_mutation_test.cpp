@@ -21,7 +21,7 @@ const uint8_t kValues[] = {0x00, 0x01, 0x7F, 0x80, 0xFF};
 
 TEST(ResourceMutationTest, TGAHeaders) {
     LogCapture log;
-    ScratchDir dir;
+    TempDir dir;
     TGAFields rle;
     rle.type = 10;
     rle.width = 3;
@@ -45,7 +45,7 @@ TEST(ResourceMutationTest, TGAHeaders) {
 
 TEST(ResourceMutationTest, CCZHeaders) {
     LogCapture log;
-    ScratchDir dir;
+    TempDir dir;
     Bytes original = cczBytes(sampleBytes(2000));
     for (size_t at = 0; at < 18; ++at) {
         for (uint8_t v : kValues) {

@@ -25,7 +25,7 @@ struct TGA {
 class ResourceTGATest : public ::testing::Test {
 protected:
     std::string write(const TGAFields& fields, const Bytes& body) { return dir.write("t.tga", tgaBytes(fields, body)); }
-    ScratchDir dir;
+    TempDir dir;
 };
 
 // Rows as stored: B, G, R per pixel.

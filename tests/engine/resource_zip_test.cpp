@@ -22,7 +22,7 @@ struct Out {
 };
 
 TEST(ResourceLoadTest, LoadsWholeFilesAndRefusesWhatIsNotOne) {
-    ScratchDir dir;
+    TempDir dir;
     Bytes content = sampleBytes(3000);
     std::string path = dir.write("data.bin", content);
     Out out;
@@ -81,7 +81,7 @@ TEST(ResourceInflateTest, EveryTruncationAndGarbageFails) {
 }
 
 TEST(ResourceGZipFileTest, ReadsFilesAcrossChunkBoundaries) {
-    ScratchDir dir;
+    TempDir dir;
     // 512 KiB exactly fills the first chunk; 2.2 MB needs two growths.
     for (size_t size : {size_t{10}, size_t{524288}, size_t{2200000}}) {
         Bytes content = sampleBytes(size, static_cast<uint32_t>(size));
@@ -98,7 +98,7 @@ TEST(ResourceGZipFileTest, ReadsFilesAcrossChunkBoundaries) {
 
 TEST(ResourceGZipFileTest, CutOrDamagedFilesFail) {
     LogCapture log;
-    ScratchDir dir;
+    TempDir dir;
     Bytes content = sampleBytes(500);
     Bytes full = gzipBytes(content);
     // Cut anywhere past the header, the file must not pass as complete.
@@ -119,7 +119,7 @@ TEST(ResourceGZipFileTest, CutOrDamagedFilesFail) {
 }
 
 TEST(ResourceCCZFileTest, ReadsAValidFile) {
-    ScratchDir dir;
+    TempDir dir;
     Bytes content = sampleBytes(9000);
     for (uint16_t version : {0, 1, 2}) {
         std::string path = dir.write("a.ccz", cczBytes(content, version));
@@ -132,7 +132,7 @@ TEST(ResourceCCZFileTest, ReadsAValidFile) {
 
 TEST(ResourceCCZFileTest, RefusesBadHeadersAndLyingLengths) {
     LogCapture log;
-    ScratchDir dir;
+    TempDir dir;
     Bytes content = sampleBytes(9000);
     Bytes badSignature = cczBytes(content);
     badSignature[3] = '?';
@@ -167,7 +167,7 @@ TEST(ResourceCCZFileTest, RefusesBadHeadersAndLyingLengths) {
 
 TEST(ResourceCCZFileTest, EveryTruncationFails) {
     LogCapture log;
-    ScratchDir dir;
+    TempDir dir;
     Bytes full = cczBytes(sampleBytes(500));
     for (size_t len = 0; len < full.size(); ++len) {
         std::string path = dir.write("cut.ccz", Bytes(full.begin(), full.begin() + static_cast<long>(len)));

@@ -12,6 +12,7 @@
 #include "engine/particles/CCRibbon.h"
 #include "engine/support/CGPointExtension.h"
 #include "engine/textures/CCTextureCache.h"
+#include "node_draw.h"
 #include "resource_fixture.h"
 #include "sprite_fixture.h"
 #include "texture_fixture.h"
@@ -42,40 +43,15 @@ protected:
     // Draws the ribbon over the 64 x 64 framebuffer in pixel coordinates, with
     // the GL state the director leaves for nodes.
     lqImageBuffer drawRibbon(CCRibbon* r) {
-        lqtest::clearFramebuffer();
-        glMatrixMode(GL_PROJECTION);
-        glPushMatrix();
-        glLoadIdentity();
-        glOrthof(0, kGLTestSize, 0, kGLTestSize, -1, 1);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        glEnableClientState(GL_VERTEX_ARRAY);
-        glEnableClientState(GL_COLOR_ARRAY);
-        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-        glEnable(GL_TEXTURE_2D);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glColor4ub(255, 255, 255, 255);
-
-        r->draw();
-        lqImageBuffer img = lqtest::readFramebuffer();
-
-        GLint src = 0;
-        glGetIntegerv(GL_BLEND_SRC, &src);
-        EXPECT_EQ(src, GL_ONE) << "blend function set back";
-        EXPECT_TRUE(glIsEnabled(GL_COLOR_ARRAY)) << "colour array enabled again";
-
-        glDisableClientState(GL_VERTEX_ARRAY);
-        glDisableClientState(GL_COLOR_ARRAY);
-        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-        glDisable(GL_TEXTURE_2D);
-        glDisable(GL_BLEND);
-        glMatrixMode(GL_PROJECTION);
-        glPopMatrix();
-        glMatrixMode(GL_MODELVIEW);
-        return img;
+        return lqtest::drawNodeToImage(r, [] {
+            GLint src = 0;
+            glGetIntegerv(GL_BLEND_SRC, &src);
+            EXPECT_EQ(src, GL_ONE) << "blend function set back";
+            EXPECT_TRUE(glIsEnabled(GL_COLOR_ARRAY)) << "colour array enabled again";
+        });
     }
-    static const uint8_t* at(const lqImageBuffer& img, int x, int y) { return img.at(x, kGLTestSize - 1 - y); }
+    static const uint8_t* at(const lqImageBuffer& img, int x, int y) { return lqtest::pixelUp(img, x, y); }
 
     NSAutoreleasePool pool;
 };

@@ -203,7 +203,7 @@ TEST_F(SpriteGeometry, OpacityPremultipliesTheVertexColourButNotTheColourReadBac
 }
 
 TEST_F(SpriteGeometry, SpriteFromFileLoadsThroughTheTextureCacheAndMissingFileGivesNull) {
-    ScratchDir dir;
+    TempDir dir;
     std::vector<uint8_t> png;
     ASSERT_TRUE(lqEncodePNG(patternBuffer(20, 10, [](int, int) { return kGreen; }), png));
     std::string path = dir.write("green.png", png);

@@ -79,7 +79,7 @@ protected:
     }
 
     NSAutoreleasePool pool;
-    ScratchDir dir;
+    TempDir dir;
     ResourceDir resources{dir.path()};
     CCTextureCache* cache = nullptr;
 };
@@ -253,7 +253,7 @@ protected:
 
     SEL loaded() { return lq_selector(Receiver, loaded); }
 
-    ScratchDir dir;
+    TempDir dir;
     ResourceDir resources{dir.path()};
     Ref<Receiver> receiver;
 };

@@ -45,6 +45,21 @@ inline void clearFramebuffer(float r = 0, float g = 0, float b = 0, float a = 0)
     glClear(GL_COLOR_BUFFER_BIT);
 }
 
+// Pixel coordinates over the framebuffer, as the director's 2D projection
+// gives them; the pop puts back the projection there was.
+inline void pushPixelProjection() {
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrthof(0, kGLTestSize, 0, kGLTestSize, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+}
+inline void popPixelProjection() {
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+}
+
 // Draws texture coordinates (0, 0)-(maxS, maxT) over the whole framebuffer,
 // the image's top edge (t = 0) at the top, sampled NEAREST, replacing what is
 // there (no blending), and answers the framebuffer.

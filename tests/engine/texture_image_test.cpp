@@ -167,7 +167,7 @@ TEST_F(TextureImageTest, TheGLTextureGoesWithTheTexture) {
 }
 
 TEST_F(TextureImageTest, PVRFilesHandTheirTextureOver) {
-    ScratchDir dir;
+    TempDir dir;
     PVRFields fields;
     fields.width = 2;
     fields.height = 2;
@@ -210,13 +210,8 @@ TEST_F(TextureImageTest, DrawAtPointAndInRect) {
     ASSERT_NE(t, nullptr);
     t->setAliasTexParameters();
 
-    // Pixel coordinates over the 64 x 64 framebuffer, as the director's 2D projection gives them.
     resetGLState();
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrthof(0, kGLTestSize, 0, kGLTestSize, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
+    pushPixelProjection();
     glEnable(GL_TEXTURE_2D);
     glDisable(GL_BLEND);
     glEnableClientState(GL_VERTEX_ARRAY);
@@ -228,9 +223,7 @@ TEST_F(TextureImageTest, DrawAtPointAndInRect) {
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
     glDisable(GL_TEXTURE_2D);
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
+    popPixelProjection();
 
     lqImageBuffer img = readFramebuffer();  // top row first: GL y = 63 - row
     EXPECT_EQ(rgbaAt(img, 10, 63 - 20), "0,200,0,255");

@@ -37,7 +37,7 @@ protected:
     }
 
     NSAutoreleasePool pool;
-    ScratchDir dir;
+    TempDir dir;
     CCConfiguration* conf = nullptr;
 };
 

@@ -72,7 +72,7 @@ TEST_F(TextureTextTest, UnknownFontsGiveNoTextureAndFontFilesAreFound) {
     EXPECT_EQ(textTexture("x", std::string("No Such Face"), 12.0f), nullptr);
     EXPECT_EQ(textTexture("x", CGSizeMake(32, 16), CCTextAlignmentLeft, std::string("No Such Face"), 12.0f), nullptr);
 
-    ScratchDir dir;
+    TempDir dir;
     std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", dir.file("Lantern Sans.ttf"));
     ResourceDir resources(dir.path());
     CCTexture2D* t = textTexture("abc", std::string("Lantern Sans"), 16.0f);

@@ -73,7 +73,7 @@ protected:
     }
 
     NSAutoreleasePool pool;
-    ScratchDir dir;
+    TempDir dir;
 };
 
 TEST_F(TileMapAtlasTest, NonEmptyCellsGetQuadsColumnByColumn) {

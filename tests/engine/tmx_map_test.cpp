@@ -38,7 +38,7 @@ protected:
     }
 
     NSAutoreleasePool pool;
-    ScratchDir dir;
+    TempDir dir;
 };
 
 CGPoint cellOf(CCTMXLayer* layer, uint32_t z) {

@@ -36,7 +36,7 @@ protected:
     }
 
     NSAutoreleasePool pool;
-    ScratchDir dir;
+    TempDir dir;
 };
 
 TEST_F(TMXParserTest, ReadsTheOrthogonalMapWhole) {

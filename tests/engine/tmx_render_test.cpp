@@ -100,7 +100,7 @@ TEST_F(TMXRenderTest, IsometricMapDrawsDiamondsOnTheirCells) {
 }
 
 TEST_F(TMXRenderTest, AutomaticVertexZDrawsOnlyPixelsAboveTheAlphaReference) {
-    ScratchDir dir;
+    TempDir dir;
     ResourceDir resources(dir.path());
     Bytes png = fileBytes(tmxDataPath("tiles_iso.png"));
     ASSERT_FALSE(png.empty());
@@ -136,7 +136,7 @@ TEST_F(TMXRenderTest, AutomaticVertexZDrawsOnlyPixelsAboveTheAlphaReference) {
 }
 
 TEST_F(TMXRenderTest, LayersWithoutTilesLeaveTheDrawnLayerAsItWas) {
-    ScratchDir dir;
+    TempDir dir;
     ResourceDir resources(dir.path());
     Bytes png = fileBytes(tmxDataPath("tiles_ortho.png"));
     ASSERT_FALSE(png.empty());

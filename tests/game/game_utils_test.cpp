@@ -20,6 +20,7 @@
 #include "host/uikit/UIScreen.h"
 #include "host/uikit/UIWindow.h"
 #include "support/game_network.h"
+#include "support/landscape_window.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
 
@@ -341,45 +342,21 @@ public:
     UIWindow* window() const override { return win; }
 };
 
-class LandscapeController : public UIViewController {
-public:
-    bool shouldAutorotateToInterfaceOrientation(int o) override { return UIInterfaceOrientationIsLandscape(o); }
-
-protected:
-    ~LandscapeController() override = default;
-};
-
-class GameScreens : public GameState {
+class GameScreens : public GameState, protected lqtest::LandscapeWindow {
 protected:
     void SetUp() override {
         GameState::SetUp();
-        window = Ref<UIWindow>::adopt(UIWindow::alloc_initWithFrame(UIScreen::mainScreen()->bounds()));
-        root = Ref<LandscapeController>::adopt(
-            lqAllocInit<LandscapeController>([](LandscapeController* c) { return c->init(); }));
-        window->setRootViewController(root);
-        window->makeKeyAndVisible();
+        openWindow();
         appDelegate.win = window;
         UIApplication::sharedApplication()->setDelegate(&appDelegate);
-        input = std::make_unique<lqTouchInput>();
     }
     void TearDown() override {
-        input.reset();
         UIApplication::sharedApplication()->setDelegate(nullptr);
-        root = nullptr;
-        window = nullptr;
-        UIApplication::lqDestroySharedApplication();
+        closeWindow();
         GameState::TearDown();
     }
 
-    void tap(CGPoint p) {
-        input->deliver({{1, UITouchPhaseBegan, p}}, 1.0);
-        input->deliver({{1, UITouchPhaseEnded, p}}, 1.1);
-    }
-
     AppDelegateWithWindow appDelegate;
-    Ref<UIWindow> window;
-    Ref<LandscapeController> root;
-    std::unique_ptr<lqTouchInput> input;
 };
 
 TEST_F(GameScreens, TheLeaderboardIsShownOverTheGameAndDoneTakesItAway) {

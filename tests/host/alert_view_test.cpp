@@ -13,6 +13,7 @@
 #include "host/uikit/UIScreen.h"
 #include "host/uikit/UIViewController.h"
 #include "host/uikit/UIWindow.h"
+#include "support/landscape_window.h"
 
 namespace {
 
@@ -43,31 +44,15 @@ protected:
     ~TrackedAlert() override { gEvents->push_back("freed"); }
 };
 
-class LandscapeController : public UIViewController {
-public:
-    bool shouldAutorotateToInterfaceOrientation(int o) override { return UIInterfaceOrientationIsLandscape(o); }
-
-protected:
-    ~LandscapeController() override = default;
-};
-
-class AlertView : public ::testing::Test {
+class AlertView : public ::testing::Test, protected lqtest::LandscapeWindow {
 protected:
     void SetUp() override {
         gEvents = &events;
         ASSERT_TRUE(lqSelectDeviceProfile("phone"));
-        window = Ref<UIWindow>::adopt(UIWindow::alloc_initWithFrame(UIScreen::mainScreen()->bounds()));
-        root = Ref<LandscapeController>::adopt(
-            lqAllocInit<LandscapeController>([](LandscapeController* c) { return c->init(); }));
-        window->setRootViewController(root);
-        window->makeKeyAndVisible();
-        input = std::make_unique<lqTouchInput>();
+        openWindow();
     }
     void TearDown() override {
-        input.reset();
-        root = nullptr;
-        window = nullptr;
-        UIApplication::lqDestroySharedApplication();
+        closeWindow();
         gEvents = nullptr;
     }
 
@@ -75,16 +60,9 @@ protected:
         CGRect r = a->convertRectToView(a->lqButtonFrame(button), nullptr);
         return CGPointMake(CGRectGetMidX(r), CGRectGetMidY(r));
     }
-    void tap(CGPoint p) {
-        input->deliver({{1, UITouchPhaseBegan, p}}, 1.0);
-        input->deliver({{1, UITouchPhaseEnded, p}}, 1.1);
-    }
 
     std::vector<std::string> events;
     NSAutoreleasePool pool;
-    Ref<UIWindow> window;
-    Ref<LandscapeController> root;
-    std::unique_ptr<lqTouchInput> input;
 };
 
 TEST_F(AlertView, ShowingLaysItOverTheWholeWindowAndKeepsItAlive) {

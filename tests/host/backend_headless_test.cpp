@@ -13,6 +13,7 @@
 #include "host/foundation/NSAutoreleasePool.h"
 #include "host/uikit/UIDevice.h"
 #include "host/uikit/lqResources.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -22,9 +23,8 @@ class HeadlessTest : public ::testing::Test {
 protected:
     void SetUp() override {
         scene::gLog = &log_;
-        std::string tmpl = (fs::temp_directory_path() / "lq-headless-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        dir_ = tmpl;
+        dir_ = tmp_.path();
+        ASSERT_FALSE(dir_.empty());
         game_ = Ref<scene::Game>::adopt(new scene::Game());
         UIApplication::sharedApplication()->setDelegate(game_.get());
     }
@@ -33,8 +33,6 @@ protected:
         UIApplication::sharedApplication()->setDelegate(nullptr);
         UIApplication::lqDestroySharedApplication();
         lqSelectDeviceProfile("phone");
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
     }
     std::string writeScript(const std::string& text) {
         std::string path = dir_ + "/touches.txt";
@@ -49,6 +47,7 @@ protected:
 
     NSAutoreleasePool pool_;
     std::vector<std::string> log_;
+    TempDir tmp_;
     std::string dir_;
     Ref<scene::Game> game_;
     std::unique_ptr<lqBackend> backend_;

@@ -19,6 +19,7 @@
 #include "host/uikit/UITouch.h"
 #include "host/uikit/UIViewController.h"
 #include "host/uikit/UIWindow.h"
+#include "support/landscape_window.h"
 
 namespace scene {
 
@@ -73,13 +74,7 @@ protected:
     ~GLLikeView() override = default;
 };
 
-class LandscapeController : public UIViewController {
-public:
-    bool shouldAutorotateToInterfaceOrientation(int o) override { return UIInterfaceOrientationIsLandscape(o); }
-
-protected:
-    ~LandscapeController() override = default;
-};
+using lqtest::LandscapeController;
 
 inline lqImageBuffer checker(int w, int h, uint8_t alpha) {
     lqImageBuffer b(w, h);

@@ -23,6 +23,7 @@
 #include "host/uikit/UIDevice.h"
 #include "host/uikit/lqResources.h"
 #include "support/sdl_events.h"
+#include "support/temp_dir.h"
 #include "support/xvfb.h"
 
 namespace {
@@ -40,9 +41,8 @@ protected:
         ::unsetenv("WAYLAND_DISPLAY");
         ::setenv("SDL_VIDEODRIVER", "x11", 1);
         scene::gLog = &log_;
-        std::string tmpl = (fs::temp_directory_path() / "lq-sdl-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        dir_ = tmpl;
+        dir_ = tmp_.path();
+        ASSERT_FALSE(dir_.empty());
     }
     void TearDown() override {
         scene::gLog = nullptr;
@@ -51,8 +51,6 @@ protected:
         game_ = nullptr;
         lqSelectDeviceProfile("phone");
         xvfb_.stop();
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
     }
     void useNewGame() {
         game_ = Ref<scene::Game>::adopt(new scene::Game());
@@ -63,6 +61,7 @@ protected:
     lqtest::Xvfb xvfb_;
     NSAutoreleasePool pool_;
     std::vector<std::string> log_;
+    TempDir tmp_;
     std::string dir_;
     Ref<scene::Game> game_;
 };

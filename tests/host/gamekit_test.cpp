@@ -18,6 +18,7 @@
 #include "host/uikit/UIScreen.h"
 #include "host/uikit/UIWindow.h"
 #include "support/game_network.h"
+#include "support/landscape_window.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
 
@@ -274,45 +275,19 @@ public:
     }
 };
 
-class LandscapeController : public UIViewController {
-public:
-    bool shouldAutorotateToInterfaceOrientation(int o) override { return UIInterfaceOrientationIsLandscape(o); }
-
-protected:
-    ~LandscapeController() override = default;
-};
-
-class GameKitScreens : public GameKit {
+class GameKitScreens : public GameKit, protected lqtest::LandscapeWindow {
 protected:
     void SetUp() override {
         GameKit::SetUp();
         ASSERT_TRUE(lqSelectDeviceProfile(GetProfile()));
-        CGRect screen = UIScreen::mainScreen()->bounds();
-        window = Ref<UIWindow>::adopt(UIWindow::alloc_initWithFrame(screen));
-        root = Ref<LandscapeController>::adopt(
-            lqAllocInit<LandscapeController>([](LandscapeController* c) { return c->init(); }));
-        window->setRootViewController(root);
-        window->makeKeyAndVisible();
-        input = std::make_unique<lqTouchInput>();
+        openWindow();
     }
     void TearDown() override {
-        input.reset();
-        root = nullptr;
-        window = nullptr;
-        UIApplication::lqDestroySharedApplication();
+        closeWindow();
         lqSelectDeviceProfile("phone");
         GameKit::TearDown();
     }
     virtual const char* GetProfile() const { return "phone"; }
-
-    void tap(CGPoint windowPoint) {
-        input->deliver({{1, UITouchPhaseBegan, windowPoint}}, 1.0);
-        input->deliver({{1, UITouchPhaseEnded, windowPoint}}, 1.1);
-    }
-
-    Ref<UIWindow> window;
-    Ref<LandscapeController> root;
-    std::unique_ptr<lqTouchInput> input;
 };
 
 TEST_F(GameKitScreens, TheLeaderboardCoversTheWindowListsScoresAndDoneTellsTheDelegate) {

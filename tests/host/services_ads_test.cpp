@@ -20,6 +20,7 @@
 #include "host/uikit/UIScreen.h"
 #include "host/uikit/UIViewController.h"
 #include "host/uikit/UIWindow.h"
+#include "support/landscape_window.h"
 #include "support/log_capture.h"
 
 namespace {
@@ -54,46 +55,23 @@ private:
     void note(const std::string& e) { gEvents->push_back(e); }
 };
 
-class LandscapeController : public UIViewController {
-public:
-    bool shouldAutorotateToInterfaceOrientation(int o) override { return UIInterfaceOrientationIsLandscape(o); }
-
-protected:
-    ~LandscapeController() override = default;
-};
-
-class Ads : public ::testing::Test {
+class Ads : public ::testing::Test, protected lqtest::LandscapeWindow {
 protected:
     void SetUp() override {
         gEvents = &events;
         ASSERT_TRUE(lqSelectDeviceProfile("phone"));
         lqAdNetworkReset();
-        window = Ref<UIWindow>::adopt(UIWindow::alloc_initWithFrame(UIScreen::mainScreen()->bounds()));
-        root = Ref<LandscapeController>::adopt(
-            lqAllocInit<LandscapeController>([](LandscapeController* c) { return c->init(); }));
-        window->setRootViewController(root);
-        window->makeKeyAndVisible();
-        input = std::make_unique<lqTouchInput>();
+        openWindow();
     }
     void TearDown() override {
         lqAdNetworkReset();
         settle();
-        input.reset();
-        root = nullptr;
-        window = nullptr;
-        UIApplication::lqDestroySharedApplication();
+        closeWindow();
         gEvents = nullptr;
     }
 
     void settle() {
         for (int i = 0; i < 10 && NSRunLoop::mainRunLoop()->runMode(NSDefaultRunLoopMode, lqHostTime()); ++i) {}
-    }
-    void tapButton(lqServiceOverlayView* view, int button) {
-        CGRect r = view->convertRectToView(view->buttonFrame(button), nullptr);
-        ASSERT_GT(r.size.width, 0) << "no button " << button;
-        CGPoint p = CGPointMake(CGRectGetMidX(r), CGRectGetMidY(r));
-        input->deliver({{1, UITouchPhaseBegan, p}}, 1.0);
-        input->deliver({{1, UITouchPhaseEnded, p}}, 1.1);
     }
     LQInterstitialAds* startInterstitial(const std::string& signature = kInterstitialAppSignature) {
         LQInterstitialAds* ads = LQInterstitialAds::sharedInterstitialAds();
@@ -108,9 +86,6 @@ protected:
     Recorder recorder;
     NSAutoreleasePool pool;
     VirtualClock clock;
-    Ref<UIWindow> window;
-    Ref<LandscapeController> root;
-    std::unique_ptr<lqTouchInput> input;
 };
 
 TEST_F(Ads, AFullScreenAdvertisementLoadsLaterCoversTheWindowAndTellsEveryStep) {

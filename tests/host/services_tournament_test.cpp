@@ -23,6 +23,7 @@
 #include "host/uikit/UIScreen.h"
 #include "host/uikit/UIViewController.h"
 #include "host/uikit/UIWindow.h"
+#include "support/landscape_window.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
 
@@ -58,17 +59,9 @@ protected:
     ~RecordingNotices() override = default;
 };
 
-class LandscapeController : public UIViewController {
-public:
-    bool shouldAutorotateToInterfaceOrientation(int o) override { return UIInterfaceOrientationIsLandscape(o); }
-
-protected:
-    ~LandscapeController() override = default;
-};
-
 const char* const kOtherId = "XYZ00000000000000001";
 
-class Tournament : public ::testing::Test {
+class Tournament : public ::testing::Test, protected lqtest::LandscapeWindow {
 protected:
     void SetUp() override {
         ASSERT_TRUE(lqSelectDeviceProfile("phone"));
@@ -76,12 +69,7 @@ protected:
         lqTournamentUseMemoryStore();
         lqTournamentSetSeedSource([this] { return nextSeed++; });
         lqTournamentSetPlayerName("Ann");
-        window = Ref<UIWindow>::adopt(UIWindow::alloc_initWithFrame(UIScreen::mainScreen()->bounds()));
-        root = Ref<LandscapeController>::adopt(
-            lqAllocInit<LandscapeController>([](LandscapeController* c) { return c->init(); }));
-        window->setRootViewController(root);
-        window->makeKeyAndVisible();
-        input = std::make_unique<lqTouchInput>();
+        openWindow();
         notices = Ref<RecordingNotices>::adopt(new RecordingNotices());
         client = LQTournamentClient::sharedClient();
         ASSERT_TRUE(client->initializeWithGameKey(kTournamentGameKey, LQTournamentSettings(), &delegate, notices));
@@ -89,10 +77,7 @@ protected:
     void TearDown() override {
         lqTournamentReset();
         settle();
-        input.reset();
-        root = nullptr;
-        window = nullptr;
-        UIApplication::lqDestroySharedApplication();
+        closeWindow();
     }
 
     // Runs what the main queue and the due timers hold, as a refresh would.
@@ -102,13 +87,6 @@ protected:
     void wait(NSTimeInterval seconds) {
         clock.advance(seconds);
         settle();
-    }
-    void tapButton(lqServiceOverlayView* view, int button) {
-        CGRect r = view->convertRectToView(view->buttonFrame(button), nullptr);
-        ASSERT_GT(r.size.width, 0) << "no button " << button;
-        CGPoint p = CGPointMake(CGRectGetMidX(r), CGRectGetMidY(r));
-        input->deliver({{1, UITouchPhaseBegan, p}}, 1.0);
-        input->deliver({{1, UITouchPhaseEnded, p}}, 1.1);
     }
     // Opens the dashboard and plays the first offer; the start arrives.
     void startTournament() {
@@ -125,9 +103,6 @@ protected:
     RecordingDelegate delegate;
     Ref<RecordingNotices> notices;
     LQTournamentClient* client = nullptr;
-    Ref<UIWindow> window;
-    Ref<LandscapeController> root;
-    std::unique_ptr<lqTouchInput> input;
 };
 
 TEST_F(Tournament, TheDashboardOffersSupportedTournamentsAndPlayStartsOneAfterItCloses) {

@@ -22,6 +22,7 @@
 #include "support/log_capture.h"
 #include "support/memory_limit.h"
 #include "support/regression_inputs.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -54,22 +55,6 @@ std::vector<uint8_t> encodeWithLibpng(const std::vector<uint8_t>& pixels, int w,
     out.resize(size);
     return out;
 }
-
-class TempDir {
-public:
-    TempDir() {
-        std::string tmpl = (fs::temp_directory_path() / "lq-image-XXXXXX").string();
-        path_ = ::mkdtemp(tmpl.data()) ? tmpl : std::string();
-    }
-    ~TempDir() {
-        std::error_code ec;
-        if (!path_.empty()) fs::remove_all(path_, ec);
-    }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
 
 void writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
     ASSERT_TRUE(lqWriteFileBytes(path, bytes));

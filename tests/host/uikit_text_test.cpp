@@ -10,6 +10,7 @@
 #include "host/uikit/UIGraphics.h"
 #include "host/uikit/UIStringDrawing.h"
 #include "host/uikit/lqResources.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -186,14 +187,13 @@ TEST_F(UIKitTextTest, DrawsInsideTheRectangleWithItsAlignment) {
 }
 
 TEST_F(UIKitTextTest, FontFilesComeFromTheResources) {
-    std::string dir = (std::filesystem::temp_directory_path() / "lqfont-XXXXXX").string();
-    ASSERT_NE(mkdtemp(dir.data()), nullptr);
-    std::filesystem::copy_file(kDejaVuSans, dir + "/Lantern Serif.ttf");
-    lqSetResourceDirectory(dir);
+    TempDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    std::filesystem::copy_file(kDejaVuSans, dir.file("Lantern Serif.ttf"));
+    lqSetResourceDirectory(dir.path());
     lqTrueTypeFont* f = lqTrueTypeFont::fontWithName("Lantern Serif", 14);
     lqTrueTypeFont* missing = lqTrueTypeFont::fontWithName("Nothing Here", 14);
     lqSetResourceDirectory("");
-    std::filesystem::remove_all(dir);
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(missing, nullptr);
     // The system has no such font; the package's is measured like any other.

@@ -25,26 +25,10 @@
 #include "host/uikit/lqResources.h"
 #include "sound/CDAudioManager.h"
 #include "sound/SimpleAudioEngine.h"
+#include "support/file_bytes.h"
+#include "support/temp_dir.h"
 
 namespace soundtest {
-
-class TempDir {
-public:
-    TempDir() {
-        char tmpl[] = "/tmp/lq-sound-XXXXXX";
-        char* d = mkdtemp(tmpl);
-        path_ = d ? d : "/tmp";
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
 
 // The sample value of a test tone: `freq` hertz at amplitude `amp` (0..1), the
 // second channel at half the first's amplitude so channels can be told apart.
@@ -65,27 +49,16 @@ struct WavLayout {
     bool listChunkFirst = false;   // an odd-sized chunk before "fmt "
 };
 
+// Wave header fields in the file's byte order (RIFX files are big-endian).
 inline void put16(std::vector<uint8_t>& v, uint32_t x, bool big) {
-    if (big) {
-        v.push_back(uint8_t(x >> 8));
-        v.push_back(uint8_t(x));
-    } else {
-        v.push_back(uint8_t(x));
-        v.push_back(uint8_t(x >> 8));
-    }
+    if (big) lqtest::putBE16(v, static_cast<uint16_t>(x));
+    else lqtest::putLE16(v, static_cast<uint16_t>(x));
 }
 inline void put32(std::vector<uint8_t>& v, uint32_t x, bool big) {
-    if (big) {
-        put16(v, x >> 16, true);
-        put16(v, x & 0xFFFF, true);
-    } else {
-        put16(v, x & 0xFFFF, false);
-        put16(v, x >> 16, false);
-    }
+    if (big) lqtest::putBE32(v, x);
+    else lqtest::putLE32(v, x);
 }
-inline void putTag(std::vector<uint8_t>& v, const char* t) {
-    for (int i = 0; i < 4; ++i) v.push_back(uint8_t(t[i]));
-}
+using lqtest::putTag;
 
 // The PCM bytes a wave file of this layout holds, as stored.
 inline std::vector<uint8_t> wavData(const WavLayout& s) {

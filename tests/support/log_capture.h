@@ -24,12 +24,17 @@ public:
         std::lock_guard<std::mutex> lock(mutex());
         return lines();
     }
+    size_t count() const {
+        std::lock_guard<std::mutex> lock(mutex());
+        return lines().size();
+    }
     // Lines that contain the text.
     size_t count(const std::string& text) const {
         std::lock_guard<std::mutex> lock(mutex());
         return static_cast<size_t>(std::count_if(
             lines().begin(), lines().end(), [&](const std::string& l) { return l.find(text) != std::string::npos; }));
     }
+    bool contains(const std::string& text) const { return count(text) > 0; }
     // Lines that contain the text and were logged on the main thread.
     size_t countOnMainThread(const std::string& text) const {
         std::lock_guard<std::mutex> lock(mutex());

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -25,6 +27,17 @@ public:
 
     const std::string& path() const { return path_; }
     std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+    // Writes bytes under the directory (making subdirectories) and answers the full path.
+    std::string write(const std::string& name, const std::vector<uint8_t>& bytes) const {
+        std::string full = file(name);
+        std::filesystem::create_directories(std::filesystem::path(full).parent_path());
+        FILE* f = std::fopen(full.c_str(), "wb");
+        if (!f) return full;
+        if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+        return full;
+    }
 
     // Names of the entries directly inside, sorted.
     std::vector<std::string> entries() const {

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_dir.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -469,18 +471,15 @@ std::map<std::string, std::string> readAll(const fs::path& dir) {
 }
 
 TEST(Generator, WritesTheSameBytesOnEveryRun) {
-    std::string tmpl = (fs::temp_directory_path() / "lq-assets-XXXXXX").string();
-    std::vector<char> buf(tmpl.begin(), tmpl.end());
-    buf.push_back('\0');
-    ASSERT_NE(mkdtemp(buf.data()), nullptr);
-    fs::path root = buf.data();
+    TempDir tmp;
+    ASSERT_FALSE(tmp.path().empty());
+    fs::path root = tmp.path();
     fs::path a = root / "a", b = root / "b";
     std::string gen = LQ_ASSETGEN;
     // One run spread over threads, one on a single thread.
     ASSERT_EQ(std::system((gen + " --out " + a.string()).c_str()), 0);
     ASSERT_EQ(std::system((gen + " --out " + b.string() + " --threads 1").c_str()), 0);
     auto ra = readAll(a), rb = readAll(b);
-    fs::remove_all(root);
     EXPECT_EQ(ra.size(), rb.size());
     for (const auto& [name, bytes] : ra) {
         auto it = rb.find(name);
