@@ -20,15 +20,6 @@ using namespace lqtest;
 
 namespace {
 
-Bytes readFile(const std::string& path) {
-    Bytes b;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return b;
-    for (int c; (c = std::fgetc(f)) != EOF;) b.push_back(static_cast<uint8_t>(c));
-    std::fclose(f);
-    return b;
-}
-
 // A 24-bit map from rows of tile numbers given bottom row first, stored that
 // way (descriptor 0); green and blue hold the column and row.
 Bytes mapTGA(const std::vector<std::vector<uint8_t>>& rowsFromBottom, uint8_t bits = 24, uint8_t type = 2) {
@@ -54,7 +45,7 @@ protected:
     void SetUp() override {
         GLTest::SetUp();
         // 64 x 32 pixels: 16 x 16 tiles, 4 a row.
-        dir.write("tiles.png", readFile(tmxDataPath("tilemap_tiles.png")));
+        dir.write("tiles.png", fileBytes(tmxDataPath("tilemap_tiles.png")));
     }
     void TearDown() override {
         pool.drain();

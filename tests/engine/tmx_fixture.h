@@ -9,20 +9,14 @@
 #include <vector>
 
 #include "resource_fixture.h"
+#include "support/file_io.h"
 
 namespace lqtest {
 
 inline std::string tmxDataPath(const std::string& name) { return std::string(LQ_TEST_DATA_DIR) + "/tmx/" + name; }
 
 // A whole file (a tileset image to copy beside a built map); empty when unreadable.
-inline Bytes fileBytes(const std::string& path) {
-    Bytes b;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return b;
-    for (int c; (c = std::fgetc(f)) != EOF;) b.push_back(static_cast<uint8_t>(c));
-    std::fclose(f);
-    return b;
-}
+inline Bytes fileBytes(const std::string& path) { return readFileBytes(path); }
 
 inline Bytes gidBytes(const std::vector<uint32_t>& gids) {
     Bytes b;

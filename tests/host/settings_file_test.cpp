@@ -7,9 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,24 +24,13 @@
 #include "host/uikit/UIDevice.h"
 #include "host/uikit/UIScreen.h"
 #include "host/uikit/UIWindow.h"
+#include "support/file_io.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-void writeFile(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-}
 
 class PlaysTournaments : public LQTournamentDelegate {
 public:

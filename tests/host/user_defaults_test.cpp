@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,23 +11,12 @@
 #include "host/foundation/NSPropertyList.h"
 #include "host/foundation/NSString.h"
 #include "host/foundation/NSUserDefaults.h"
+#include "support/file_io.h"
 #include "support/log_capture.h"
 #include "support/regression_inputs.h"
 #include "support/temp_dir.h"
 
 namespace {
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-void writeFile(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-}
 
 class UserDefaults : public ::testing::Test {
 protected:
