@@ -117,28 +117,9 @@ private:
 };
 
 // Two-phase construction: `new T` zeroes fields, the init step does the work.
-// On failure the half-built object is released and null returned; on success
-// the object is autoreleased, as the engine's class-level factories return it.
-// An init step that raises also releases the half-built object.
-template <class T, class Init>
-T* lqCreate(Init&& init) {
-    T* o = new T();
-    bool ok = false;
-    try {
-        ok = std::forward<Init>(init)(o);
-    } catch (...) {
-        o->release();
-        throw;
-    }
-    if (!ok) {
-        o->release();
-        return nullptr;
-    }
-    o->autorelease();
-    return o;
-}
-
-// The same, but the caller owns the result (alloc + init).
+// On failure the half-built object is released and null returned; the caller
+// owns what it answers (alloc + init). An init step that raises also releases
+// the half-built object.
 template <class T, class Init>
 T* lqAllocInit(Init&& init) {
     T* o = new T();
@@ -153,5 +134,14 @@ T* lqAllocInit(Init&& init) {
         o->release();
         return nullptr;
     }
+    return o;
+}
+
+// The same, autoreleased on success, as the engine's class-level factories
+// return their objects.
+template <class T, class Init>
+T* lqCreate(Init&& init) {
+    T* o = lqAllocInit<T>(std::forward<Init>(init));
+    if (o) o->autorelease();
     return o;
 }
