@@ -572,3 +572,20 @@ TEST_F(InterruptionTest, TheFacadesOperationsHold) {
          true},
     });
 }
+
+// Called after end: a manager ended mid-interruption leaves no suspended
+// output behind for the next one, which plays and is heard.
+TEST_F(InterruptionTest, AManagerEndedDuringAnInterruptionLeavesTheNextOneHeard) {
+    start();
+    loopEffect();
+    interrupt();
+    stopSystem();
+    start();
+    EXPECT_FALSE(manager->isInterrupted());
+    EXPECT_FALSE(engine->outputSuspended());
+    loopEffect();
+    render(device, 256);
+    EXPECT_GT(render(device, kListen).rms(0), 0.1);
+    endInterruption();  // the old one's end reaches nothing
+    EXPECT_GT(render(device, kListen).rms(0), 0.1);
+}
