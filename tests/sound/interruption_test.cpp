@@ -482,6 +482,19 @@ TEST_F(InterruptionTest, TheManagersAndTheLongSoundsOperationsHold) {
          [](T& t) { EXPECT_FALSE(t.manager->isBackgroundMusicPlaying()); }},
         {"the channel's pause", musicPlaying, [](T& t) { t.manager->backgroundMusic()->pause(); }, {}, silent, nullptr},
         {"the channel's stop", musicPlaying, [](T& t) { t.manager->backgroundMusic()->stop(); }, {}, silent, nullptr},
+        {"the second channel's play",
+         [](T& t) {
+             t.playMusic();
+             t.sae->stopBackgroundMusic();
+             t.manager->audioSourceLoad(t.music, CDAudioSourceChannelSecond);
+         },
+         [](T& t) { t.manager->audioSourceForChannel(CDAudioSourceChannelSecond)->play(); },
+         {},
+         {},
+         [](T& t) {
+             EXPECT_TRUE(t.manager->audioSourceForChannel(CDAudioSourceChannelSecond)->isPlaying());
+             EXPECT_GT(renderPlayers(kListen).rms(0), 0.1);
+         }},
     });
 }
 
@@ -548,6 +561,15 @@ TEST_F(InterruptionTest, TheFacadesOperationsHold) {
          silent,
          [](T& t) { EXPECT_FALSE(t.sae->isBackgroundMusicPlaying()); }},
         {"stopBackgroundMusic", musicPlaying, [](T& t) { t.sae->stopBackgroundMusic(); }, {}, silent, nullptr},
+        {"playBackgroundMusic",
+         nothing,
+         [](T& t) { t.sae->playBackgroundMusic(t.music); },
+         {},
+         {},
+         [](T& t) {
+             EXPECT_TRUE(t.sae->isBackgroundMusicPlaying());
+             EXPECT_GT(renderPlayers(kListen).rms(0), 0.1);
+         }},
         {"setBackgroundMusicVolume",
          musicPlaying,
          [](T& t) { t.sae->setBackgroundMusicVolume(0.25f); },
