@@ -103,6 +103,7 @@ bool CDLongAudioSource::isPlaying() const {
 }
 
 void CDLongAudioSource::setVolume(float volume) {
+    if (!CDGainAccepted(volume)) return;
     volume_ = volume;
     if (state_ == CDLongAudioSourceStateLoaded && !mute_ && audioSourcePlayer_) audioSourcePlayer_->setVolume(volume);
 }
@@ -299,8 +300,10 @@ void CDAudioManager::setMode(int mode) {
     audioSessionSetCategory(category);
 }
 
+// A play nobody could hear (no context current, or the output suspended):
+// an interruption still on is taken as over, as its end may never come.
 void CDAudioManager::badAlContextHandler() {
-    if (_interrupted && !alcGetCurrentContext()) audioSessionResumed();
+    if (_interrupted) audioSessionResumed();
 }
 
 void CDAudioManager::beginInterruption() { audioSessionInterrupted(); }
@@ -315,10 +318,11 @@ void CDAudioManager::audioSessionInterrupted() {
     if (_interrupted) return;
     _interrupted = true;
     audioSessionSetActive(false);
-    if (alcGetCurrentContext()) {
-        alcMakeContextCurrent(nullptr);
-        alGetError();
-    }
+    // Calls made during an interruption: only the effects' output stops. The
+    // engine's context stays current, so every call (stops, gains, mute,
+    // groups, loads, held sources) takes effect at once, its getters answer
+    // it, and it is what is heard when the output resumes.
+    if (soundEngine_) soundEngine_->setOutputSuspended(true);
 }
 
 void CDAudioManager::audioSessionResumed() {
@@ -334,6 +338,7 @@ void CDAudioManager::audioSessionResumed() {
         alcMakeContextCurrent(soundEngine_ ? soundEngine_->openALContext() : nullptr);
         alGetError();
     }
+    if (soundEngine_) soundEngine_->setOutputSuspended(false);
 }
 
 // ---- Channels and background music ----

@@ -180,6 +180,12 @@ public:
     void beginInterruption() override;
     void endInterruption() override;
     void endInterruptionWithFlags(unsigned flags) override;
+    // During an interruption only the output stops: the effect engine's
+    // context stays current, so whatever a caller asks meanwhile of the
+    // engine, its held sources, the channels or the facade takes effect at
+    // once, reads back as asked, and is what is heard when it ends. A channel
+    // paused, stopped or disabled meanwhile stays so; a play of an effect
+    // meanwhile ends the interruption (its end may never be reported).
     void audioSessionInterrupted();
     void audioSessionResumed();
 

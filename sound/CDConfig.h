@@ -3,6 +3,8 @@
 
 #include <AL/al.h>
 
+#include <cmath>
+
 // Play results besides an OpenAL source name.
 inline constexpr ALuint CDSoundNoSource = 0xFEEDFAC;  // no source could be had, or OpenAL failed
 inline constexpr ALuint CDSoundMuted = 0xFEEDBAB;     // refused: disabled, not loaded, group blocked
@@ -19,6 +21,16 @@ inline constexpr float CDMixerRateDefault = 44100.0f;
 inline const char* const kCDN_BadAlContext = "kCDN_BadAlContext";
 inline const char* const kCDN_AsynchLoadComplete = "kCDN_AsynchLoadComplete";
 inline const char* const kCDN_AudioManagerInitialised = "kCDN_AudioManagerInitialised";
+
+// The one rule for a gain or volume given from outside, applied where it
+// enters: a negative one counts as 0, and NaN or an infinity is refused, the
+// value in force kept (OpenAL would refuse them silently and go on at the old
+// level). False for a refused one; otherwise `gain` is what to store.
+inline bool CDGainAccepted(float& gain) {
+    if (!std::isfinite(gain)) return false;
+    if (gain < 0.0f) gain = 0.0f;
+    return true;
+}
 
 enum CDBufferState : int {
     CDBufferStateEmpty = 0,

@@ -1,5 +1,6 @@
 #include "sound/CDPropertyModifier.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "sound/CDAudioManager.h"
@@ -48,7 +49,12 @@ bool CDPropertyModifier::init(NSObject* target, int interpolationType, float sta
 
 void CDPropertyModifier::modify(float t) {
     if (t < 1.0f) {
-        _setTargetProperty(interpolator_->interpolate(t));
+        // The exponential rise dips below its start near t = 0 (a gain just
+        // under 0 when fading in from silence): the target only ever gets
+        // values between the two ends.
+        const float lo = std::min(interpolator_->start(), interpolator_->end());
+        const float hi = std::max(interpolator_->start(), interpolator_->end());
+        _setTargetProperty(std::min(std::max(interpolator_->interpolate(t), lo), hi));
         return;
     }
     _setTargetProperty(endValue_);

@@ -468,6 +468,7 @@ ALuint CDSoundEngine::playSound(int soundId, int sourceGroupId, float pitch, flo
     const _bufferInfo* e = entry(soundId);
     if (!e || e->loadState.load(std::memory_order_acquire) != CDBufferStateLoaded) return CDSoundMuted;
     if (const _sourceGroup* g = _sourceGroupAt(sourceGroupId); g && g->isBlocked) return CDSoundMuted;
+    if (!CDGainAccepted(gain)) return CDSoundMuted;  // never the gain the source had last
 
     const int index = _getSourceIndexForSourceGroup(sourceGroupId);
     if (index == static_cast<int>(CDSoundNoSource)) return CDSoundNoSource;
@@ -489,6 +490,8 @@ ALuint CDSoundEngine::playSound(int soundId, int sourceGroupId, float pitch, flo
     lastErrorCode_ = error;
     if (error == AL_NO_ERROR) {
         _sources[index].attachedBuffer.store(buffer);
+        if (outputSuspended_.load())
+            NSNotificationCenter::defaultCenter()->postNotificationName(kCDN_BadAlContext, nullptr);
         return source;
     }
     if (!alcGetCurrentContext())
@@ -572,6 +575,7 @@ float CDSoundEngine::masterGain() const {
 }
 
 void CDSoundEngine::setMasterGain(float gain) {
+    if (!CDGainAccepted(gain)) return;
     if (mute_) _preMuteGain = gain;
     else alListenerf(AL_GAIN, gain);
 }
@@ -592,4 +596,12 @@ void CDSoundEngine::setEnabled(bool enabled) {
     if (enabled == enabled_) return;
     enabled_ = enabled;
     if (!enabled) stopAllSounds();
+}
+
+void CDSoundEngine::setOutputSuspended(bool suspended) {
+    if (suspended == outputSuspended_.load()) return;
+    outputSuspended_ = suspended;
+    ALCdevice* device = context ? alcGetContextsDevice(context) : nullptr;
+    if (suspended) lqAudioSuspendOutput(device);
+    else lqAudioResumeOutput(device);
 }

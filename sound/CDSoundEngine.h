@@ -114,6 +114,13 @@ public:
     void setEnabled(bool enabled) override;
 
     ALCcontext* openALContext() const { return context; }
+    // Stops the engine's output, or lets it go on, leaving its context current
+    // and its sources as they are (the audio manager's interruptions). A play
+    // made while the output is stopped posts "kCDN_BadAlContext", as a play
+    // with no context current does, so that an interruption whose end never
+    // comes ends there.
+    void setOutputSuspended(bool suspended);
+    bool outputSuspended() const { return outputSuspended_.load(); }
     int lastErrorCode() const { return lastErrorCode_.load(); }
     bool functioning() const { return functioning_.load(); }
     float asynchLoadProgress() const { return asynchLoadProgress_.load(); }
@@ -176,6 +183,7 @@ private:
     std::atomic<bool> getGainWorks_{false};
     std::atomic<int> sourceTotal_{0};
     std::atomic<int> bufferTotal_{0};
+    std::atomic<bool> outputSuspended_{false};
     // Sound sources alive on this engine: told when it goes, so none calls a freed engine.
     std::vector<CDSoundSource*> liveSoundSources_;
 };

@@ -44,6 +44,10 @@ void CDSoundSource::setPitch(float pitch) {
 }
 
 void CDSoundSource::setGain(float gain) {
+    if (!CDGainAccepted(gain)) {
+        lastError_ = AL_INVALID_VALUE;
+        return;
+    }
     if (mute_) _preMuteGain = gain;
     if (engineGone()) return;
     if (!mute_) alSourcef(_sourceId, AL_GAIN, gain);
@@ -125,7 +129,11 @@ bool CDSoundSource::play() {
     if (!enabled_) return false;
     if (engineGone()) return false;
     alSourcePlay(_sourceId);
-    if (record() == AL_NO_ERROR) return true;
+    if (record() == AL_NO_ERROR) {
+        if (_engine->outputSuspended())
+            NSNotificationCenter::defaultCenter()->postNotificationName(kCDN_BadAlContext, nullptr);
+        return true;
+    }
     if (!alcGetCurrentContext())
         NSNotificationCenter::defaultCenter()->postNotificationName(kCDN_BadAlContext, nullptr);
     return false;

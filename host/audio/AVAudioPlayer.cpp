@@ -446,6 +446,7 @@ bool AVAudioPlayer::play() {
 
 void AVAudioPlayer::pause() {
     std::lock_guard<std::mutex> lock(gMutex);
+    interrupted_ = false;  // paused by the caller: the interruption's end must not play it again
     if (!playing_) return;
     ContextScope scope(contextL());
     alSourcePause(source_);

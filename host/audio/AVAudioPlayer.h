@@ -60,7 +60,8 @@ public:
     bool prepareToPlay();
     // Plays from the current time; answers false without an output device.
     bool play();
-    // Stops where it is; play continues from there.
+    // Stops where it is; play continues from there. A player paused by an
+    // interruption stays paused at its end too.
     void pause();
     // Stops and lets go of what was decoded ahead; the current time stays.
     void stop();

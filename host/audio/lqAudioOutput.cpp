@@ -19,6 +19,7 @@ namespace {
 std::mutex gMutex;
 std::optional<lqAudioOutputKind> gChosen;
 std::unordered_set<ALCdevice*>* gLoopbacks = nullptr;  // guarded by gMutex
+std::unordered_set<ALCdevice*>* gSuspended = nullptr;  // guarded by gMutex
 
 std::string* gRefused = nullptr;  // the unknown value last logged; guarded by gMutex
 
@@ -76,6 +77,7 @@ void lqAudioCloseDevice(ALCdevice* device) {
     {
         std::lock_guard<std::mutex> lock(gMutex);
         if (gLoopbacks) gLoopbacks->erase(device);
+        if (gSuspended) gSuspended->erase(device);  // a later device may get the same address
     }
     alcCloseDevice(device);
 }
@@ -103,8 +105,41 @@ int lqAudioDeviceRate(ALCdevice* device) {
 
 bool lqAudioRenderLoopback(ALCdevice* device, float* out, int frames) {
     if (!out || frames < 0 || !lqAudioIsLoopback(device)) return false;
+    if (lqAudioOutputSuspended(device)) {
+        std::memset(out, 0, sizeof(float) * 2 * static_cast<size_t>(frames));
+        return true;
+    }
     alcRenderSamplesSOFT(device, out, frames);
     return true;
+}
+
+void lqAudioSuspendOutput(ALCdevice* device) {
+    if (!device) return;
+    bool loopback;
+    {
+        std::lock_guard<std::mutex> lock(gMutex);
+        if (!gSuspended) gSuspended = new std::unordered_set<ALCdevice*>();
+        if (!gSuspended->insert(device).second) return;
+        loopback = gLoopbacks && gLoopbacks->count(device) != 0;
+    }
+    // A loopback device mixes only when rendered, and its renderer stands still instead.
+    if (!loopback && alcIsExtensionPresent(device, "ALC_SOFT_pause_device")) alcDevicePauseSOFT(device);
+}
+
+void lqAudioResumeOutput(ALCdevice* device) {
+    if (!device) return;
+    bool loopback;
+    {
+        std::lock_guard<std::mutex> lock(gMutex);
+        if (!gSuspended || gSuspended->erase(device) == 0) return;
+        loopback = gLoopbacks && gLoopbacks->count(device) != 0;
+    }
+    if (!loopback && alcIsExtensionPresent(device, "ALC_SOFT_pause_device")) alcDeviceResumeSOFT(device);
+}
+
+bool lqAudioOutputSuspended(ALCdevice* device) {
+    std::lock_guard<std::mutex> lock(gMutex);
+    return device && gSuspended && gSuspended->count(device) != 0;
 }
 
 void lqAudioSleep(NSTimeInterval seconds) {

@@ -40,7 +40,16 @@ bool lqAudioIsLoopback(ALCdevice* device);
 int lqAudioDeviceRate(ALCdevice* device);
 // Mixes `frames` stereo frames (L, R floats) from a loopback device into out.
 // False for null or a device that is not a loopback device.
+// While suspended it renders silence and the mixer stands still.
 bool lqAudioRenderLoopback(ALCdevice* device, float* out, int frames);
+
+// Stops the device's output without touching its sources, or lets it go on:
+// what its sources do meanwhile is heard when it resumes. A real device uses
+// OpenAL's pause-device extension (without it these do nothing). Both may be
+// called twice; null is ignored.
+void lqAudioSuspendOutput(ALCdevice* device);
+void lqAudioResumeOutput(ALCdevice* device);
+bool lqAudioOutputSuspended(ALCdevice* device);
 
 // Sleeps on the calling thread. Under a VirtualClock (host/foundation/NSDate.h)
 // no real time passes: that clock is moved forward by the interval instead, so

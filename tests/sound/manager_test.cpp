@@ -211,17 +211,28 @@ TEST_F(ManagerTest, ShortMusicLoopsAsAsked) {
     EXPECT_FALSE(second->isPlaying());
 }
 
-TEST_F(ManagerTest, AnUnendedInterruptionIsHealedByTheNextFailedPlay) {
+TEST_F(ManagerTest, AnUnendedInterruptionIsHealedByTheNextPlay) {
     CDAudioManager* m = manager();
+    ALCdevice* device = alcGetContextsDevice(m->soundEngine()->openALContext());
     ASSERT_NE(playEffect(), CDSoundNoSource);
     session()->lqBeginInterruption();
     EXPECT_TRUE(m->isInterrupted());
     EXPECT_EQ(session()->lqDeactivationRequests(), 1);
-    EXPECT_EQ(alcGetCurrentContext(), nullptr);
-    // The end never comes. The next play fails and its notice brings the context back.
-    EXPECT_EQ(playEffect(), CDSoundNoSource);
+    EXPECT_EQ(alcGetCurrentContext(), m->soundEngine()->openALContext());
+    EXPECT_TRUE(lqAudioOutputSuspended(device));
+    EXPECT_LT(render(device, 2000).peak(0), 1e-6);
+    // The end never comes. The next play's notice ends the interruption, and the play is heard.
+    EXPECT_NE(playEffect(), CDSoundNoSource);
     EXPECT_FALSE(m->isInterrupted());
     EXPECT_TRUE(session()->isActive());
+    EXPECT_FALSE(lqAudioOutputSuspended(device));
+    EXPECT_GT(render(device, 2000).rms(0), 0.05);
+
+    // A context some other code took away is brought back by the failed play's notice.
+    session()->lqBeginInterruption();
+    alcMakeContextCurrent(nullptr);
+    EXPECT_EQ(playEffect(), CDSoundNoSource);
+    EXPECT_FALSE(m->isInterrupted());
     EXPECT_EQ(alcGetCurrentContext(), m->soundEngine()->openALContext());
     EXPECT_NE(playEffect(), CDSoundNoSource);
 }
@@ -233,10 +244,11 @@ TEST_F(ManagerTest, InterruptionsBeginOnceAndEndOnlyWhenAllowed) {
     EXPECT_EQ(session()->lqDeactivationRequests(), 1);
     session()->lqEndInterruptionWithFlags(0);
     EXPECT_TRUE(m->isInterrupted());
-    EXPECT_EQ(alcGetCurrentContext(), nullptr);
+    EXPECT_TRUE(m->soundEngine()->outputSuspended());
     EXPECT_EQ(session()->lqActivationRequests(), 0);
     session()->lqEndInterruptionWithFlags(AVAudioSessionInterruptionFlags_ShouldResume);
     EXPECT_FALSE(m->isInterrupted());
+    EXPECT_FALSE(m->soundEngine()->outputSuspended());
     EXPECT_EQ(alcGetCurrentContext(), m->soundEngine()->openALContext());
     m->endInterruption();  // not interrupted: nothing
     EXPECT_EQ(session()->lqActivationRequests(), 1);

@@ -51,6 +51,53 @@ TEST(AudioOutput, CodeChoosesOverTheEnvironment) {
     lqAudioResetOutput();
 }
 
+// Suspended, a loopback device renders silence and its sources stand still:
+// what plays is heard from where it was once the output resumes.
+TEST(AudioOutput, ASuspendedLoopbackStandsStillUntilItResumes) {
+    lqAudioSetOutput(lqAudioOutputKind::Loopback);
+    ALCdevice* d = lqAudioOpenDevice();
+    ASSERT_NE(d, nullptr);
+    ALCcontext* c = lqAudioCreateContext(d, 44100);
+    ASSERT_NE(c, nullptr);
+    ASSERT_TRUE(alcMakeContextCurrent(c));
+    std::vector<int16_t> pcm(11025);  // a quarter second
+    for (size_t i = 0; i < pcm.size(); ++i) pcm[i] = int16_t(std::lround(16000 * tone(int(i), 0, 44100, 441, 1)));
+    ALuint buffer = 0, source = 0;
+    alGenBuffers(1, &buffer);
+    alBufferData(buffer, AL_FORMAT_MONO16, pcm.data(), ALsizei(pcm.size() * 2), 44100);
+    alGenSources(1, &source);
+    alSourcei(source, AL_BUFFER, ALint(buffer));
+    alSourcePlay(source);
+    EXPECT_GT(render(d, 4410).rms(0), 0.1);
+
+    lqAudioSuspendOutput(d);
+    lqAudioSuspendOutput(d);  // twice: once
+    lqAudioSuspendOutput(nullptr);
+    EXPECT_TRUE(lqAudioOutputSuspended(d));
+    EXPECT_FALSE(lqAudioOutputSuspended(nullptr));
+    EXPECT_EQ(render(d, 44100).peak(0), 0.0f);
+    ALint state = 0, offset = 0;
+    alGetSourcei(source, AL_SOURCE_STATE, &state);
+    alGetSourcei(source, AL_SAMPLE_OFFSET, &offset);
+    EXPECT_EQ(state, AL_PLAYING);
+    EXPECT_EQ(offset, 4410);
+
+    lqAudioResumeOutput(d);
+    lqAudioResumeOutput(d);
+    EXPECT_FALSE(lqAudioOutputSuspended(d));
+    EXPECT_NEAR(render(d, 11025).soundEnd(0), 11025 - 4410, 64);  // the rest, and no more
+
+    // Closed while suspended: a device opened later is not.
+    lqAudioSuspendOutput(d);
+    alDeleteSources(1, &source);
+    alDeleteBuffers(1, &buffer);
+    alcMakeContextCurrent(nullptr);
+    alcDestroyContext(c);
+    lqAudioCloseDevice(d);
+    EXPECT_FALSE(lqAudioOutputSuspended(d));
+    lqAudioResetOutput();
+}
+
 TEST(AudioOutput, SleepingUnderAVirtualClockMovesItInstead) {
     VirtualClock clock;
     const double start = clock.hostTime();
