@@ -217,6 +217,50 @@ TEST_F(PlayerTest, StopAndSeekLeaveTheCountsPassesToCome) {
     EXPECT_NEAR(renderPlayers(pass * 4).soundEnd(0), 3 * pass, 64);
 }
 
+TEST_F(PlayerTest, MovedToItsVeryEndATrackFinishesThereOrGoesOnWithItsNextPass) {
+    const int pass = kOut / 5;
+    enum How { Playing, Paused, Stopped };
+    struct Case {
+        const char* what;
+        int loops;
+        How how;  // what the track was doing when it was moved
+    } cases[] = {
+        {"playing its only pass", 0, Playing},    {"paused in its only pass", 0, Paused},
+        {"stopped in its only pass", 0, Stopped}, {"playing, one pass to come", 1, Playing},
+        {"paused, one pass to come", 1, Paused},  {"stopped, one pass to come", 1, Stopped},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Delegate d;
+        Ref<AVAudioPlayer> p = open(toneFile("t" + std::to_string(n++) + ".wav", 0.2));
+        p->setDelegate(&d);
+        p->setNumberOfLoops(c.loops);
+        ASSERT_TRUE(p->play());
+        renderPlayers(pass / 4);
+        if (c.how == Paused) p->pause();
+        if (c.how == Stopped) p->stop();
+        p->setCurrentTime(p->duration());
+        if (c.how != Playing) {
+            EXPECT_DOUBLE_EQ(p->currentTime(), p->duration());
+            EXPECT_EQ(d.finished, 0);
+            ASSERT_TRUE(p->play());
+        }
+        // The passes left are heard whole, then the end is reported.
+        Render r = renderPlayers(pass * 2);
+        runMainQueue();
+        EXPECT_NEAR(r.soundEnd(0), c.loops * pass, 64);
+        EXPECT_EQ(d.finished, 1);
+        EXPECT_FALSE(p->isPlaying());
+        EXPECT_EQ(p->currentTime(), 0);
+        // Not stuck there: played again it starts over, every pass.
+        ASSERT_TRUE(p->play());
+        EXPECT_NEAR(renderPlayers(pass * (c.loops + 2)).soundEnd(0), (c.loops + 1) * pass, 64);
+        runMainQueue();
+        EXPECT_EQ(d.finished, 2);
+    }
+}
+
 TEST_F(PlayerTest, VolumeScalesTheOutput) {
     Ref<AVAudioPlayer> p = open(toneFile("t.wav", 1.0));
     ASSERT_TRUE(p->play());
