@@ -481,11 +481,7 @@ void AVAudioPlayer::stop() {
         pass = heard.pass;
         resumePos_ = heard.start + in;
     }
-    if (resumePos_ >= frames_) {
-        // That pass was heard to its end: the next one, or afresh when none is left.
-        resumePos_ = 0;
-        pass = numberOfLoops_ >= 0 && pass >= numberOfLoops_ ? 0 : pass + 1;
-    }
+    // At the very end of a pass, play takes the next one or reports the end.
     flushL();
     ended_ = false;
     loopsDone_ = pass;

@@ -259,6 +259,22 @@ TEST_F(PlayerTest, MovedToItsVeryEndATrackFinishesThereOrGoesOnWithItsNextPass) 
         runMainQueue();
         EXPECT_EQ(d.finished, 2);
     }
+
+    // Moved to the end while paused, then stopped: the end is still where it is.
+    Delegate d;
+    Ref<AVAudioPlayer> p = open(toneFile("last.wav", 0.2));
+    p->setDelegate(&d);
+    ASSERT_TRUE(p->play());
+    renderPlayers(pass / 4);
+    p->pause();
+    p->setCurrentTime(p->duration());
+    p->stop();
+    EXPECT_DOUBLE_EQ(p->currentTime(), p->duration());
+    ASSERT_TRUE(p->play());
+    EXPECT_LT(renderPlayers(pass).peak(0), 1e-6);
+    runMainQueue();
+    EXPECT_EQ(d.finished, 1);
+    EXPECT_EQ(p->currentTime(), 0);
 }
 
 TEST_F(PlayerTest, VolumeScalesTheOutput) {
