@@ -39,7 +39,7 @@ public:
     bool stop() override;
     bool rewind() override;
 
-    // Binds that buffer (stopping the source first if it plays).
+    // Binds that buffer (stopping the source first if it plays or is paused).
     void setSoundId(int soundId);
     int soundId() const { return _soundId; }
     float durationInSeconds() const;
