@@ -189,28 +189,6 @@ TEST_F(ManagerTest, MusicThatEndsCallsTheCompletionListener) {
     EXPECT_FALSE(m->isBackgroundMusicPlaying());
 }
 
-TEST_F(ManagerTest, ShortMusicLoopsAsAsked) {
-    // Shorter than what a player decodes ahead: its end is decoded at load.
-    const std::string tune = dir.file(toneWav("short.wav", 1, 4410));
-    const int pass = 44100 / 5;
-    CDAudioManager* m = manager();
-    Ref<Listener> listener = Ref<Listener>::adopt(new Listener());
-    m->setBackgroundMusicCompletionListener(listener, lq_selector(Listener, musicDone));
-    m->playBackgroundMusic(tune, true);
-    Render r = renderPlayers(pass * 4);
-    runMainQueue();
-    EXPECT_TRUE(m->isBackgroundMusicPlaying());
-    EXPECT_GT(r.rms(0, r.frames() - 2000), 0.05);
-    EXPECT_EQ(listener->calls, 0);
-    m->stopBackgroundMusic();
-
-    CDLongAudioSource* second = m->audioSourceLoad(tune, CDAudioSourceChannelSecond);
-    second->setNumberOfLoops(2);
-    second->play();
-    EXPECT_NEAR(renderPlayers(pass * 4).soundEnd(0), 3 * pass, 64);
-    EXPECT_FALSE(second->isPlaying());
-}
-
 TEST_F(ManagerTest, MusicMovedToItsVeryEndIsOverAndResumesFromTheStart) {
     CDAudioManager* m = manager();
     Ref<Listener> listener = Ref<Listener>::adopt(new Listener());
@@ -248,6 +226,28 @@ TEST_F(ManagerTest, AResignAndActivationCostNoPassOfALoopCount) {
     runMainQueue();
     EXPECT_EQ(listener->calls, 1);
     EXPECT_FALSE(channel->isPlaying());
+}
+
+TEST_F(ManagerTest, ShortMusicLoopsAsAsked) {
+    // Shorter than what a player decodes ahead: its end is decoded at load.
+    const std::string tune = dir.file(toneWav("short.wav", 1, 4410));
+    const int pass = 44100 / 5;
+    CDAudioManager* m = manager();
+    Ref<Listener> listener = Ref<Listener>::adopt(new Listener());
+    m->setBackgroundMusicCompletionListener(listener, lq_selector(Listener, musicDone));
+    m->playBackgroundMusic(tune, true);
+    Render r = renderPlayers(pass * 4);
+    runMainQueue();
+    EXPECT_TRUE(m->isBackgroundMusicPlaying());
+    EXPECT_GT(r.rms(0, r.frames() - 2000), 0.05);
+    EXPECT_EQ(listener->calls, 0);
+    m->stopBackgroundMusic();
+
+    CDLongAudioSource* second = m->audioSourceLoad(tune, CDAudioSourceChannelSecond);
+    second->setNumberOfLoops(2);
+    second->play();
+    EXPECT_NEAR(renderPlayers(pass * 4).soundEnd(0), 3 * pass, 64);
+    EXPECT_FALSE(second->isPlaying());
 }
 
 TEST_F(ManagerTest, AnUnendedInterruptionIsHealedByTheNextFailedPlay) {
