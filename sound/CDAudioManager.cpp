@@ -18,6 +18,7 @@ bool configured = false;
 int configuredMode = CDAudioManagerModeEffectsPlusMusicIfNoOtherAudio;
 CDAudioManager* sharedAudioManager = nullptr;
 std::atomic<int> managerState{CDAudioManagerStateUninitialised};
+void (*endHandler)() = nullptr;
 
 constexpr int kResumeRetries = 10;
 constexpr NSTimeInterval kResumeRetryInterval = 0.5;
@@ -185,12 +186,20 @@ void CDAudioManager::configure(int mode) {
 
 void CDAudioManager::end() {
     CDAudioManager* manager;
+    void (*handler)();
     {
         std::lock_guard<std::recursive_mutex> lock(gClassLock);
         manager = sharedAudioManager;
         sharedAudioManager = nullptr;
+        handler = endHandler;
     }
+    if (manager && handler) handler();
     lqRelease(manager);
+}
+
+void CDAudioManager::lqSetEndHandler(void (*handler)()) {
+    std::lock_guard<std::recursive_mutex> lock(gClassLock);
+    endHandler = handler;
 }
 
 void CDAsynchInitialiser::main() {

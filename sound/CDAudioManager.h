@@ -138,6 +138,9 @@ public:
     static void configure(int mode);
     // Releases the shared manager (the state stays as it was).
     static void end();
+    // Called by end, on its thread, before the shared manager is freed: for
+    // one that holds the manager unretained (the facade). Null for none.
+    static void lqSetEndHandler(void (*handler)());
 
     virtual bool init(int mode);
 

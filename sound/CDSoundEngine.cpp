@@ -238,6 +238,10 @@ bool CDSoundEngine::loadBufferFromData(int soundId, void* soundData, ALenum form
         e->loadState.store(CDBufferStateFailed, std::memory_order_release);
         return false;
     }
+    // OpenAL refuses data for a buffer a source holds, even an empty one a
+    // held source was made on: let go of it first, and give the held sources
+    // the new sound afterwards.
+    const uint32_t held = detachBuffer(e->alBufferName.load());
     if (e->loadState.load() != CDBufferStateEmpty && !unloadBuffer(soundId)) return false;
 
     alGetError();  // an older error must not fail this load
@@ -252,7 +256,34 @@ bool CDSoundEngine::loadBufferFromData(int soundId, void* soundData, ALenum form
     e->byteCount.store(size, std::memory_order_relaxed);
     e->sampleRate.store(freq, std::memory_order_relaxed);
     e->loadState.store(CDBufferStateLoaded, std::memory_order_release);
+    reattachHeldSources(held, e->alBufferName.load());
     return true;
+}
+
+uint32_t CDSoundEngine::detachBuffer(ALuint bufferName) {
+    uint32_t held = 0;
+    if (bufferName == 0 || !_sources) return held;
+    for (int i = 0; i < sourceTotal_.load(); ++i) {
+        if (_sources[i].attachedBuffer.load() != bufferName) continue;
+        alSourceStop(_sources[i].alSourceName);
+        lastErrorCode_ = alGetError();
+        alSourcei(_sources[i].alSourceName, AL_BUFFER, 0);
+        int error = alGetError();
+        lastErrorCode_ = error;
+        if (error == AL_NO_ERROR) _sources[i].attachedBuffer.store(0);
+        if (_sources[i].held.load()) held |= 1u << i;
+    }
+    return held;
+}
+
+void CDSoundEngine::reattachHeldSources(uint32_t held, ALuint bufferName) {
+    for (int i = 0; held != 0 && i < sourceTotal_.load(); ++i) {
+        if (!(held & (1u << i)) || !_sources[i].held.load()) continue;
+        ALuint none = 0;
+        if (!_sources[i].attachedBuffer.compare_exchange_strong(none, bufferName)) continue;
+        alSourcei(_sources[i].alSourceName, AL_BUFFER, static_cast<ALint>(bufferName));
+        if (alGetError() != AL_NO_ERROR) _sources[i].attachedBuffer.store(0);
+    }
 }
 
 bool CDSoundEngine::loadBuffer(int soundId, const std::string& filePath) {
@@ -272,15 +303,7 @@ bool CDSoundEngine::unloadBuffer(int soundId) {
     _bufferInfo* e = entry(soundId);
     if (!e) return false;
     const ALuint name = e->alBufferName.load();
-    for (int i = 0; i < sourceTotal_.load(); ++i) {
-        if (_sources[i].attachedBuffer.load() != name) continue;
-        alSourceStop(_sources[i].alSourceName);
-        lastErrorCode_ = alGetError();
-        alSourcei(_sources[i].alSourceName, AL_BUFFER, 0);
-        int error = alGetError();
-        lastErrorCode_ = error;
-        if (error == AL_NO_ERROR) _sources[i].attachedBuffer.store(0);
-    }
+    detachBuffer(name);
     ALuint old = name;
     alDeleteBuffers(1, &old);
     if (alGetError() != AL_NO_ERROR) {
@@ -382,7 +405,12 @@ bool CDSoundEngine::_setUpSourceGroups(const int* sizes, int total) {
                 return false;
             }
         }
-        for (int j = 0; j < count; ++j) groups[i].slotStatus[j] = (start + j) * 2;
+        // A held source's slot stays locked in the new groups: it has one owner.
+        for (int j = 0; j < count; ++j) {
+            const int index = start + j;
+            const bool held = _sources && index < sourceTotal_.load() && _sources[index].held.load();
+            groups[i].slotStatus[j] = index * 2 + (held ? 1 : 0);
+        }
         start += count;
     }
     _sourceGroups = groups;
@@ -424,6 +452,7 @@ bool CDSoundEngine::sourceGroupEnabled(int sourceGroupId) const {
 }
 
 void CDSoundEngine::_lockSource(int sourceIndex, bool lock) {
+    if (_sources && sourceIndex >= 0 && sourceIndex < sourceTotal_.load()) _sources[sourceIndex].held.store(lock);
     for (unsigned i = 0; i < _sourceGroupTotal; ++i) {
         _sourceGroup& g = _sourceGroups[i];
         for (int j = 0; j < g.slotCount; ++j) {
@@ -478,7 +507,8 @@ ALuint CDSoundEngine::playSound(int soundId, int sourceGroupId, float pitch, flo
     alGetError();
     ALint state = AL_INITIAL;
     alGetSourcei(source, AL_SOURCE_STATE, &state);
-    if (state == AL_PLAYING) alSourceStop(source);
+    // OpenAL binds no buffer to a paused source: it would resume the old sound.
+    if (state == AL_PLAYING || state == AL_PAUSED) alSourceStop(source);
     alSourcei(source, AL_BUFFER, static_cast<ALint>(buffer));
     alSourcef(source, AL_PITCH, pitch);
     alSourcei(source, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
@@ -505,7 +535,7 @@ bool CDSoundEngine::_soundSourceAttachToBuffer(CDSoundSource* soundSource, int s
     const ALuint source = soundSource->_sourceId;
     ALint state = AL_INITIAL;
     alGetSourcei(source, AL_SOURCE_STATE, &state);
-    if (state == AL_PLAYING) alSourceStop(source);
+    if (state == AL_PLAYING || state == AL_PAUSED) alSourceStop(source);
     alGetError();
     const ALuint buffer = e->alBufferName.load();
     alSourcei(source, AL_BUFFER, static_cast<ALint>(buffer));

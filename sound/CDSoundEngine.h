@@ -17,6 +17,7 @@
 #include <AL/alc.h>
 
 #include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -44,6 +45,8 @@ struct _sourceInfo {
     // Last bound by a play or a sound source; 0 after an unload (which a load
     // on the loader's thread may make, hence atomic).
     std::atomic<ALuint> attachedBuffer{0};
+    // A CDSoundSource holds it: its slot is locked in whatever groups are defined.
+    std::atomic<bool> held{false};
 };
 
 struct _sourceGroup {
@@ -76,7 +79,8 @@ public:
     // the table unchanged.
     bool loadBufferFromData(int soundId, void* soundData, ALenum format, ALsizei size, ALsizei freq);
     bool unloadBuffer(int soundId);
-    // Loads the requests (CDBufferLoadRequest) on an operation queue of their own.
+    // Loads the requests (CDBufferLoadRequest) on an operation queue of their
+    // own, as the list is at the call; the progress then tells how many loaded.
     void loadBuffersAsynchronously(NSArray* loadRequests);
     bool validateBufferId(int soundId) const;
     float bufferDurationInSeconds(int soundId) const;
@@ -159,6 +163,11 @@ private:
     // Makes room for `total` entries (a multiple of the block size); the
     // caller publishes the new total (load lock held).
     bool growTable(int total);
+    // Stops and unbinds every source that holds the buffer; answers the held
+    // ones among them as a mask of source indexes.
+    uint32_t detachBuffer(ALuint bufferName);
+    // Binds the buffer again to those held sources that nothing rebound meanwhile.
+    void reattachHeldSources(uint32_t held, ALuint bufferName);
 
     // The buffer table in blocks of CDBuffersIncrement entries that never move;
     // the directory of blocks is replaced when it fills, and the old ones are

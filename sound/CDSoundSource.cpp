@@ -215,7 +215,9 @@ bool CDBufferLoadRequest::init(int soundId, const std::string& filePath) {
 }
 
 bool CDAsynchBufferLoader::init(NSArray* loadRequests, CDSoundEngine* engine) {
-    _loadRequests = loadRequests;
+    // The list as it is now: the caller may empty or refill its array while
+    // the loader reads it on its own thread. The requests themselves do not change.
+    _loadRequests = loadRequests ? Ref<NSArray>::adopt(loadRequests->copy()) : Ref<NSArray>();
     _soundEngine = engine;
     return true;
 }
@@ -228,15 +230,18 @@ void CDAsynchBufferLoader::main() {
     if (engine) {
         engine->setAsynchLoadProgress(0.0f);
         const NSUInteger count = _loadRequests ? _loadRequests->count() : 0;
+        NSUInteger loaded = 0;
         if (count > 0) {
-            const float step = 1.0f / static_cast<float>(count);
             for (NSObject* o : *_loadRequests) {
-                if (auto* request = dynamic_cast<CDBufferLoadRequest*>(o))
-                    engine->loadBuffer(request->soundId(), request->filePath());
-                engine->setAsynchLoadProgress(engine->asynchLoadProgress() + step);
+                auto* request = dynamic_cast<CDBufferLoadRequest*>(o);
+                // Only what loaded counts, so a run with failures never reaches 1.0.
+                if (request && engine->loadBuffer(request->soundId(), request->filePath())) {
+                    ++loaded;
+                    engine->setAsynchLoadProgress(static_cast<float>(loaded) / static_cast<float>(count));
+                }
             }
         }
-        engine->setAsynchLoadProgress(1.0f);
+        if (loaded == count) engine->setAsynchLoadProgress(1.0f);
     }
     NSNotificationCenter::defaultCenter()->postNotificationName(kCDN_AsynchLoadComplete, nullptr);
 }

@@ -39,7 +39,7 @@ public:
     bool stop() override;
     bool rewind() override;
 
-    // Binds that buffer (stopping the source first if it plays).
+    // Binds that buffer (stopping the source first if it plays or is paused).
     void setSoundId(int soundId);
     int soundId() const { return _soundId; }
     float durationInSeconds() const;
@@ -112,11 +112,13 @@ private:
 };
 
 // Loads a list of requests into their ids, on an operation queue's thread;
-// reports progress through the engine and posts "kCDN_AsynchLoadComplete" on
-// that thread when done.
+// posts "kCDN_AsynchLoadComplete" on that thread when done, whatever happened.
+// The engine's progress is the share of the requests that loaded: 1.0 once
+// every one did (an empty list included); below 1.0 at the notice when some
+// failed, each failed one's entry left failed.
 class CDAsynchBufferLoader : public NSOperation {
 public:
-    // Retains both.
+    // Copies the list as it is now and retains the engine.
     bool init(NSArray* loadRequests, CDSoundEngine* engine);
     void main() override;
 

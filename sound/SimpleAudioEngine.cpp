@@ -15,6 +15,15 @@ CDAudioManager* facadeAudioManager = nullptr;    // not retained
 CDSoundEngine* facadeSoundEngine = nullptr;      // not retained
 CDBufferManager* facadeBufferManager = nullptr;  // owned
 
+// The manager was ended under the facade: its calls do nothing from now on,
+// until the facade itself is ended and made again.
+void facadeManagerEnded() {
+    std::lock_guard<std::recursive_mutex> lock(gClassLock);
+    facadeAudioManager = nullptr;
+    facadeSoundEngine = nullptr;
+    if (facadeBufferManager) facadeBufferManager->initWithEngine(nullptr);
+}
+
 }  // namespace
 
 // ---- CDBufferManager ----
@@ -78,6 +87,7 @@ void SimpleAudioEngine::end() {
 CDBufferManager* SimpleAudioEngine::lqBufferManager() { return facadeBufferManager; }
 
 bool SimpleAudioEngine::init() {
+    CDAudioManager::lqSetEndHandler(&facadeManagerEnded);
     facadeAudioManager = CDAudioManager::sharedManager();
     facadeSoundEngine = facadeAudioManager->soundEngine();
     auto* buffers = new CDBufferManager();

@@ -40,6 +40,9 @@ private:
     int nextBufferId_ = 0;
 };
 
+// Once the audio manager is ended under it (CDAudioManager::end), the facade's
+// calls do nothing (plays answer CDSoundMuted, queries NO or 0) until the
+// facade itself is ended; the next sharedEngine then builds everything afresh.
 class SimpleAudioEngine : public NSObject, public CDAudioInterruptProtocol {
 public:
     // Made on first use (with the audio manager and the effect engine).

@@ -403,7 +403,10 @@ void AVAudioPlayer::serviceL(std::vector<Notice>& notices) {
         alSourcePlay(source_);
         return;
     }
-    // The end of the last loop.
+    finishL(notices);  // the end of the last loop
+}
+
+void AVAudioPlayer::finishL(std::vector<Notice>& notices) {
     bool ok = !decodeError_;
     flushL();
     playing_ = false;
@@ -415,12 +418,21 @@ void AVAudioPlayer::serviceL(std::vector<Notice>& notices) {
     notices.push_back({Notice::Finished, nullptr, serial_, ok});
 }
 
-bool AVAudioPlayer::playL() {
+bool AVAudioPlayer::playL(std::vector<Notice>& notices) {
     if (!prepareL()) return false;
     if (playing_) return true;
     ContextScope scope(contextL());
     if (queueCount_ == 0) {
         ended_ = false;
+        if (frames_ > 0 && resumePos_ >= frames_) {
+            // Moved to the very end: the next pass, or the end reached now.
+            if (numberOfLoops_ >= 0 && loopsDone_ >= numberOfLoops_) {
+                finishL(notices);
+                return true;
+            }
+            ++loopsDone_;
+            resumePos_ = 0;
+        }
         if (!file_->seek(resumePos_)) return false;
         decodePos_ = resumePos_;
         fillL();
@@ -436,11 +448,13 @@ bool AVAudioPlayer::playL() {
 
 bool AVAudioPlayer::play() {
     bool ok;
+    std::vector<Notice> notices;
     {
         std::lock_guard<std::mutex> lock(gMutex);
-        ok = playL();
+        ok = playL(notices);
     }
     if (ok) gWake.notify_all();
+    deliver(notices);
     return ok;
 }
 
@@ -459,11 +473,19 @@ void AVAudioPlayer::stop() {
     interrupted_ = false;
     if (!prepared_) return;
     ContextScope scope(contextL());
-    resumePos_ = positionL();
-    if (resumePos_ >= frames_) resumePos_ = 0;
+    // Played again it goes on in the pass being heard, not in the ones decoded
+    // ahead: a stop costs no pass of a finite count.
+    int pass = loopsDone_;
+    if (queueCount_ > 0) {
+        int64_t in = 0;
+        const Chunk& heard = queue_[(queueHead_ + heardChunkL(&in)) % kBuffers];
+        pass = heard.pass;
+        resumePos_ = heard.start + in;
+    }
+    // At the very end of a pass, play takes the next one or reports the end.
     flushL();
     ended_ = false;
-    loopsDone_ = 0;
+    loopsDone_ = pass;
 }
 
 bool AVAudioPlayer::isPlaying() const {
@@ -488,6 +510,7 @@ NSTimeInterval AVAudioPlayer::currentTime() const {
 
 void AVAudioPlayer::setCurrentTime(NSTimeInterval seconds) {
     bool restarted = false;
+    std::vector<Notice> notices;
     {
         std::lock_guard<std::mutex> lock(gMutex);
         if (!file_ || rate_ <= 0) return;
@@ -506,9 +529,10 @@ void AVAudioPlayer::setCurrentTime(NSTimeInterval seconds) {
         playing_ = false;
         ended_ = false;
         resumePos_ = decodePos_ = frame;
-        if (wasPlaying) restarted = playL();
+        if (wasPlaying) restarted = playL(notices);
     }
     if (restarted) gWake.notify_all();
+    deliver(notices);
 }
 
 float AVAudioPlayer::volume() const {

@@ -59,11 +59,13 @@ public:
     // Makes the OpenAL source and buffers and decodes the first pieces ahead.
     bool prepareToPlay();
     // Plays from the current time; answers false without an output device.
+    // At the very end of its last pass it finishes at once (the delegate is told).
     bool play();
     // Stops where it is; play continues from there. A player paused by an
     // interruption stays paused at its end too.
     void pause();
-    // Stops and lets go of what was decoded ahead; the current time stays.
+    // Stops and lets go of what was decoded ahead; the current time and the
+    // pass being heard stay.
     void stop();
     bool isPlaying() const;
 
@@ -111,7 +113,8 @@ private:
     static constexpr int kBufferFrames = 4096;
 
     bool prepareL();
-    bool playL();
+    bool playL(std::vector<Notice>& notices);
+    void finishL(std::vector<Notice>& notices);
     void fillL();
     bool decodeChunkL();
     void unqueueProcessedL();

@@ -96,6 +96,7 @@ TEST_F(PlayerTest, PauseStopAndSeekKeepOrMoveTheTime) {
     EXPECT_TRUE(p->isPlaying());
     renderPlayers(kOut / 10);
     EXPECT_NEAR(p->currentTime(), 0.2, 0.01);
+    p->pause();
     p->setCurrentTime(99);
     EXPECT_DOUBLE_EQ(p->currentTime(), p->duration());
 }
@@ -127,17 +128,20 @@ TEST_F(PlayerTest, LoopsThenStopsAndTellsTheDelegateOnTheMainThread) {
 }
 
 TEST_F(PlayerTest, ANewLoopCountHoldsFromThePassBeingHeard) {
-    // A file of 0.2 s is two pieces, so the player has decoded its end (and,
-    // when looping, the next pass) before the first pass is heard; a file of
-    // 1 s has its end queued some way before its pass ends.
+    // The player decodes four pieces of 4096 frames ahead (0.74 s of a 22050 Hz
+    // file). A file of 0.05 s is one piece, so several passes are queued
+    // before the first is heard; one of 0.2 s is two pieces, its end (and, when
+    // looping, the next pass) queued at once; one of 1 s has its end queued
+    // some way before its pass ends.
     struct Case {
-        const char* what;
+        std::string what;
         double seconds;  // of the file
         int before;      // the count at play
         double at;       // passes heard when the count changes; negative: between prepareToPlay and play
         int after;
         int passes;  // heard in all; 0: still looping
-    } cases[] = {
+    };
+    std::vector<Case> cases = {
         {"raised between prepareToPlay and play", 0.2, 0, -1, 2, 3},
         {"raised with the end already queued", 0.2, 0, 0.5, 1, 2},
         {"looping for ever with the end already queued", 1.0, 0, 0.8, -1, 0},
@@ -145,6 +149,19 @@ TEST_F(PlayerTest, ANewLoopCountHoldsFromThePassBeingHeard) {
         {"dropped below the passes heard", 0.2, -1, 2.5, 1, 3},
         {"lowered while still ahead", 0.2, 5, 0.5, 2, 3},
     };
+    // Every count lowered or raised near the start, in the middle and near the
+    // end of the first and the second pass: the sound ends after the pass being
+    // heard or after the new count's last pass, whichever comes later.
+    const std::pair<int, int> changes[] = {{-1, 1}, {-1, 0}, {4, 1}, {2, 0}, {1, 3}, {0, 2}, {0, -1}};
+    for (double seconds : {0.05, 0.2, 1.0})
+        for (auto [before, after] : changes)
+            for (double at : {0.1, 0.5, 0.9, 1.1, 1.5, 1.9}) {
+                if (before >= 0 && at >= before + 1) continue;  // it would have ended already
+                const int heard = int(at);
+                cases.push_back({testing::PrintToString(seconds) + " s, " + std::to_string(before) + " -> " +
+                                     std::to_string(after) + " at " + testing::PrintToString(at) + " passes",
+                                 seconds, before, at, after, after < 0 ? 0 : std::max(after, heard) + 1});
+            }
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -171,7 +188,10 @@ TEST_F(PlayerTest, ANewLoopCountHoldsFromThePassBeingHeard) {
             EXPECT_EQ(d.finished, 0);
             continue;
         }
+        // The passes counted in the samples: where the sound ends, and the
+        // tone's cycles up to there (441 Hz, no pass cut short or doubled).
         EXPECT_NEAR(r.soundEnd(0), c.passes * pass, 64);
+        EXPECT_NEAR(r.upCrossings(0, 0, r.soundEnd(0)), c.passes * c.seconds * 441, 2);
         EXPECT_FALSE(p->isPlaying());
         EXPECT_EQ(d.finished, 1);
     }
@@ -185,9 +205,9 @@ TEST_F(PlayerTest, StopAndSeekLeaveTheCountsPassesToCome) {
     renderPlayers(pass * 3 / 2);
     p->stop();
     EXPECT_NEAR(p->currentTime(), 0.1, 0.01);
-    // Played again: the rest of this pass, then the two more the count asks for.
+    // Played again: the rest of the second pass, then the third and last.
     ASSERT_TRUE(p->play());
-    EXPECT_NEAR(renderPlayers(pass * 4).soundEnd(0), pass / 2 + 2 * pass, 64);
+    EXPECT_NEAR(renderPlayers(pass * 4).soundEnd(0), pass / 2 + pass, 64);
     EXPECT_FALSE(p->isPlaying());
 
     // Sent back to the start in the first pass, with the second already decoded.
@@ -195,6 +215,66 @@ TEST_F(PlayerTest, StopAndSeekLeaveTheCountsPassesToCome) {
     renderPlayers(pass / 2);
     p->setCurrentTime(0);
     EXPECT_NEAR(renderPlayers(pass * 4).soundEnd(0), 3 * pass, 64);
+}
+
+TEST_F(PlayerTest, MovedToItsVeryEndATrackFinishesThereOrGoesOnWithItsNextPass) {
+    const int pass = kOut / 5;
+    enum How { Playing, Paused, Stopped };
+    struct Case {
+        const char* what;
+        int loops;
+        How how;  // what the track was doing when it was moved
+    } cases[] = {
+        {"playing its only pass", 0, Playing},    {"paused in its only pass", 0, Paused},
+        {"stopped in its only pass", 0, Stopped}, {"playing, one pass to come", 1, Playing},
+        {"paused, one pass to come", 1, Paused},  {"stopped, one pass to come", 1, Stopped},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Delegate d;
+        Ref<AVAudioPlayer> p = open(toneFile("t" + std::to_string(n++) + ".wav", 0.2));
+        p->setDelegate(&d);
+        p->setNumberOfLoops(c.loops);
+        ASSERT_TRUE(p->play());
+        renderPlayers(pass / 4);
+        if (c.how == Paused) p->pause();
+        if (c.how == Stopped) p->stop();
+        p->setCurrentTime(p->duration());
+        if (c.how != Playing) {
+            EXPECT_DOUBLE_EQ(p->currentTime(), p->duration());
+            EXPECT_EQ(d.finished, 0);
+            ASSERT_TRUE(p->play());
+        }
+        // The passes left are heard whole, then the end is reported.
+        Render r = renderPlayers(pass * 2);
+        runMainQueue();
+        EXPECT_NEAR(r.soundEnd(0), c.loops * pass, 64);
+        EXPECT_EQ(d.finished, 1);
+        EXPECT_FALSE(p->isPlaying());
+        EXPECT_EQ(p->currentTime(), 0);
+        // Not stuck there: played again it starts over, every pass.
+        ASSERT_TRUE(p->play());
+        EXPECT_NEAR(renderPlayers(pass * (c.loops + 2)).soundEnd(0), (c.loops + 1) * pass, 64);
+        runMainQueue();
+        EXPECT_EQ(d.finished, 2);
+    }
+
+    // Moved to the end while paused, then stopped: the end is still where it is.
+    Delegate d;
+    Ref<AVAudioPlayer> p = open(toneFile("last.wav", 0.2));
+    p->setDelegate(&d);
+    ASSERT_TRUE(p->play());
+    renderPlayers(pass / 4);
+    p->pause();
+    p->setCurrentTime(p->duration());
+    p->stop();
+    EXPECT_DOUBLE_EQ(p->currentTime(), p->duration());
+    ASSERT_TRUE(p->play());
+    EXPECT_LT(renderPlayers(pass).peak(0), 1e-6);
+    runMainQueue();
+    EXPECT_EQ(d.finished, 1);
+    EXPECT_EQ(p->currentTime(), 0);
 }
 
 TEST_F(PlayerTest, VolumeScalesTheOutput) {

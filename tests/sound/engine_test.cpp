@@ -65,6 +65,18 @@ protected:
         alGetSourcei(source, AL_SOURCE_STATE, &s);
         return s;
     }
+    ALint bound(ALuint source) const {
+        ALint b = -1;
+        alGetSourcei(source, AL_BUFFER, &b);
+        return b;
+    }
+    // A one-second tone of that frequency into the id.
+    bool loadTone(int id, double freq) {
+        std::vector<int16_t> data = tonePCM(kRate, 1, freq);
+        return engine->loadBufferFromData(id, data.data(), AL_FORMAT_MONO16, ALsizei(data.size() * 2), kRate);
+    }
+    // The frequency heard over the next tenth of a second.
+    double heardHz() { return render(device, 4410).upCrossings(0) * 10.0; }
 
     Ref<CDSoundEngine> engine;
     ALCdevice* device = nullptr;
@@ -215,6 +227,121 @@ TEST_F(EngineTest, ReloadingAnIdDetachesItsOldBufferFromEverySource) {
     EXPECT_FALSE(engine->unloadBuffer(64));
 }
 
+// Sound 0 is 441 Hz and sound 1 882 Hz. OpenAL binds no buffer to a paused
+// source and gives no sign of it but an error: a source left paused must be
+// stopped before it takes a new sound, however it is reached.
+TEST_F(EngineTest, ASourceLeftPausedTakesTheNewSound) {
+    ASSERT_TRUE(loadTone(0, 441));
+    ASSERT_TRUE(loadTone(1, 882));
+    const int sizes[] = {1, 31};  // group 0 is source 0 alone
+    engine->defineSourceGroups(sizes, 2);
+    // A held source on source 0, heard and paused part-way.
+    auto pausedHeld = [&] {
+        CDSoundSource* s = engine->soundSourceForSound(0, 0);
+        EXPECT_TRUE(s && s->play());
+        EXPECT_NEAR(heardHz(), 441, 20);
+        EXPECT_TRUE(s && s->pause());
+        return s;
+    };
+    struct Way {
+        const char* what;
+        std::function<bool()> playNew;  // plays sound 1 on source 0
+    } ways[] = {
+        {"a play takes the source let go",
+         [&] {
+             {
+                 NSAutoreleasePool inner;
+                 pausedHeld();
+             }
+             return play(1, 0) == sourceName(0);
+         }},
+        {"a new held source takes it",
+         [&] {
+             {
+                 NSAutoreleasePool inner;
+                 pausedHeld();
+             }
+             NSAutoreleasePool inner;
+             CDSoundSource* s = engine->soundSourceForSound(1, 0);
+             return s && s->play();
+         }},
+        {"the held source is given sound 1",
+         [&] {
+             NSAutoreleasePool inner;
+             CDSoundSource* s = pausedHeld();
+             s->setSoundId(1);
+             EXPECT_EQ(s->soundId(), 1);
+             EXPECT_EQ(state(sourceName(0)), AL_STOPPED);
+             return s->play();
+         }},
+    };
+    for (const Way& w : ways) {
+        SCOPED_TRACE(w.what);
+        ASSERT_TRUE(w.playNew());
+        EXPECT_NEAR(heardHz(), 882, 20);
+        EXPECT_EQ(bound(sourceName(0)), ALint(engine->_sourceAt(0).attachedBuffer));
+        // Sound 0 is held by nothing now: it unloads, and good data loads there again.
+        EXPECT_TRUE(engine->unloadBuffer(0));
+        EXPECT_EQ(engine->bufferState(0), CDBufferStateEmpty);
+        ASSERT_TRUE(loadTone(0, 441));
+        engine->stopAllSounds();
+    }
+}
+
+TEST_F(EngineTest, UnloadingDetachesTheBufferFromHeldSourcesToo) {
+    ASSERT_TRUE(loadTone(0, 441));
+    NSAutoreleasePool inner;
+    CDSoundSource* playing = engine->soundSourceForSound(0, 0);
+    CDSoundSource* paused = engine->soundSourceForSound(0, 0);
+    ASSERT_TRUE(playing && paused);
+    ASSERT_TRUE(playing->play() && paused->play());
+    render(device, 1000);
+    ASSERT_TRUE(paused->pause());
+    EXPECT_TRUE(engine->unloadBuffer(0));
+    for (CDSoundSource* s : {playing, paused}) {
+        EXPECT_EQ(state(s->sourceId()), AL_STOPPED);
+        EXPECT_EQ(bound(s->sourceId()), 0);
+        EXPECT_EQ(engine->_sourceAt(s->sourceIndex()).attachedBuffer, 0u);
+    }
+    EXPECT_LT(render(device, 1000).peak(0), 1e-6);
+}
+
+// A held source bound to an id (loaded or not yet) follows a load into it.
+TEST_F(EngineTest, ALoadIntoAnIdAHeldSourceIsBoundToReachesThatSource) {
+    toneWav("high.wav", 1, kRate, 882);
+    struct Way {
+        const char* what;
+        bool loadedFirst;  // the id held 441 Hz before the load
+        bool fromFile;
+    } ways[] = {{"an empty id, from data", false, false},
+                {"an empty id, from a file", false, true},
+                {"a loaded id, from data", true, false},
+                {"a loaded id, from a file", true, true}};
+    for (const Way& w : ways) {
+        SCOPED_TRACE(w.what);
+        NSAutoreleasePool inner;
+        const int id = 10;
+        if (w.loadedFirst) {
+            ASSERT_TRUE(loadTone(id, 441));
+        }
+        CDSoundSource* s = engine->soundSourceForSound(id, 0);
+        ASSERT_NE(s, nullptr);
+        if (w.loadedFirst) {
+            ASSERT_TRUE(s->play());
+            render(device, 1000);
+        }
+        EXPECT_TRUE(w.fromFile ? engine->loadBuffer(id, "high.wav") : loadTone(id, 882));
+        EXPECT_EQ(engine->lastErrorCode(), AL_NO_ERROR);
+        EXPECT_EQ(engine->bufferState(id), CDBufferStateLoaded);
+        EXPECT_FALSE(s->isPlaying());
+        EXPECT_EQ(s->soundId(), id);
+        ASSERT_TRUE(s->play());
+        EXPECT_NEAR(heardHz(), 882, 20);
+        s->stop();
+        EXPECT_TRUE(engine->unloadBuffer(id));
+    }
+}
+
 TEST_F(EngineTest, PlaysRotateThroughTheGroupCuttingOffTheOldest) {
     ASSERT_TRUE(load(0));
     std::vector<ALuint> got;
@@ -248,6 +375,42 @@ TEST_F(EngineTest, ALockedSlotIsNeverTakenUntilItsSourceGoes) {
     }
     bool taken = false;
     for (int i = 0; i < 40; ++i) taken |= play(0) == held;
+    EXPECT_TRUE(taken);
+}
+
+// A held source has one owner, whatever groups are defined while it is held.
+TEST_F(EngineTest, AHeldSourceStaysLockedAcrossARedefinitionOfTheGroups) {
+    ASSERT_TRUE(load(0));
+    auto hold = [&] {
+        NSAutoreleasePool inner;  // the caller's reference is the only one
+        return Ref<CDSoundSource>(engine->soundSourceForSound(0, 0));
+    };
+    Ref<CDSoundSource> held = hold();
+    ASSERT_TRUE(held);
+    ASSERT_EQ(held->sourceIndex(), 0);
+    const int none[] = {0};
+    const int four[] = {4};
+    for (const int* sizes : {four, none, four}) {
+        SCOPED_TRACE(sizes[0]);
+        engine->defineSourceGroups(sizes, 1);
+        for (int i = 0; i < 12; ++i) EXPECT_NE(play(0), held->sourceId());
+    }
+    // Three more of the four slots can be held, not a fourth.
+    std::vector<Ref<CDSoundSource>> others;
+    for (int i = 0; i < 3; ++i) {
+        others.push_back(hold());
+        ASSERT_TRUE(others.back());
+        EXPECT_NE(others.back()->sourceId(), held->sourceId());
+    }
+    EXPECT_EQ(hold(), nullptr);
+    EXPECT_EQ(play(0), CDSoundNoSource);
+    // Another owner letting go frees its own slot only.
+    const ALuint freed = others.back()->sourceId();
+    others.pop_back();
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(play(0), freed);
+    held = nullptr;
+    bool taken = false;
+    for (int i = 0; i < 4; ++i) taken |= play(0) == sourceName(0);
     EXPECT_TRUE(taken);
 }
 

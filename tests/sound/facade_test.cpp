@@ -218,3 +218,72 @@ TEST_F(FacadeTest, EndTearsDownAndASecondUseStartsAfresh) {
     EXPECT_TRUE(real(sae()->playEffect("a.wav")));
     EXPECT_EQ(buffers()->bufferForFile("a.wav", false), 0);
 }
+
+// One round of effects after a held source was paused and let go: every id
+// stays usable, and the next new file loads into the id freed.
+TEST_F(FacadeTest, ARoundOfEffectsAfterAPausedHeldSourceLeavesEveryIdUsable) {
+    toneWav("a.wav", 1, 22050, 441);
+    toneWav("b.wav", 1, 441, 882);  // 0.02 s
+    toneWav("c.wav", 1, 22050, 1323);
+    {
+        NSAutoreleasePool inner;
+        CDSoundSource* s = sae()->soundSourceForFile("a.wav");
+        ASSERT_NE(s, nullptr);
+        ASSERT_TRUE(s->play());
+        render(device(), 1000);
+        ASSERT_TRUE(s->pause());
+    }
+    for (int i = 0; i < CDSourceLimit; ++i) ASSERT_TRUE(real(sae()->playEffect("b.wav"))) << i;
+    render(device(), 4410);  // every b is over
+    EXPECT_LT(render(device(), 1000).peak(0), 1e-6);
+    sae()->unloadEffect("a.wav");
+    EXPECT_EQ(engine()->bufferState(0), CDBufferStateEmpty);
+    ASSERT_TRUE(real(sae()->playEffect("c.wav")));
+    EXPECT_EQ(buffers()->bufferForFile("c.wav", false), 0);
+    EXPECT_NEAR(render(device(), 4410).upCrossings(0), 132, 2);  // 1323 Hz
+}
+
+// The facade holds its manager unretained: once the manager is ended under it,
+// every call does nothing (and reaches nothing freed) until the facade itself
+// is ended; a manager made meanwhile by someone else is left alone.
+TEST_F(FacadeTest, AfterItsManagerEndsTheFacadeDoesNothingUntilItIsEnded) {
+    toneWav("a.wav");
+    std::string music = toneWav("music.wav", 2);
+    ASSERT_TRUE(real(sae()->playEffect("a.wav")));
+    sae()->playBackgroundMusic(music);
+    CDAudioManager::end();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "no manager" : "another manager made meanwhile");
+        EXPECT_EQ(sae()->playEffect("a.wav"), CDSoundMuted);
+        EXPECT_EQ(sae()->playEffect("b.wav", 1, 0, 1), CDSoundMuted);
+        sae()->preloadEffect("a.wav");
+        sae()->unloadEffect("a.wav");
+        sae()->stopEffect(1);
+        EXPECT_EQ(sae()->soundSourceForFile("a.wav"), nullptr);
+        sae()->setMute(!sae()->mute());
+        sae()->setEnabled(!sae()->enabled());
+        sae()->setEffectsVolume(0.5f);
+        EXPECT_EQ(sae()->effectsVolume(), 0.0f);
+        sae()->setBackgroundMusicVolume(0.5f);
+        EXPECT_EQ(sae()->backgroundMusicVolume(), 0.0f);
+        sae()->preloadBackgroundMusic(music);
+        sae()->playBackgroundMusic(music, false);
+        sae()->pauseBackgroundMusic();
+        sae()->resumeBackgroundMusic();
+        sae()->rewindBackgroundMusic();
+        sae()->stopBackgroundMusic();
+        EXPECT_FALSE(sae()->isBackgroundMusicPlaying());
+        EXPECT_FALSE(sae()->willPlayBackgroundMusic());
+        if (round == 0) {
+            CDAudioManager* other = CDAudioManager::sharedManager();
+            EXPECT_FALSE(other->mute());
+            EXPECT_TRUE(other->enabled());
+        }
+    }
+    EXPECT_FALSE(CDAudioManager::sharedManager()->mute());
+    EXPECT_FALSE(CDAudioManager::sharedManager()->isBackgroundMusicPlaying());
+
+    SimpleAudioEngine::end();
+    EXPECT_TRUE(real(sae()->playEffect("a.wav")));
+    EXPECT_EQ(buffers()->bufferForFile("a.wav", false), 0);
+}

@@ -189,6 +189,45 @@ TEST_F(ManagerTest, MusicThatEndsCallsTheCompletionListener) {
     EXPECT_FALSE(m->isBackgroundMusicPlaying());
 }
 
+TEST_F(ManagerTest, MusicMovedToItsVeryEndIsOverAndResumesFromTheStart) {
+    CDAudioManager* m = manager();
+    Ref<Listener> listener = Ref<Listener>::adopt(new Listener());
+    m->setBackgroundMusicCompletionListener(listener, lq_selector(Listener, musicDone));
+    m->playBackgroundMusic(music, false);
+    renderPlayers(4410);
+    AVAudioPlayer* player = m->backgroundMusic()->audioSourcePlayer();
+    player->setCurrentTime(player->duration());
+    runMainQueue();
+    EXPECT_EQ(listener->calls, 1);
+    EXPECT_FALSE(m->isBackgroundMusicPlaying());
+    EXPECT_EQ(player->currentTime(), 0);
+    m->resumeBackgroundMusic();
+    EXPECT_TRUE(m->isBackgroundMusicPlaying());
+    EXPECT_GT(renderPlayers(4410).rms(0), 0.1);
+}
+
+TEST_F(ManagerTest, AResignAndActivationCostNoPassOfALoopCount) {
+    // A 1 s track looping once, stopped at resign half-way through its second
+    // pass: half a second is left to play after activation.
+    CDAudioManager* m = manager();
+    m->setResignBehavior(CDResignBehaviorStopAndResume, true);
+    Ref<Listener> listener = Ref<Listener>::adopt(new Listener());
+    m->setBackgroundMusicCompletionListener(listener, lq_selector(Listener, musicDone));
+    CDLongAudioSource* channel = m->backgroundMusic();
+    channel->load(music);
+    channel->setNumberOfLoops(1);
+    channel->play();
+    renderPlayers(44100 * 3 / 2);
+    post(UIApplicationWillResignActiveNotification);
+    EXPECT_FALSE(channel->isPlaying());
+    post(UIApplicationDidBecomeActiveNotification);
+    ASSERT_TRUE(channel->isPlaying());
+    EXPECT_NEAR(renderPlayers(44100 * 2).soundEnd(0), 44100 / 2, 64);
+    runMainQueue();
+    EXPECT_EQ(listener->calls, 1);
+    EXPECT_FALSE(channel->isPlaying());
+}
+
 TEST_F(ManagerTest, ShortMusicLoopsAsAsked) {
     // Shorter than what a player decodes ahead: its end is decoded at load.
     const std::string tune = dir.file(toneWav("short.wav", 1, 4410));

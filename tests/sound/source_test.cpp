@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "host/foundation/NSNotificationCenter.h"
+#include "host/foundation/NSNumber.h"
 #include "host/foundation/NSThread.h"
 #include "sound/CDPropertyModifier.h"
 #include "sound/CDSoundEngine.h"
@@ -220,16 +221,86 @@ TEST_F(SourceTest, AsynchronousLoadReportsProgressAndCompletesOnItsOwnThread) {
     loader->loadBuffersAsynchronously(requests);
     ASSERT_TRUE(waiter->wait(1));
     EXPECT_FALSE(waiter->onMain);
-    EXPECT_EQ(loader->seen, (std::vector<float>{0.0f, 0.25f, 0.5f, 0.75f}));
-    EXPECT_EQ(loader->asynchLoadProgress(), 1.0f);
+    // The progress counts what loaded: the missing file leaves it short of 1.0.
+    EXPECT_EQ(loader->seen, (std::vector<float>{0.0f, 0.25f, 0.25f, 0.5f}));
+    EXPECT_EQ(loader->asynchLoadProgress(), 0.75f);
     EXPECT_TRUE(loader->validateBufferId(10));
     EXPECT_EQ(loader->bufferState(11), CDBufferStateFailed);  // and the loader went on
     EXPECT_TRUE(loader->validateBufferId(12));
     EXPECT_TRUE(loader->validateBufferId(13));
 
+    // Nothing loaded: the notice still comes, over a progress of 0.
+    requests = NSMutableArray::array();
+    for (int i = 0; i < 2; ++i) {
+        auto* r = new CDBufferLoadRequest();
+        r->init(20 + i, "missing.wav");
+        requests->addObject(r);
+        r->release();
+    }
+    requests->addObject(NSNumber::numberWithInt(7));  // not a request: not loaded either
+    loader->loadBuffersAsynchronously(requests);
+    ASSERT_TRUE(waiter->wait(2));
+    EXPECT_EQ(loader->asynchLoadProgress(), 0.0f);
+    EXPECT_EQ(loader->bufferState(20), CDBufferStateFailed);
+
     loader->setAsynchLoadProgress(0.5f);
     loader->loadBuffersAsynchronously(NSArray::array());
-    ASSERT_TRUE(waiter->wait(2));
+    ASSERT_TRUE(waiter->wait(3));
+    EXPECT_EQ(loader->asynchLoadProgress(), 1.0f);
+    NSNotificationCenter::defaultCenter()->removeObserver(waiter);
+}
+
+TEST_F(SourceTest, AnAsynchronousLoadTakesTheListAsItWasWhenAsked) {
+    // An engine whose first load waits until the test lets it go on.
+    class GatedEngine : public CDSoundEngine {
+    public:
+        bool loadBuffer(int soundId, const std::string& filePath) override {
+            {
+                std::unique_lock<std::mutex> lock(m);
+                started = true;
+                cv.notify_all();
+                cv.wait(lock, [&] { return open; });
+            }
+            return CDSoundEngine::loadBuffer(soundId, filePath);
+        }
+        std::mutex m;
+        std::condition_variable cv;
+        bool started = false, open = false;
+    };
+    auto* gated = new GatedEngine();
+    gated->init();
+    Ref<GatedEngine> loader = Ref<GatedEngine>::adopt(gated);
+    Ref<Waiter> waiter = Ref<Waiter>::adopt(new Waiter());
+    NSNotificationCenter::defaultCenter()->addObserver(waiter, lq_selector(Waiter, note), kCDN_AsynchLoadComplete,
+                                                       nullptr);
+    auto fill = [](NSMutableArray* requests, int firstId) {
+        for (int i = 0; i < 2; ++i) {
+            auto* r = new CDBufferLoadRequest();
+            r->init(firstId + i, "a.wav");
+            requests->addObject(r);
+            r->release();
+        }
+    };
+    // One array emptied and refilled for the next batch while the first runs.
+    NSMutableArray* requests = NSMutableArray::array();
+    fill(requests, 10);
+    loader->loadBuffersAsynchronously(requests);
+    {
+        std::unique_lock<std::mutex> lock(loader->m);
+        ASSERT_TRUE(loader->cv.wait_for(lock, std::chrono::seconds(30), [&] { return loader->started; }));
+    }
+    requests->removeAllObjects();
+    fill(requests, 20);
+    {
+        std::lock_guard<std::mutex> lock(loader->m);
+        loader->open = true;
+    }
+    loader->cv.notify_all();
+    ASSERT_TRUE(waiter->wait(1));
+    EXPECT_TRUE(loader->validateBufferId(10));
+    EXPECT_TRUE(loader->validateBufferId(11));
+    EXPECT_EQ(loader->bufferState(20), CDBufferStateEmpty);
+    EXPECT_EQ(loader->bufferState(21), CDBufferStateEmpty);
     EXPECT_EQ(loader->asynchLoadProgress(), 1.0f);
     NSNotificationCenter::defaultCenter()->removeObserver(waiter);
 }
