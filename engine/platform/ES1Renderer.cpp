@@ -16,10 +16,18 @@ ES1Renderer* ES1Renderer::alloc_initWithDepthFormat(uint32_t depthFormat, uint32
 
 bool ES1Renderer::initWithDepthFormat(uint32_t depthFormat, uint32_t pixelFormat, EAGLSharegroup* sharegroup,
                                       bool multiSampling, uint32_t requestedSamples) {
+    Ref<EAGLContext> previous = EAGLContext::currentContext();
     EAGLContext* ctx = EAGLContext::alloc_initWithAPI(kEAGLRenderingAPIOpenGLES1, sharegroup);
     if (!ctx) return false;
     context_ = Ref<EAGLContext>::adopt(ctx);
     if (!EAGLContext::setCurrentContext(ctx)) return false;
+    // Every buffer below is a framebuffer object: a driver without them has
+    // no entries to call. The thread keeps drawing where it drew.
+    if (!EAGLContext::supportsFramebufferObjects()) {
+        NSLog("ES1Renderer: %s", EAGLContext::lastError().c_str());
+        EAGLContext::setCurrentContext(previous);
+        return false;
+    }
 
     glGenFramebuffersOES(1, &defaultFramebuffer_);
     glGenRenderbuffersOES(1, &colorRenderbuffer_);

@@ -46,6 +46,8 @@ bool CCRenderTexture::initWithWidth(int w, int h) { return initWithWidth(w, h, k
 
 bool CCRenderTexture::initWithWidth(int w, int h, CCPixelFormatCode format) {
     if (!CCNode::init()) return false;
+    // A driver without framebuffer objects has nothing to draw into.
+    if (!lqGLHasFramebufferObjects()) raiseCannotAttach();
     oldFBO_ = currentFramebuffer();
 
     float s = CC_CONTENT_SCALE_FACTOR();

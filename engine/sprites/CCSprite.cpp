@@ -521,12 +521,31 @@ void CCSprite::setAnchorPoint(CGPoint p) {
     setDirtyIfBatched();
 }
 
+void CCSprite::setContentSize(CGSize size) {
+    if (size == contentSize_) return;
+    CCNode::setContentSize(size);
+    setDirtyIfBatched();
+}
+
+void CCSprite::setContentSizeInPixels(CGSize size) {
+    if (size == contentSizeInPixels_) return;
+    CCNode::setContentSizeInPixels(size);
+    setDirtyIfBatched();
+}
+
 void CCSprite::setVisible(bool visible) {
     CCNode::setVisible(visible);
     setDirtyIfBatched();
 }
 
 void CCSprite::setIsRelativeAnchorPoint(bool relative) { CCNode::setIsRelativeAnchorPoint(relative); }
+
+// The bits choose how the parent places this sprite, and with it its subtree.
+void CCSprite::setHonorParentTransform(int32_t honor) {
+    if (honor == honorParentTransform_) return;
+    honorParentTransform_ = honor;
+    setDirtyIfBatched();
+}
 
 // --- Mirroring ------------------------------------------------------------------
 

@@ -145,6 +145,9 @@ public:
     void setScale(float s) override;
     void setVertexZ(float z) override;
     void setAnchorPoint(CGPoint p) override;
+    // A new size moves the anchor in pixels, which places the subtree.
+    void setContentSize(CGSize size) override;
+    void setContentSizeInPixels(CGSize size) override;
     void setVisible(bool visible) override;
     void setIsRelativeAnchorPoint(bool relative) override;
 
@@ -217,7 +220,7 @@ public:
     void setBatchNode(CCSpriteBatchNode* batchNode);
     void setParent(CCNode* parent) override;
     int32_t honorParentTransform() const { return honorParentTransform_; }
-    void setHonorParentTransform(int32_t honor) { honorParentTransform_ = honor; }
+    void setHonorParentTransform(int32_t honor);
     CGPoint offsetPositionInPixels() const { return offsetPositionInPixels_; }
 
 protected:

@@ -9,9 +9,11 @@
 #include "engine/support/ZipUtils.h"
 #include "engine/support/base64.h"
 #include "host/foundation/NSData.h"
+#include "host/foundation/NSError.h"
 #include "host/foundation/NSLog.h"
 #include "host/foundation/NSNumber.h"
 #include "host/foundation/NSString.h"
+#include "host/uikit/lqResources.h"
 
 namespace {
 
@@ -188,7 +190,11 @@ void CCTMXMapInfo::parseXMLFile(const std::string& xmlFilename) {
     parser->setShouldProcessNamespaces(false);
     parser->setShouldReportNamespacePrefixes(false);
     parser->setShouldResolveExternalEntities(false);
-    parser->parse();
+    // What was read before the error stays; the file is named once.
+    if (!parser->parse()) {
+        NSError* error = parser->parserError();
+        lqReportDamagedResource(path, "cannot be parsed as XML" + (error ? ": " + error->localizedDescription() : ""));
+    }
 }
 
 void CCTMXMapInfo::parserDidStartElement(NSXMLParser*, const std::string& elementName, const std::string&,

@@ -82,13 +82,36 @@ _ccColor3B CCTileMapAtlas::tileAt(_ccGridSize position) const {
 
 void CCTileMapAtlas::setTile(_ccColor3B tile, _ccGridSize position) {
     _ccColor3B* cell = cellAt(position);
-    // An empty cell has no quad to fill.
-    if (!cell || cell->r == 0) return;
-    NSNumber* index =
-        posToAtlasIndex_ ? posToAtlasIndex_->objectForKeyOfClass<NSNumber>(cellKey(position.x, position.y)) : nullptr;
-    if (!index) return;
+    if (!cell || !posToAtlasIndex_) return;
+    std::string key = cellKey(position.x, position.y);
+    if (cell->r == 0) {
+        // An empty cell takes a quad only where emptying another freed one:
+        // the quads are counted when the map is loaded.
+        if (tile.r == 0 || textureAtlas_->totalQuads() >= textureAtlas_->capacity()) return;
+        uint32_t index = textureAtlas_->totalQuads();
+        *cell = tile;
+        updateAtlasValueAt(position, tile, index);
+        posToAtlasIndex_->setObject(NSNumber::numberWithInt(static_cast<int>(index)), key);
+        quadsToDraw_ = textureAtlas_->totalQuads();
+        return;
+    }
+    NSNumber* found = posToAtlasIndex_->objectForKeyOfClass<NSNumber>(key);
+    if (!found) return;
+    auto index = static_cast<uint32_t>(found->intValue());
     *cell = tile;
-    updateAtlasValueAt(position, tile, static_cast<uint32_t>(index->intValue()));
+    if (tile.r != 0) {
+        updateAtlasValueAt(position, tile, index);
+        return;
+    }
+    // Emptied: its quad goes, and the quads after it move down one.
+    posToAtlasIndex_->removeObjectForKey(key);
+    if (index < textureAtlas_->totalQuads()) textureAtlas_->removeQuadAtIndex(index);
+    for (const std::string& other : posToAtlasIndex_->allKeys()) {
+        NSNumber* n = posToAtlasIndex_->objectForKeyOfClass<NSNumber>(other);
+        if (n && n->intValue() > static_cast<int>(index))
+            posToAtlasIndex_->setObject(NSNumber::numberWithInt(n->intValue() - 1), other);
+    }
+    quadsToDraw_ = textureAtlas_->totalQuads();
 }
 
 void CCTileMapAtlas::updateAtlasValueAt(_ccGridSize position, _ccColor3B value, uint32_t index) {

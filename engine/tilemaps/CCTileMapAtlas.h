@@ -31,8 +31,10 @@ public:
     void calculateItemsToRender();
     void loadTGAfile(const std::string& file);
 
-    // Only a cell that had a tile when the map was loaded has a quad to change:
-    // other cells, and cells outside the map, are left alone.
+    // A filled cell takes the new tile; red 0 empties it and takes its quad
+    // away. An empty cell can be filled only while a quad is free (one that
+    // emptying a cell gave back): the quads are counted at load. Cells
+    // outside the map are left alone.
     void setTile(_ccColor3B tile, _ccGridSize position);
     // The cell's value; zero outside the map or after releaseMap.
     _ccColor3B tileAt(_ccGridSize position) const;

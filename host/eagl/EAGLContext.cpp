@@ -68,6 +68,13 @@ bool initDisplay() {
 
 const std::string& EAGLContext::lastError() { return egl().error; }
 
+bool EAGLContext::supportsFramebufferObjects() {
+    if (lqGLHasFramebufferObjects()) return true;
+    std::lock_guard<std::mutex> lock(gEglMutex);
+    egl().error = "the OpenGL ES driver does not offer GL_OES_framebuffer_object";
+    return false;
+}
+
 bool EAGLContext::available() {
     std::lock_guard<std::mutex> lock(gEglMutex);
     return initDisplay();

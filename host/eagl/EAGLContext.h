@@ -72,8 +72,12 @@ public:
     // were. False when no frame of the drawable is readable.
     bool readPresentedFrame(EAGLDrawable* drawable, lqImageBuffer& out);
 
-    // Why the last context could not be made, empty when none failed.
+    // Why the last context could not be made or used, empty when none failed.
     static const std::string& lastError();
+    // True when the driver offers the framebuffer objects every drawable is
+    // drawn into; otherwise false, with the reason in lastError. Asked with
+    // a context current, before the first framebuffer call.
+    static bool supportsFramebufferObjects();
     // True when a context can be made on this machine.
     static bool available();
 

@@ -32,3 +32,12 @@ void lqLoadGLExtensions(const char* extensions) {
 }
 
 void lqLoadGLExtensions() { lqLoadGLExtensions(reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS))); }
+
+bool lqGLHasFramebufferObjects() {
+    bool all = true;
+#define LQ_GL_PRESENT(type, name, extension) \
+    if (std::strcmp(extension, "GL_OES_framebuffer_object") == 0 && !lq_##name) all = false;
+    LQ_GL_EXT_FUNCTIONS(LQ_GL_PRESENT)
+#undef LQ_GL_PRESENT
+    return all;
+}

@@ -67,3 +67,6 @@ LQ_GL_EXT_FUNCTIONS(LQ_GL_DECLARE)
 void lqLoadGLExtensions();
 // The same for a given extension string (space-separated names); null names none.
 void lqLoadGLExtensions(const char* extensions);
+// True when every GL_OES_framebuffer_object entry was resolved: drawing into
+// a drawable, a render texture or a grid needs them.
+bool lqGLHasFramebufferObjects();

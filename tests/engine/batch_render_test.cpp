@@ -13,6 +13,7 @@
 #include "engine/core/CCScene.h"
 #include "engine/sprites/CCSprite.h"
 #include "engine/sprites/CCSpriteBatchNode.h"
+#include "engine/sprites/CCSpriteFrame.h"
 #include "engine/support/CGPointExtension.h"
 #include "sprite_fixture.h"
 
@@ -224,6 +225,108 @@ TEST_F(BatchRender, EditsBetweenFramesShowAsAFreshTreeInTheFinalState) {
         if (differingPixels(want, got)) {
             saveShot(want, std::string("batch_edit_want_") + c.what);
             saveShot(got, std::string("batch_edit_got_") + c.what);
+        }
+    }
+}
+
+// A parent sprite that changes size moves its anchor in pixels, and with it
+// every sprite under it: batched children must follow at once, as the same
+// children drawn one by one do, not when something else next moves them.
+struct ResizeCase {
+    const char* what;
+    // Given the parent, its child and grandchild; before the first frame.
+    std::function<void(CCSprite*, CCSprite*, CCSprite*)> setUp;
+    std::function<void(CCSprite*, CCSprite*, CCSprite*)> edit;
+    // Honour bits mean nothing to sprites drawn one by one: such a change is
+    // checked against a batch built with it in place.
+    bool honourBits = false;
+};
+
+const auto kNoSetUp = [](CCSprite*, CCSprite*, CCSprite*) {};
+
+// 40 x 24 untrimmed, the green square 6 right of and 4 below its middle.
+CCSpriteFrame* trimmedGreen(CCTexture2D* sheet) {
+    return CCSpriteFrame::frameWithTexture(sheet, kGreenSquare, false, ccp(6, -4), CGSizeMake(40, 24));
+}
+
+TEST_F(BatchRender, ChildrenFollowABatchedParentThatChangesSize) {
+    const ResizeCase cases[] = {
+        {"the parent's rect to another size", kNoSetUp, [](auto* p, auto*, auto*) { p->setTextureRect(kRedSquare); }},
+        {"the parent shows a frame of another untrimmed size", kNoSetUp,
+         [&](auto* p, auto*, auto*) { p->setDisplayFrame(trimmedGreen(sheet)); }},
+        {"the parent's content size set", kNoSetUp,
+         [](auto* p, auto*, auto*) { p->setContentSize(CGSizeMake(48, 20)); }},
+        {"the parent's content size in pixels set", kNoSetUp,
+         [](auto* p, auto*, auto*) { p->setContentSizeInPixels(CGSizeMake(20, 44)); }},
+        {"the middle sprite's rect to another size", kNoSetUp,
+         [](auto*, auto* c, auto*) { c->setTextureRect(kQuadrants); }},
+        {"the middle sprite's anchor moved", kNoSetUp, [](auto*, auto* c, auto*) { c->setAnchorPoint(ccp(0, 1)); }},
+        {"the parent flipped across", kNoSetUp, [](auto* p, auto*, auto*) { p->setFlipX(true); }},
+        {"the parent flipped upside down", kNoSetUp, [](auto* p, auto*, auto*) { p->setFlipY(true); }},
+        {"a trimmed parent flipped both ways", [&](auto* p, auto*, auto*) { p->setDisplayFrame(trimmedGreen(sheet)); },
+         [](auto* p, auto*, auto*) {
+             p->setFlipX(true);
+             p->setFlipY(true);
+         }},
+        {"the parent resized, then its child moved, in one frame", kNoSetUp,
+         [](auto* p, auto* c, auto*) {
+             p->setTextureRect(kRedSquare);
+             c->setPosition(ccp(30, 44));
+         }},
+        {"the child moved, then the parent resized, in one frame", kNoSetUp,
+         [](auto* p, auto* c, auto*) {
+             c->setPosition(ccp(30, 44));
+             p->setTextureRect(kRedSquare);
+         }},
+        {"the middle sprite takes its parent's whole transform again",
+         [](auto*, auto* c, auto*) { c->setHonorParentTransform(kCCHonorTranslate); },
+         [](auto*, auto* c, auto*) { c->setHonorParentTransform(kCCHonorAll); }},
+        {"the middle sprite takes only its parent's position", kNoSetUp,
+         [](auto*, auto* c, auto*) { c->setHonorParentTransform(kCCHonorTranslate); }, true},
+    };
+    // A turned, scaled parent over the quadrants; a red child beside it and a
+    // small green grandchild beside that.
+    auto tree = [&](CCScene* scene, bool batched, const ResizeCase& c) {
+        CCNode* root = batched ? static_cast<CCNode*>(CCSpriteBatchNode::batchNodeWithTexture(sheet)) : CCNode::node();
+        CCSprite* parent = spriteAt(sheet, kQuadrants, ccp(160, 300));
+        parent->setRotation(90);
+        parent->setScale(2);
+        root->addChild(parent);
+        CCSprite* child = spriteAt(sheet, kRedSquare, ccp(44, 20));
+        parent->addChild(child);
+        CCSprite* grandchild = spriteAt(sheet, kGreenSquare, ccp(24, 8));
+        grandchild->setScale(0.5f);
+        child->addChild(grandchild);
+        scene->addChild(root);
+        c.setUp(parent, child, grandchild);
+        return std::vector<CCSprite*>{parent, child, grandchild};
+    };
+    auto drawnThenEdited = [&](bool batched, const ResizeCase& c, lqImageBuffer* before) {
+        CCScene* scene = CCScene::node();
+        std::vector<CCSprite*> s = tree(scene, batched, c);
+        *before = show(scene);
+        c.edit(s[0], s[1], s[2]);
+        refresh(2);
+        return view->layerContents();
+    };
+    for (const ResizeCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        lqImageBuffer want, before, ignored;
+        if (c.honourBits) {
+            CCScene* fresh = CCScene::node();
+            std::vector<CCSprite*> s = tree(fresh, true, c);
+            c.edit(s[0], s[1], s[2]);
+            want = show(fresh);
+        } else {
+            want = drawnThenEdited(false, c, &ignored);
+        }
+        lqImageBuffer got = drawnThenEdited(true, c, &before);
+
+        EXPECT_GT(differingPixels(before, got), 30) << "the change must show";
+        EXPECT_EQ(differingPixels(want, got), 0);
+        if (differingPixels(want, got)) {
+            saveShot(want, std::string("batch_resize_want_") + c.what);
+            saveShot(got, std::string("batch_resize_got_") + c.what);
         }
     }
 }

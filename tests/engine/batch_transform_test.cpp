@@ -284,17 +284,24 @@ TEST_F(BatchTransform, MovingASpriteMarksItsSubtreeOnceUntilItIsRedrawn) {
     }
 }
 
-TEST_F(BatchTransform, RectFlipAndColourChangesTouchOnlyTheSpriteItself) {
+TEST_F(BatchTransform, RectFlipAndColourChangesTouchOnlyTheSpriteUnlessItsSizeChanges) {
     CCSprite* parent = sprite(10, 10);
     CCSprite* child = sprite(4, 4);
     batch->addChild(parent);
     parent->addChild(child);
     batch->draw();
 
-    parent->setTextureRect(CGRectMake(0, 0, 12, 12));
+    // Another region of the same size leaves the anchor, and the child, where they were.
+    parent->setTextureRect(CGRectMake(2, 2, 10, 10));
     EXPECT_TRUE(parent->dirty());
     EXPECT_FALSE(child->dirty());
     batch->draw();
+    // Another size moves the anchor in pixels: the child goes with it.
+    parent->setTextureRect(CGRectMake(0, 0, 12, 12));
+    EXPECT_TRUE(parent->dirty());
+    EXPECT_TRUE(child->dirty());
+    batch->draw();
+    expectSlotIs(child, CGAffineTransformConcat(child->nodeToParentTransform(), parent->nodeToParentTransform()));
     parent->setFlipX(true);
     EXPECT_TRUE(parent->dirty());
     EXPECT_FALSE(child->dirty());

@@ -6,8 +6,12 @@
 #include "director_fixture.h"
 #include "engine/core/CCLayer.h"
 #include "engine/core/CCScene.h"
+#include "engine/render/CCRenderTexture.h"
 #include "engine/sprites/CCSprite.h"
+#include "host/eagl/glext.h"
+#include "host/foundation/NSException.h"
 #include "sprite_fixture.h"
+#include "tests/support/log_capture.h"
 
 namespace {
 
@@ -118,6 +122,37 @@ TEST_F(DirectorViews, ViewAskingForMultisamplingDrawsWhereTheDriverHasNone) {
     runSpriteScene();
     expectBlendedSprite("multisampling asked for");
     EXPECT_EQ(v->layerContents().width, 320);
+}
+
+// A driver whose extension string lacks framebuffer objects leaves their
+// entries null: a view is refused, saying why, before anything calls them.
+TEST_F(DirectorViews, ADriverWithoutFramebufferObjectsGetsNoViewAndSaysWhy) {
+    EAGLContext* drawing = EAGLContext::currentContext();
+    ASSERT_NE(drawing, nullptr);
+    // The driver's own entries come back for what follows, whatever happens below.
+    struct DriversOwn {
+        EAGLContext* context;
+        ~DriversOwn() {
+            EAGLContext::setCurrentContext(context);
+            lqLoadGLExtensions();
+        }
+    } restore{drawing};
+    lqLoadGLExtensions("GL_OES_mapbuffer GL_EXT_discard_framebuffer GL_OES_framebuffer_objectx");
+    {
+        LogCapture log;
+        NSAutoreleasePool inner;
+        EXPECT_EQ(EAGLView::viewWithFrame(CGRectMake(0, 0, 64, 64), kEAGLColorFormatRGBA8), nullptr);
+        EXPECT_NE(EAGLContext::lastError().find("GL_OES_framebuffer_object"), std::string::npos)
+            << EAGLContext::lastError();
+        EXPECT_TRUE(log.contains("GL_OES_framebuffer_object"));
+        // The view that was drawing is still the one drawn into.
+        EXPECT_EQ(EAGLContext::currentContext(), drawing);
+        // Nor can a render texture be made.
+        EXPECT_THROW(CCRenderTexture::renderTextureWithWidth(16, 16), NSException);
+    }
+    lqLoadGLExtensions();
+    Ref<EAGLView> again = newView(CGSizeMake(64, 64));
+    EXPECT_TRUE(again) << EAGLContext::lastError();
 }
 
 TEST_F(DirectorViews, FreeingTheCurrentViewLeavesNoContextCurrent) {

@@ -10,6 +10,7 @@
 #include "engine/particles/CCParticleSystemQuad.h"
 #include "engine/sprites/CCSpriteFrameCache.h"
 #include "engine/textures/CCTextureCache.h"
+#include "engine/tilemaps/CCTMXXMLParser.h"
 #include "host/foundation/NSAutoreleasePool.h"
 #include "host/uikit/UIFont.h"
 #include "host/uikit/UIImage.h"
@@ -54,6 +55,11 @@ TEST(ResourceDamage, EachDamagedFileIsNamedOnceWithTheReason) {
          [](const std::string& f) { CCSpriteFrameCache::sharedSpriteFrameCache()->addSpriteFramesWithFile(f); }},
         {"digits.fnt", Bytes{'i', 'n', 'f', 'o', 0xFF, 0xFE, '\n'}, "not UTF-8 text",
          [](const std::string& f) { CCBMFontConfiguration::configurationWithFNTFile(f); }},
+        {"level.tmx", bytesOf("<?xml version=\"1.0\"?>\n<map width=\"2\">\n <layer name=\"a\">\n</map>\n"),
+         "cannot be parsed as XML: line 4, column 2: mismatched tag",
+         [](const std::string& f) { EXPECT_EQ(CCTMXMapInfo::formatWithTMXFile(f)->mapSize(), CGSizeMake(2, 0)); }},
+        {"empty.tmx", Bytes(), "cannot be parsed as XML",
+         [](const std::string& f) { EXPECT_EQ(CCTMXMapInfo::formatWithTMXFile(f)->layers()->count(), 0u); }},
         {"Marker.ttf", bytesOf("no glyphs here"), "not a scalable font",
          [](const std::string&) { EXPECT_EQ(lqTrueTypeFont::fontWithName("Marker", 12), nullptr); }},
     };

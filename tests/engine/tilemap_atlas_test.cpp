@@ -143,6 +143,55 @@ TEST_F(TileMapAtlasTest, SetTileChangesOnlyCellsThatHaveAQuad) {
     EXPECT_FLOAT_EQ(m->textureAtlas()->quads()[2].tl.texCoords.v, 0.5f);
 }
 
+// Red 0 empties a cell as a TMX layer's removal does: its quad goes, the
+// quads after it move down, and the freed quad can fill a cell again.
+TEST_F(TileMapAtlasTest, SettingTileZeroEmptiesTheCellAndFreesItsQuad) {
+    CCTileMapAtlas* m = load(mapTGA({{1, 0, 2}, {0, 3, 0}}));
+    ASSERT_NE(m, nullptr);
+    CCTextureAtlas* atlas = m->textureAtlas();
+
+    m->setTile(ccc3(0, 5, 6), ccg(1, 1));
+    _ccColor3B c = m->tileAt(ccg(1, 1));
+    EXPECT_EQ(c.r, 0);
+    EXPECT_EQ(c.g, 5);
+    EXPECT_EQ(c.b, 6);
+    EXPECT_EQ(atlas->totalQuads(), 2u);
+    EXPECT_EQ(m->quadsToDraw(), 2u);
+    EXPECT_EQ(m->posToAtlasIndex()->count(), 2u);
+    EXPECT_EQ(indexOf(m, "1,1"), -1);
+    EXPECT_EQ(indexOf(m, "0,0"), 0);
+    EXPECT_EQ(indexOf(m, "2,0"), 1);
+    EXPECT_EQ(atlas->quads()[1].bl.vertices.x, 32);  // cell (2, 0) moved down
+
+    // Emptied twice: nothing more goes.
+    m->setTile(ccc3(0, 0, 0), ccg(1, 1));
+    EXPECT_EQ(atlas->totalQuads(), 2u);
+
+    // Filled again: the freed quad takes it, after the others.
+    m->setTile(ccc3(5, 1, 1), ccg(1, 1));
+    EXPECT_EQ(m->tileAt(ccg(1, 1)).r, 5);
+    EXPECT_EQ(atlas->totalQuads(), 3u);
+    EXPECT_EQ(m->quadsToDraw(), 3u);
+    EXPECT_EQ(indexOf(m, "1,1"), 2);
+    const _ccV3F_C4B_T2F_Quad& q = atlas->quads()[2];
+    EXPECT_EQ(q.bl.vertices.x, 16);
+    EXPECT_EQ(q.tr.vertices.y, 32);
+    EXPECT_FLOAT_EQ(q.tl.texCoords.u, 0.25f);  // tile 5: column 1, row 1
+    EXPECT_FLOAT_EQ(q.tl.texCoords.v, 0.5f);
+
+    // Every quad is in use again: a cell empty since loading stays empty.
+    m->setTile(ccc3(4, 0, 0), ccg(1, 0));
+    EXPECT_EQ(m->tileAt(ccg(1, 0)).r, 0);
+    EXPECT_EQ(atlas->totalQuads(), 3u);
+
+    // The first and the last quads emptied: the one between moves down.
+    m->setTile(ccc3(0, 0, 0), ccg(0, 0));
+    m->setTile(ccc3(0, 0, 0), ccg(1, 1));
+    EXPECT_EQ(atlas->totalQuads(), 1u);
+    EXPECT_EQ(indexOf(m, "2,0"), 0);
+    EXPECT_EQ(atlas->quads()[0].bl.vertices.x, 32);
+}
+
 TEST_F(TileMapAtlasTest, ContentSizeIsTheMapsDrawnSizeInPoints) {
     std::vector<std::vector<uint8_t>> rows(5, std::vector<uint8_t>(10, 0));
     rows[2][3] = 1;
@@ -236,6 +285,19 @@ TEST_F(TileMapAtlasFrameTest, EveryCellShowsItsTileWhereTheMapSaysAndEmptyCellsN
         }
     }
     EXPECT_EQ(m->contentSize(), CGSizeMake(96, 64));
+
+    // Emptied, the cell shows nothing; filled again, its new tile.
+    auto cellColour = [&](int x, int y) { return pixel(20 + 16 * x + 8, 479 - (30 + 16 * y + 8)); };
+    m->setTile(ccc3(0, 0, 0), ccg(1, 1));
+    m->setTile(ccc3(0, 0, 0), ccg(0, 0));
+    refresh(1);
+    EXPECT_TRUE(colourNear(cellColour(1, 1), {0, 0, 0, 255}));
+    EXPECT_TRUE(colourNear(cellColour(0, 0), {0, 0, 0, 255}));
+    EXPECT_TRUE(colourNear(cellColour(3, 1), kPalette[5]));
+    m->setTile(ccc3(3, 0, 0), ccg(1, 1));
+    refresh(1);
+    EXPECT_TRUE(colourNear(cellColour(1, 1), kPalette[3]));
+    EXPECT_TRUE(colourNear(cellColour(0, 0), {0, 0, 0, 255}));
 }
 
 }  // namespace

@@ -324,7 +324,10 @@ TEST_F(TMXParserTest, UnreadableOrBrokenFilesKeepWhatWasRead) {
 
     // Broken after the first layer: the first layer and the map stay.
     std::string doc = mapXML(tilesetXML() + layerXML("a", 2, 2, {1, 1, 1, 1}) + " <layer name=\"b\"></oops>\n");
+    LogCapture log;
     CCTMXMapInfo* broken = parseDoc(doc);
+    EXPECT_EQ(log.count(), 1u);
+    EXPECT_TRUE(log.contains("map.tmx: cannot be parsed as XML: line 11, column 19: mismatched tag"));
     EXPECT_EQ(broken->mapSize(), CGSizeMake(2, 2));
     ASSERT_EQ(broken->layers()->count(), 2u);
     EXPECT_EQ(cells(broken->layers()->objectAtIndex(0)), (std::vector<uint32_t>{1, 1, 1, 1}));

@@ -130,6 +130,7 @@ TEST(GLExtensions, OnlyNamedExtensionsGetTheirEntries) {
         SCOPED_TRACE(c.extensions ? c.extensions : "(none)");
         lqLoadGLExtensions(c.extensions);
         EXPECT_EQ(lq_glGenFramebuffersOES != nullptr, c.framebuffer);
+        EXPECT_EQ(EAGLContext::supportsFramebufferObjects(), c.framebuffer);
         EXPECT_EQ(lq_glGenerateMipmapOES != nullptr, c.framebuffer);
         EXPECT_EQ(lq_glDiscardFramebufferEXT != nullptr, c.discard);
         EXPECT_EQ(lq_glRenderbufferStorageMultisampleAPPLE != nullptr, c.multisample);
