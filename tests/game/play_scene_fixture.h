@@ -17,11 +17,13 @@
 #include "host/foundation/NSSet.h"
 #include "host/foundation/NSUserDefaults.h"
 #include "host/gamekit/lqGameKit.h"
+#include "host/uikit/UIAlertView.h"
 #include "host/uikit/UIDevice.h"
 #include "host/uikit/UIEvent.h"
 #include "host/uikit/UIImage.h"
 #include "host/uikit/UIScreen.h"
 #include "host/uikit/UITouch.h"
+#include "host/uikit/UIWindow.h"
 #include "host/uikit/lqResources.h"
 #include "support/game_network.h"
 #include "support/temp_dir.h"
@@ -73,6 +75,8 @@ protected:
     }
 
     void TearDown() override {
+        if (window) UIAlertView::lqDropShownAlerts();
+        window = nullptr;
         fingers.clear();
         DirectorFixture::TearDown();
         settleGameNetwork();
@@ -108,6 +112,20 @@ protected:
         director->runWithScene(scene);
         refresh(1);
         return layer;
+    }
+
+    // A key window of the screen's size, where the scenes' alerts show.
+    void openWindow() {
+        window = Ref<UIWindow>::adopt(UIWindow::alloc_initWithFrame(UIScreen::mainScreen()->bounds()));
+        window->makeKeyAndVisible();
+    }
+    // The alerts shown over it, oldest first.
+    std::vector<UIAlertView*> shownAlerts() const {
+        std::vector<UIAlertView*> alerts;
+        if (window)
+            for (const Ref<UIView>& sub : window->subviewList())
+                if (auto* a = dynamic_cast<UIAlertView*>(sub.get())) alerts.push_back(a);
+        return alerts;
     }
 
     struct Step {
@@ -151,6 +169,7 @@ protected:
     }
 
     PlayDevice device = kPhone;  // set before SetUp
+    Ref<UIWindow> window;
     TempDir dir;
     Ref<GameUtils> game;
     std::vector<std::string> sounds;

@@ -386,14 +386,11 @@ TEST_F(RollingScene, NoKeepsTheCigaretteAndHomeForfeitsAgain) {
 
 TEST_F(RollingScene, TheStageHintBlinksWhileIdle) {
     game->setBGuide(true);
-    Ref<UIWindow> window = Ref<UIWindow>::adopt(UIWindow::alloc_initWithFrame(CGRectMake(0, 0, 480, 320)));
-    window->makeKeyAndVisible();
+    openWindow();
     PlayView* v = ready();
     // The guide alert comes with the pictures; OK takes it away.
-    UIAlertView* alert = nullptr;
-    for (const Ref<UIView>& sub : window->subviewList())
-        if (auto* a = dynamic_cast<UIAlertView*>(sub.get())) alert = a;
-    ASSERT_NE(alert, nullptr);
+    ASSERT_EQ(shownAlerts().size(), 1u);
+    UIAlertView* alert = shownAlerts().back();
     EXPECT_EQ(alert->title(), "");
     EXPECT_EQ(alert->message(), "1.Pinch the sides\n2.Use fingers to roll in the up direction");
     ASSERT_EQ(alert->numberOfButtons(), 1);
@@ -420,6 +417,37 @@ TEST_F(RollingScene, TheStageHintBlinksWhileIdle) {
     down({{240, 20}});  // any touch restarts the wait
     EXPECT_TRUE(hint->isHidden());
     up();
+}
+
+// Each switch is copied when the scene is made and acts on its own: the guide
+// brings the alert and the blinking hint, the clock shows the time.
+TEST_F(RollingScene, TheGuideAndClockSwitchesActEachOnItsOwn) {
+    const struct { bool guide, clock; } cases[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("guide ") + (c.guide ? "on" : "off") + ", clock " + (c.clock ? "on" : "off"));
+        TearDown();
+        SetUp();
+        openWindow();
+        game->setBGuide(c.guide);
+        game->setBClock(c.clock);
+        PlayView* v = start<PlayView>();
+        game->setBGuide(!c.guide);  // the scene has its copies already
+        game->setBClock(!c.clock);
+        EXPECT_EQ(v->timeLabel()->visible(), c.clock);
+        refresh(PlayView::kStartWait);
+        ASSERT_EQ(shownAlerts().size(), c.guide ? 1u : 0u);
+        if (c.guide) {
+            EXPECT_EQ(shownAlerts()[0]->message(), "1.Pinch the sides\n2.Use fingers to roll in the up direction");
+        }
+
+        playTo(v, 1);
+        down({{240, 20}});
+        up();
+        refresh(21);  // the first frame of the hint cycle
+        EXPECT_EQ(!v->hintView(0)->isHidden(), c.guide);
+        EXPECT_EQ(v->timeLabel()->visible(), c.clock);
+        EXPECT_GT(v->time(), 0);  // the clock runs either way; the switch only shows it
+    }
 }
 
 TEST_F(RollingScene, LeavingTakesTheOverlayViewsOffTheGLView) {

@@ -264,6 +264,38 @@ TEST_P(SmokingScene, BurntDownStoresTheTimesAndReportsTheScore) {
     EXPECT_EQ(sounds.size(), 1u);
 }
 
+// Each switch is copied when the scene is made and acts on its own: the guide
+// brings the alert on the 20th frame, the clock shows the time.
+TEST_P(SmokingScene, TheGuideAndClockSwitchesActEachOnItsOwn) {
+    const struct { bool guide, clock; } cases[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("guide ") + (c.guide ? "on" : "off") + ", clock " + (c.clock ? "on" : "off"));
+        TearDown();
+        SetUp();
+        openWindow();
+        game->setBGuide(c.guide);
+        game->setBClock(c.clock);
+        SmokingView* v = smoking();  // one frame drawn
+        game->setBGuide(!c.guide);   // the scene has its copies already
+        game->setBClock(!c.clock);
+        EXPECT_EQ(v->timeLabel()->visible(), c.clock);
+        refresh(18);
+        EXPECT_TRUE(shownAlerts().empty());
+        refresh(1);
+        ASSERT_EQ(shownAlerts().size(), c.guide ? 1u : 0u);
+        if (c.guide) {
+            EXPECT_EQ(shownAlerts()[0]->message(), "Drag slowly");
+        }
+        refresh(40);
+        EXPECT_EQ(shownAlerts().size(), c.guide ? 1u : 0u);  // once
+
+        grab();
+        drag(10, 1);
+        EXPECT_EQ(v->timeLabel()->visible(), c.clock);
+        EXPECT_EQ(v->timeLabel()->string(), "00:00:10");
+    }
+}
+
 TEST_P(SmokingScene, PuffsRiseAtASteadyCadenceAndGoOldestFirst) {
     SmokingView* v = smoking();
     refresh(100);
