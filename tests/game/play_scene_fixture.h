@@ -145,6 +145,11 @@ protected:
         std::vector<UITouch*> touches;
         for (const Step& s : steps) {
             Ref<UITouch>& touch = fingers[s.finger];
+            if (phase != UITouchPhaseBegan && !touch) {
+                ADD_FAILURE() << "finger " << s.finger << " is not down";
+                fingers.erase(s.finger);
+                return;
+            }
             if (phase == UITouchPhaseBegan) {
                 touch = Ref<UITouch>::adopt(UITouch::lqMake());
                 touch->lqBegin(nullptr, s.at, t_, 1);

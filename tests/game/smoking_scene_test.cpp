@@ -244,7 +244,7 @@ TEST_P(SmokingScene, BurntDownStoresTheTimesAndReportsTheScore) {
     game->setBFromRoll(true);
     game->setGGameIsLastManStanding(true);
     SmokingView* v = smoking();
-    smokeItDown(v);
+    ASSERT_NO_FATAL_FAILURE(smokeItDown(v));
     const int frames = v->time();
     EXPECT_FALSE(v->isGameEnd());
     refresh(1);
