@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <stdexcept>
@@ -398,6 +399,127 @@ TEST_F(TouchDispatchTest, PriorityChangeDuringADispatchDoesNotReorderTheWalk) {
     send(kCCTouchTypeBegan, {finger("A", 0, 0)});
     EXPECT_EQ(takeCalls(), (Calls{"a began A", "b began A"}));
     EXPECT_EQ(delegates(dispatcher->standardHandlers()), (std::vector<NSObject*>{b, a}));
+}
+
+// Two swallowing handlers that both take every touch: the one of lower
+// priority gets each touch whole, and a change of priority decides who gets
+// the next one.
+TEST_F(TouchDispatchTest, APriorityChangeDecidesWhichSwallowingHandlerGetsTheTouch) {
+    auto* a = probe<TargetedProbe>("a");
+    auto* b = probe<TargetedProbe>("b");
+    auto* layer = probe<StandardProbe>("layer");
+    dispatcher->addTargetedDelegate(a, 0, true);
+    dispatcher->addTargetedDelegate(b, 1, true);
+    dispatcher->addStandardDelegate(layer, 0);
+    const struct {
+        const char* what;
+        NSObject* changed;
+        int priority;
+        const char* gets;
+    } steps[] = {
+        {"as registered", nullptr, 0, "a"},
+        {"a after b", a, 2, "b"},
+        {"a level with b stays after it", a, 1, "b"},
+        {"a before b again", a, 0, "a"},
+        {"b before a", b, -1, "b"},
+        {"an unknown delegate changes nothing", layer, 5, "b"},
+    };
+    int n = 0;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.changed) dispatcher->setPriority(step.priority, step.changed);
+        const std::string name = "T" + std::to_string(n++);
+        UITouch* t = finger(name, 0, 0);
+        send(kCCTouchTypeBegan, {t});
+        send(kCCTouchTypeMoved, {t});
+        send(kCCTouchTypeEnded, {t});
+        const std::string g = step.gets;
+        EXPECT_EQ(takeCalls(), (Calls{g + " began " + name, g + " moved " + name, g + " ended " + name}));
+    }
+}
+
+TEST_F(TouchDispatchTest, APriorityChangeReordersTheStandardHandlers) {
+    auto* s1 = probe<StandardProbe>("s1");
+    auto* s2 = probe<StandardProbe>("s2");
+    dispatcher->addStandardDelegate(s1, 0);
+    dispatcher->addStandardDelegate(s2, 1);
+    UITouch* t = finger("A", 0, 0);
+    send(kCCTouchTypeBegan, {t});
+    EXPECT_EQ(takeCalls(), (Calls{"s1 began A", "s2 began A"}));
+    dispatcher->setPriority(2, s1);  // between two phases of one touch
+    send(kCCTouchTypeMoved, {t});
+    EXPECT_EQ(takeCalls(), (Calls{"s2 moved A", "s1 moved A"}));
+    dispatcher->setPriority(-3, s1);
+    send(kCCTouchTypeEnded, {t});
+    EXPECT_EQ(takeCalls(), (Calls{"s1 ended A", "s2 ended A"}));
+}
+
+// Asked from a callback, a priority change waits for the dispatch to end:
+// the event under way keeps the order it started with (for every touch it
+// carries), a touch already claimed stays with its handler, and the next
+// touch goes by the new order.
+TEST_F(TouchDispatchTest, APriorityChangeAskedDuringADispatchDecidesFromTheNextEvent) {
+    const struct {
+        const char* what;
+        const char* asker;  // who asks to put a after b
+        int phase;          // in which phase of the first touch
+    } cases[] = {
+        {"a handler walked before them, at the beginning", "watcher", kCCTouchTypeBegan},
+        {"a itself while claiming", "a", kCCTouchTypeBegan},
+        {"a itself in a later phase", "a", kCCTouchTypeMoved},
+        {"a standard handler", "layer", kCCTouchTypeBegan},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        dispatcher->removeAllDelegates();
+        auto* watcher = probe<TargetedProbe>("watcher");
+        watcher->claims = [](UITouch*) { return false; };
+        // Both take every touch but L, which is left to the layer.
+        auto notL = [this](UITouch* t) { return rec.names[t] != "L"; };
+        auto* a = probe<TargetedProbe>("a");
+        a->claims = notL;
+        auto* b = probe<TargetedProbe>("b");
+        b->claims = notL;
+        auto* layer = probe<StandardProbe>("layer");
+        dispatcher->addTargetedDelegate(watcher, -5, false);
+        dispatcher->addTargetedDelegate(a, 0, true);
+        dispatcher->addTargetedDelegate(b, 1, true);
+        dispatcher->addStandardDelegate(layer, 0);
+        bool asked = false;
+        auto ask = [&](int phase) {
+            if (phase == c.phase && !std::exchange(asked, true)) dispatcher->setPriority(2, a);
+        };
+        const std::string asker = c.asker;
+        (asker == "watcher" ? watcher->onCall : asker == "a" ? a->onCall : layer->onCall) = ask;
+
+        // Three fingers in each event: X and Y for the swallowing pair, L for the layer.
+        UITouch* x = finger("X", 0, 0);
+        UITouch* y = finger("Y", 0, 0);
+        UITouch* l = finger("L", 0, 0);
+        send(kCCTouchTypeBegan, {x, y, l});
+        send(kCCTouchTypeMoved, {x, y, l});
+        send(kCCTouchTypeEnded, {x, y, l});
+        EXPECT_TRUE(asked);
+        Calls got = takeCalls();
+        // Whatever the order the set gives the fingers in, a got X and Y whole.
+        EXPECT_EQ(std::count(got.begin(), got.end(), "layer ended L"), 1);
+        for (const char* name : {"X", "Y"}) {
+            SCOPED_TRACE(name);
+            for (const char* phase : {"began", "moved", "ended"}) {
+                const std::string mine = std::string("a ") + phase + " " + name;
+                const std::string theirs = std::string("b ") + phase + " " + name;
+                EXPECT_EQ(std::count(got.begin(), got.end(), mine), 1);
+                EXPECT_EQ(std::count(got.begin(), got.end(), theirs), 0);
+            }
+        }
+
+        UITouch* z = finger("Z", 0, 0);
+        send(kCCTouchTypeBegan, {z});
+        send(kCCTouchTypeMoved, {z});
+        send(kCCTouchTypeEnded, {z});
+        EXPECT_EQ(takeCalls(), (Calls{"watcher began Z", "b began Z", "b moved Z", "b ended Z"}));
+        EXPECT_EQ(priorities(dispatcher->targetedHandlers()), (std::vector<int>{-5, 1, 2}));
+    }
 }
 
 TEST_F(TouchDispatchTest, RemovingAClaimingHandlerHandsLaterPhasesToStandardHandlers) {

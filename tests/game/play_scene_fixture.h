@@ -1,9 +1,11 @@
-// A phone-sized landscape GL view on the virtual 60 Hz clock, the game state
-// on a temporary store, the generated art, and fingers fed straight to the
-// touch dispatcher in view coordinates (origin top left).
+// A landscape GL view of a device's screen (the phone unless a test picks
+// another) on the virtual 60 Hz clock, the game state for that device on a
+// temporary store, the generated art, and fingers fed straight to the touch
+// dispatcher in view coordinates (origin top left).
 #pragma once
 
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -15,18 +17,46 @@
 #include "host/foundation/NSSet.h"
 #include "host/foundation/NSUserDefaults.h"
 #include "host/gamekit/lqGameKit.h"
+#include "host/uikit/UIAlertView.h"
+#include "host/uikit/UIDevice.h"
 #include "host/uikit/UIEvent.h"
 #include "host/uikit/UIImage.h"
+#include "host/uikit/UIScreen.h"
 #include "host/uikit/UITouch.h"
+#include "host/uikit/UIWindow.h"
 #include "host/uikit/lqResources.h"
 #include "support/game_network.h"
 #include "support/temp_dir.h"
+
+// A device profile and the layout the game must give it: a design point
+// (X, Y) stands at (X*s + oX, Y*s + oY), a design length L is L*s.
+struct PlayDevice {
+    const char* profile;
+    float s, oX, oY;
+};
+inline void PrintTo(const PlayDevice& d, std::ostream* os) { *os << d.profile; }
+
+inline const PlayDevice kPhone = {"phone", 1, 0, 0};
+inline const PlayDevice kPlayDevices[] = {
+    kPhone, {"phone-retina", 1, 0, 0}, {"phone-wide", 1, 0, 0}, {"tablet", 2, 32, 64}};
+
+// For INSTANTIATE_TEST_SUITE_P: "phone_wide" and so on.
+inline std::string playDeviceName(const ::testing::TestParamInfo<PlayDevice>& info) {
+    std::string n = info.param.profile;
+    for (char& c : n)
+        if (c == '-') c = '_';
+    return n;
+}
 
 class PlaySceneFixture : public DirectorFixture {
 protected:
     void SetUp() override {
         DirectorFixture::SetUp();
-        makeView(CGSizeMake(480, 320));
+        ASSERT_TRUE(lqSelectDeviceProfile(device.profile));
+        const CGRect screen = UIScreen::mainScreen()->bounds();  // portrait
+        const float scale = UIScreen::mainScreen()->scale();
+        makeView(CGSizeMake(screen.size.height, screen.size.width), scale);
+        director->setContentScaleFactor(scale);
         lqSetResourceDirectory(LQ_RESOURCE_DIR);
         useFreshGameState(dir.path());
         GameSoundCalls sc;
@@ -45,6 +75,8 @@ protected:
     }
 
     void TearDown() override {
+        if (window) UIAlertView::lqDropShownAlerts();
+        window = nullptr;
         fingers.clear();
         DirectorFixture::TearDown();
         settleGameNetwork();
@@ -57,7 +89,19 @@ protected:
         lqSetResourceDirectory("");
         lqGameKitReset();
         UIImage::clearNamedImageCache();
+        lqSelectDeviceProfile("phone");
     }
+
+    // A design point in view coordinates, where a finger touches it: `viewAt`
+    // for the design's view axes (y down, as the rolling scene's regions),
+    // `touchAt` for its engine axes (y up, as the smoking scene's nodes).
+    CGPoint viewAt(float x, float y) const { return CGPointMake(x * device.s + device.oX, y * device.s + device.oY); }
+    CGPoint touchAt(float x, float y) const {
+        const CGPoint p = enginePoint(x, y);
+        return CGPointMake(p.x, UIScreen::mainScreen()->bounds().size.width - p.y);
+    }
+    CGPoint enginePoint(float x, float y) const { return viewAt(x, y); }
+    float len(float l) const { return l * device.s; }
 
     // Runs a scene holding the layer and draws one frame.
     template <class T>
@@ -68,6 +112,20 @@ protected:
         director->runWithScene(scene);
         refresh(1);
         return layer;
+    }
+
+    // A key window of the screen's size, where the scenes' alerts show.
+    void openWindow() {
+        window = Ref<UIWindow>::adopt(UIWindow::alloc_initWithFrame(UIScreen::mainScreen()->bounds()));
+        window->makeKeyAndVisible();
+    }
+    // The alerts shown over it, oldest first.
+    std::vector<UIAlertView*> shownAlerts() const {
+        std::vector<UIAlertView*> alerts;
+        if (window)
+            for (const Ref<UIView>& sub : window->subviewList())
+                if (auto* a = dynamic_cast<UIAlertView*>(sub.get())) alerts.push_back(a);
+        return alerts;
     }
 
     struct Step {
@@ -87,6 +145,11 @@ protected:
         std::vector<UITouch*> touches;
         for (const Step& s : steps) {
             Ref<UITouch>& touch = fingers[s.finger];
+            if (phase != UITouchPhaseBegan && !touch) {
+                ADD_FAILURE() << "finger " << s.finger << " is not down";
+                fingers.erase(s.finger);
+                return;
+            }
             if (phase == UITouchPhaseBegan) {
                 touch = Ref<UITouch>::adopt(UITouch::lqMake());
                 touch->lqBegin(nullptr, s.at, t_, 1);
@@ -110,6 +173,8 @@ protected:
             for (const Step& s : steps) fingers.erase(s.finger);
     }
 
+    PlayDevice device = kPhone;  // set before SetUp
+    Ref<UIWindow> window;
     TempDir dir;
     Ref<GameUtils> game;
     std::vector<std::string> sounds;

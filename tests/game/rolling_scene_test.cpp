@@ -11,8 +11,8 @@
 
 namespace {
 
-// A gesture that moves a stage forward: where the fingers go down and the
-// step each one takes per event.
+// A gesture that moves a stage forward: where the fingers go down (design
+// points, view axes) and the step each one takes per event (points).
 struct Gesture {
     std::vector<CGPoint> starts;
     std::vector<CGPoint> steps;
@@ -38,14 +38,18 @@ protected:
         return v;
     }
 
-    // Fingers down at the points; numbered from 1.
+    // Fingers down at the design points; numbered from 1.
     void down(const std::vector<CGPoint>& at) {
         std::vector<Step> steps;
-        for (size_t i = 0; i < at.size(); ++i) steps.push_back({static_cast<int>(i) + 1, at[i]});
-        here = at;
+        here.clear();
+        for (size_t i = 0; i < at.size(); ++i) {
+            here.push_back(viewAt(at[i].x, at[i].y));
+            steps.push_back({static_cast<int>(i) + 1, here.back()});
+        }
         begin(steps);
     }
-    // Every finger down moves by its step, in one event.
+    // Every finger down moves by its step in points (the step limits are
+    // not scaled), in one event.
     void stepAll(const std::vector<CGPoint>& by) {
         std::vector<Step> steps;
         for (size_t i = 0; i < by.size(); ++i) {
@@ -97,6 +101,23 @@ protected:
     std::vector<CGPoint> here;
 };
 
+// The regions scale with the device; the step limits stay in points.
+class RollingSceneOnEveryDevice : public RollingScene, public ::testing::WithParamInterface<PlayDevice> {
+protected:
+    void SetUp() override {
+        device = GetParam();
+        RollingScene::SetUp();
+    }
+
+    // A picture's file: the doubled art on the tablet, the wide art on the wide phone.
+    std::string picture(const std::string& name) const {
+        const std::string p = device.profile;
+        return name + (p == "tablet" ? "@2x.png" : p == "phone-wide" ? "_wide.png" : ".png");
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Devices, RollingSceneOnEveryDevice, ::testing::ValuesIn(kPlayDevices), playDeviceName);
+
 TEST_F(RollingScene, NothingHappensDuringTheStartWait) {
     PlayView* v = start<PlayView>();
     refresh(PlayView::kStartWait - 2);  // 19 frames drawn
@@ -131,7 +152,7 @@ TEST_F(RollingScene, TheClockRunsFromTheFirstTouchInDrawnFrames) {
     EXPECT_EQ(v->curRollID(), 1);
 }
 
-TEST_F(RollingScene, PinchingNeedsTwoFingersThatBeganAtTheEnds) {
+TEST_P(RollingSceneOnEveryDevice, PinchingNeedsTwoFingersThatBeganAtTheEnds) {
     PlayView* v = ready();
     down({{30, 200}});  // one finger alone
     stepAll({{10, 0}});
@@ -146,7 +167,7 @@ TEST_F(RollingScene, PinchingNeedsTwoFingersThatBeganAtTheEnds) {
     down({{30, 200}, {450, 200}});
     stepAll({{10, 0}, {-10, 0}});  // both inwards: two pictures at once
     EXPECT_EQ(v->curRollID(), 3);
-    EXPECT_EQ(v->pictureView()->image(), UIImage::imageNamed("1-003.png"));
+    EXPECT_EQ(v->pictureView()->image(), UIImage::imageNamed(picture("1-003")));
     stepAll({{20, 0}, {-21, 0}});  // 21 points is too far
     EXPECT_EQ(v->curRollID(), 4);
     stepAll({{-5, 0}, {0, 0}});  // outwards steps back; no motion gives nothing
@@ -159,7 +180,7 @@ TEST_F(RollingScene, PinchingNeedsTwoFingersThatBeganAtTheEnds) {
 // Each stage moves only with as many fingers as it needs that went down
 // inside its region; a finger that slides in from outside does not count,
 // and with enough fingers every finger that steps moves the picture.
-TEST_F(RollingScene, EveryStageNeedsItsFingersToBeginInsideItsRegion) {
+TEST_P(RollingSceneOnEveryDevice, EveryStageNeedsItsFingersToBeginInsideItsRegion) {
     struct Finger {
         CGPoint start;
         CGPoint by;
@@ -192,6 +213,11 @@ TEST_F(RollingScene, EveryStageNeedsItsFingersToBeginInsideItsRegion) {
         {5, "one from outside", {{{40, 75}, {0, 10}}}, 0},
         {5, "one", {{{40, 85}, {0, 10}}}, 1},
         {5, "two", {{{40, 85}, {0, 10}}, {{60, 85}, {0, 10}}}, 2},
+        // A region holds its left and top edges, not its right and bottom ones.
+        {5, "on the left edge", {{{12, 85}, {0, 10}}}, 1},
+        {5, "on the right edge", {{{71, 85}, {0, 10}}}, 0},
+        {5, "from the top edge", {{{40, 80}, {0, 10}}}, 1},
+        {5, "onto the bottom edge", {{{40, 178 - 10 / device.s}, {0, 10}}}, 0},
         {6, "one from outside", {{{450, 75}, {0, 10}}}, 0},
         {6, "one", {{{450, 85}, {0, 10}}}, 1},
         {6, "two", {{{450, 85}, {0, 10}}, {{470, 85}, {0, 10}}}, 2},
@@ -231,7 +257,7 @@ TEST_F(RollingScene, AMoveWithoutEveryFingerDownIsIgnoredAndALiftForgetsThemAll)
     EXPECT_EQ(v->curRollID(), 1);  // the old finger does not count
 }
 
-TEST_F(RollingScene, StagesFollowThePictures) {
+TEST_P(RollingSceneOnEveryDevice, StagesFollowThePictures) {
     PlayView* v = ready();
     const int firstPicture[] = {1, 9, 28, 52, 63, 75, 82};
     for (int stage = 0; stage < 7; ++stage) {
@@ -244,7 +270,7 @@ TEST_F(RollingScene, StagesFollowThePictures) {
     EXPECT_TRUE(sounds.empty());
 }
 
-TEST_F(RollingScene, StepLimitsAndDirectionsOfEachStage) {
+TEST_P(RollingSceneOnEveryDevice, StepLimitsAndDirectionsOfEachStage) {
     struct Case {
         int stage;
         std::vector<CGPoint> starts;
@@ -278,7 +304,7 @@ TEST_F(RollingScene, StepLimitsAndDirectionsOfEachStage) {
     }
 }
 
-TEST_F(RollingScene, RollingUpStepsBackButNotIntoSliding) {
+TEST_P(RollingSceneOnEveryDevice, RollingUpStepsBackButNotIntoSliding) {
     PlayView* v = ready();
     playTo(v, 2);
     ASSERT_EQ(v->curRollID(), 28);
@@ -360,14 +386,11 @@ TEST_F(RollingScene, NoKeepsTheCigaretteAndHomeForfeitsAgain) {
 
 TEST_F(RollingScene, TheStageHintBlinksWhileIdle) {
     game->setBGuide(true);
-    Ref<UIWindow> window = Ref<UIWindow>::adopt(UIWindow::alloc_initWithFrame(CGRectMake(0, 0, 480, 320)));
-    window->makeKeyAndVisible();
+    openWindow();
     PlayView* v = ready();
     // The guide alert comes with the pictures; OK takes it away.
-    UIAlertView* alert = nullptr;
-    for (const Ref<UIView>& sub : window->subviewList())
-        if (auto* a = dynamic_cast<UIAlertView*>(sub.get())) alert = a;
-    ASSERT_NE(alert, nullptr);
+    ASSERT_EQ(shownAlerts().size(), 1u);
+    UIAlertView* alert = shownAlerts().back();
     EXPECT_EQ(alert->title(), "");
     EXPECT_EQ(alert->message(), "1.Pinch the sides\n2.Use fingers to roll in the up direction");
     ASSERT_EQ(alert->numberOfButtons(), 1);
@@ -394,6 +417,37 @@ TEST_F(RollingScene, TheStageHintBlinksWhileIdle) {
     down({{240, 20}});  // any touch restarts the wait
     EXPECT_TRUE(hint->isHidden());
     up();
+}
+
+// Each switch is copied when the scene is made and acts on its own: the guide
+// brings the alert and the blinking hint, the clock shows the time.
+TEST_F(RollingScene, TheGuideAndClockSwitchesActEachOnItsOwn) {
+    const struct { bool guide, clock; } cases[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("guide ") + (c.guide ? "on" : "off") + ", clock " + (c.clock ? "on" : "off"));
+        TearDown();
+        SetUp();
+        openWindow();
+        game->setBGuide(c.guide);
+        game->setBClock(c.clock);
+        PlayView* v = start<PlayView>();
+        game->setBGuide(!c.guide);  // the scene has its copies already
+        game->setBClock(!c.clock);
+        EXPECT_EQ(v->timeLabel()->visible(), c.clock);
+        refresh(PlayView::kStartWait);
+        ASSERT_EQ(shownAlerts().size(), c.guide ? 1u : 0u);
+        if (c.guide) {
+            EXPECT_EQ(shownAlerts()[0]->message(), "1.Pinch the sides\n2.Use fingers to roll in the up direction");
+        }
+
+        playTo(v, 1);
+        down({{240, 20}});
+        up();
+        refresh(21);  // the first frame of the hint cycle
+        EXPECT_EQ(!v->hintView(0)->isHidden(), c.guide);
+        EXPECT_EQ(v->timeLabel()->visible(), c.clock);
+        EXPECT_GT(v->time(), 0);  // the clock runs either way; the switch only shows it
+    }
 }
 
 TEST_F(RollingScene, LeavingTakesTheOverlayViewsOffTheGLView) {

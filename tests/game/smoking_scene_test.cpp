@@ -7,58 +7,98 @@
 
 namespace {
 
-// The mark's home in view coordinates (origin top left) on the phone.
-const CGPoint kHome = {132, 280};
-
-class SmokingScene : public PlaySceneFixture {
+// Every rule of the scene on every device: lengths and places in design
+// units times the layout scale, the grab square in plain points.
+class SmokingScene : public PlaySceneFixture, public ::testing::WithParamInterface<PlayDevice> {
 protected:
+    void SetUp() override {
+        device = GetParam();
+        PlaySceneFixture::SetUp();
+    }
+
     SmokingView* smoking() { return start<SmokingView>(); }
 
-    void grab(CGPoint at = kHome) {
+    // The mark's home, where a finger grabs it.
+    CGPoint home() const { return touchAt(132, 40); }
+    // Half the side of the grab square: not scaled, wider on the tablet.
+    float grabHalf() const { return device.s == 1 ? 20 : 35; }
+    // The mark's x for a design x.
+    float markX(float x) const { return enginePoint(x, 0).x; }
+
+    void grab() { grab(home()); }
+    void grab(CGPoint at) {
         x = at.x;
         begin({{1, at}});
     }
-    // Steps of dx points to the right, each followed by `frames` drawn frames.
+    // Steps of dx design units to the right, each followed by `frames` drawn frames.
     void drag(int steps, float dx, int frames = 1) {
         for (int i = 0; i < steps; ++i) {
-            x += dx;
-            move({{1, {x, kHome.y}}});
+            x += len(dx);
+            move({{1, {x, home().y}}});
             refresh(frames);
         }
     }
-    void lift() { end({{1, {x, kHome.y}}}); }
+    // The finger to a design x, in one step.
+    void dragTo(float designX) {
+        x = markX(designX);
+        move({{1, {x, home().y}}});
+    }
+    void lift() { end({{1, {x, home().y}}}); }
+
+    // Grabs and drags slowly, lifting after each pass, until the cigarette is
+    // burnt down (the frame that ends it not drawn yet).
+    void smokeItDown(SmokingView* v) {
+        for (int grabs = 0; v->eraseLength() < len(306); ++grabs) {
+            ASSERT_LT(grabs, 50) << "the cigarette stopped burning at " << v->eraseLength();
+            grab();
+            for (int i = 0; i < 190 && v->eraseLength() < len(306); ++i) {
+                drag(1, 1, 0);
+                if (v->eraseLength() < len(306)) refresh(1);
+            }
+            if (v->eraseLength() < len(306)) lift();
+        }
+    }
 
     float x = 0;
 };
 
-TEST_F(SmokingScene, OnlyAGrabOfTheMarkStartsTheGame) {
+INSTANTIATE_TEST_SUITE_P(Devices, SmokingScene, ::testing::ValuesIn(kPlayDevices), playDeviceName);
+
+TEST_P(SmokingScene, OnlyAGrabOfTheMarkStartsTheGame) {
     SmokingView* v = smoking();
-    begin({{1, {132 + 21, 280}}});  // just outside the 40-point square
-    move({{1, {160, 280}}});
-    end({{1, {160, 280}}});
+    const CGPoint h = home();
+    const float outside = grabHalf() + 1;  // just outside the square, on any side
+    for (const CGPoint at : {CGPoint{h.x + outside, h.y}, CGPoint{h.x - outside, h.y}, CGPoint{h.x, h.y + outside},
+                             CGPoint{h.x, h.y - outside}}) {
+        begin({{1, at}});
+        move({{1, {at.x + len(1), at.y}}});
+        end({{1, {at.x + len(1), at.y}}});
+    }
     refresh(5);
     EXPECT_FALSE(v->isGameStart());
     EXPECT_EQ(v->time(), 0);
 
-    grab({150, 295});
+    grab({h.x + grabHalf() - 2, h.y + grabHalf() - 5});
     EXPECT_TRUE(v->isInsideMark());
     EXPECT_TRUE(v->isGameStart());
     EXPECT_EQ(v->time(), 0);
     refresh(3);
     EXPECT_EQ(v->time(), 3);
     EXPECT_EQ(v->timeLabel()->string(), "00:00:03");
-    begin({{2, {400, 100}}});  // a second finger away from the mark lets go
+    const CGPoint away = touchAt(400, 220);
+    begin({{2, away}});  // a second finger away from the mark lets go
     EXPECT_FALSE(v->isInsideMark());
-    move({{1, {170, 295}}, {2, {400, 100}}});
+    move({{1, {x + len(1), h.y}}, {2, away}});
     EXPECT_TRUE(v->isFireOut());
 }
 
-TEST_F(SmokingScene, TheStepLengthSetsTheFireLevel) {
+TEST_P(SmokingScene, TheStepLengthSetsTheFireLevel) {
     struct Case {
         float step;
         int level;
         GLubyte opacity;
-    } const cases[] = {{0.5f, 3, 255}, {1.0f, 3, 255}, {1.5f, 2, 200}, {2.99f, 2, 200}, {3.0f, 1, 120}, {12, 1, 120}};
+    } const cases[] = {{0.5f, 3, 255},  {1.0f, 3, 255}, {1.1f, 2, 200}, {1.5f, 2, 200},
+                       {2.99f, 2, 200}, {3.0f, 1, 120}, {12, 1, 120}};  // design units
     for (const Case& c : cases) {
         SCOPED_TRACE(c.step);
         TearDown();
@@ -75,28 +115,33 @@ TEST_F(SmokingScene, TheStepLengthSetsTheFireLevel) {
     }
 }
 
-TEST_F(SmokingScene, EveryThirdRepeatedSlowStepBurns) {
+TEST_P(SmokingScene, EveryThirdRepeatedSlowStepBurns) {
     SmokingView* v = smoking();
     grab();
     drag(1, 1);  // lights the fire at level 3: no burn
     drag(2, 1);
     EXPECT_EQ(v->eraseLength(), 0);
     drag(1, 1);
-    EXPECT_FLOAT_EQ(v->eraseLength(), 1.5f);
+    EXPECT_FLOAT_EQ(v->eraseLength(), len(1.5f));
     drag(1, 2);  // a level change restarts the count
     drag(1, 1);
     drag(2, 1);
-    EXPECT_FLOAT_EQ(v->eraseLength(), 1.5f);
+    EXPECT_FLOAT_EQ(v->eraseLength(), len(1.5f));
     drag(1, 1);
-    EXPECT_FLOAT_EQ(v->eraseLength(), 3.0f);
+    EXPECT_FLOAT_EQ(v->eraseLength(), len(3.0f));
     refresh(1);
-    EXPECT_FLOAT_EQ(v->fireX(), 78 + 3.0f);
-    EXPECT_FLOAT_EQ(v->fireRed()->position().x, 78 + 3.0f);
-    EXPECT_FLOAT_EQ(v->cigarette()->textureRect().origin.x, 34 + 3.0f);
-    EXPECT_FLOAT_EQ(v->cigarette()->textureRect().size.width, 379 - 3.0f - 34);
+    // The burning end follows the burnt length; the cigarette shrinks from the left.
+    const CGPoint glow = enginePoint(78 + 3.0f, 178);
+    EXPECT_FLOAT_EQ(v->fireX(), glow.x);
+    EXPECT_FLOAT_EQ(v->fireRed()->position().x, glow.x);
+    EXPECT_FLOAT_EQ(v->fireRed()->position().y, glow.y);
+    EXPECT_FLOAT_EQ(v->fireNor()->position().x, glow.x);
+    EXPECT_FLOAT_EQ(v->cigarette()->textureRect().origin.x, len(34 + 3.0f));
+    EXPECT_FLOAT_EQ(v->cigarette()->textureRect().size.width, len(379 - 3.0f - 34));
+    EXPECT_FLOAT_EQ(v->cigarette()->textureRect().size.height, len(39));
 }
 
-TEST_F(SmokingScene, SixtyStillFramesInAllPutTheFireOut) {
+TEST_P(SmokingScene, SixtyStillFramesInAllPutTheFireOut) {
     SmokingView* v = smoking();
     grab();
     drag(1, 1, 0);  // lights the fire: the frames from here on are still
@@ -115,29 +160,28 @@ TEST_F(SmokingScene, SixtyStillFramesInAllPutTheFireOut) {
     EXPECT_TRUE(v->isInsideMark());
 }
 
-TEST_F(SmokingScene, MovingLeftOrAgainstTheEndCountsAsStill) {
+TEST_P(SmokingScene, MovingLeftOrAgainstTheEndCountsAsStill) {
     SmokingView* v = smoking();
     grab();
     drag(1, 1, 0);
-    x = 400;  // past the right end: clamped
-    move({{1, {x, kHome.y}}});
+    dragTo(400);  // past the right end: clamped
     refresh(1);
     EXPECT_EQ(v->fireVolume(), 1);
     EXPECT_EQ(v->stopTic(), 0);
-    EXPECT_FLOAT_EQ(v->mark()->position().x, 324);
+    EXPECT_FLOAT_EQ(v->mark()->position().x, markX(324));
     EXPECT_EQ(v->mark()->opacity(), 40);
     drag(20, 1);  // pushing against the end
     EXPECT_EQ(v->stopTic(), 20);
     drag(20, -10);  // moving left
     EXPECT_EQ(v->stopTic(), 40);
-    EXPECT_FLOAT_EQ(v->mark()->position().x, 220);  // the mark follows; the fire does not
+    EXPECT_FLOAT_EQ(v->mark()->position().x, markX(220));  // the mark follows; the fire does not
     EXPECT_EQ(v->mark()->opacity(), 138);
     drag(20, -1);
     EXPECT_EQ(v->stopTic(), 60);
     EXPECT_TRUE(v->hasPutOutTimer());
 }
 
-TEST_F(SmokingScene, LiftingPutsTheFireOutAndSendsTheMarkHome) {
+TEST_P(SmokingScene, LiftingPutsTheFireOutAndSendsTheMarkHome) {
     SmokingView* v = smoking();
     grab();
     drag(20, 1);
@@ -147,8 +191,8 @@ TEST_F(SmokingScene, LiftingPutsTheFireOutAndSendsTheMarkHome) {
     lift();
     EXPECT_TRUE(v->isFireOut());
     EXPECT_FALSE(v->isInsideMark());
-    EXPECT_FLOAT_EQ(v->mark()->position().x, 132);
-    EXPECT_FLOAT_EQ(v->mark()->position().y, 40);
+    EXPECT_FLOAT_EQ(v->mark()->position().x, enginePoint(132, 40).x);
+    EXPECT_FLOAT_EQ(v->mark()->position().y, enginePoint(132, 40).y);
     EXPECT_EQ(v->mark()->opacity(), 255);
     EXPECT_EQ(v->fireRed()->opacity(), 255);
     refresh(45);  // a 0.7 s fade down
@@ -157,37 +201,37 @@ TEST_F(SmokingScene, LiftingPutsTheFireOutAndSendsTheMarkHome) {
 
 // A drag cut off by the system (focus lost mid-drag) lets go as a lift does;
 // the game stays finishable from the mark's home.
-TEST_F(SmokingScene, ACancelledDragLetsGoLikeALift) {
+TEST_P(SmokingScene, ACancelledDragLetsGoLikeALift) {
     game->setNRollTime(500);
     game->setBFromRoll(true);
     game->setGGameIsLastManStanding(true);
     SmokingView* v = smoking();
     grab();
     drag(180, 1);  // slow, near the right end
-    ASSERT_FLOAT_EQ(v->mark()->position().x, 312);
+    ASSERT_FLOAT_EQ(v->mark()->position().x, markX(312));
     ASSERT_EQ(v->mark()->opacity(), 40);
     ASSERT_EQ(v->fireRed()->opacity(), 255);
     const float burnt = v->eraseLength();
     ASSERT_GT(burnt, 0);
-    cancel({{1, {x, kHome.y}}});
+    cancel({{1, {x, home().y}}});
     EXPECT_FALSE(v->isInsideMark());
     EXPECT_TRUE(v->isFireOut());
     EXPECT_EQ(v->fireVolume(), 0);
-    EXPECT_FLOAT_EQ(v->mark()->position().x, 132);
+    EXPECT_FLOAT_EQ(v->mark()->position().x, markX(132));
     EXPECT_EQ(v->mark()->opacity(), 255);
     refresh(45);
     EXPECT_EQ(v->fireRed()->opacity(), 1);
 
     // A new grab at home burns on to the end and stores the score.
-    for (int grabs = 0; v->eraseLength() < 306; ++grabs) {
+    for (int grabs = 0; v->eraseLength() < len(306); ++grabs) {
         ASSERT_LT(grabs, 50) << "the cigarette stopped burning at " << v->eraseLength();
         grab();
-        for (int i = 0; i < 190 && v->eraseLength() < 306; ++i) {
+        for (int i = 0; i < 190 && v->eraseLength() < len(306); ++i) {
             drag(1, 1, 0);
-            if (v->eraseLength() < 306) refresh(1);
+            if (v->eraseLength() < len(306)) refresh(1);
         }
         ASSERT_GT(v->eraseLength(), burnt);
-        if (v->eraseLength() < 306) lift();
+        if (v->eraseLength() < len(306)) lift();
     }
     refresh(1);
     EXPECT_TRUE(v->isGameEnd());
@@ -195,20 +239,12 @@ TEST_F(SmokingScene, ACancelledDragLetsGoLikeALift) {
     EXPECT_EQ(scores.size(), 1u);
 }
 
-TEST_F(SmokingScene, BurntDownStoresTheTimesAndReportsTheScore) {
+TEST_P(SmokingScene, BurntDownStoresTheTimesAndReportsTheScore) {
     game->setNRollTime(500);
     game->setBFromRoll(true);
     game->setGGameIsLastManStanding(true);
     SmokingView* v = smoking();
-    for (int grabs = 0; v->eraseLength() < 306; ++grabs) {
-        ASSERT_LT(grabs, 50) << "the cigarette stopped burning at " << v->eraseLength();
-        grab();
-        for (int i = 0; i < 190 && v->eraseLength() < 306; ++i) {
-            drag(1, 1, 0);
-            if (v->eraseLength() < 306) refresh(1);
-        }
-        if (v->eraseLength() < 306) lift();
-    }
+    ASSERT_NO_FATAL_FAILURE(smokeItDown(v));
     const int frames = v->time();
     EXPECT_FALSE(v->isGameEnd());
     refresh(1);
@@ -219,16 +255,48 @@ TEST_F(SmokingScene, BurntDownStoresTheTimesAndReportsTheScore) {
     EXPECT_FALSE(game->bFromRoll());
     EXPECT_EQ(scores, std::vector<int>{(frames + 500) / 60});
     EXPECT_EQ(v->time(), frames + 1);
-    EXPECT_FLOAT_EQ(v->eraseLength(), 306);
+    EXPECT_FLOAT_EQ(v->eraseLength(), len(306));
     EXPECT_FALSE(v->fireRed()->visible());
-    EXPECT_FLOAT_EQ(v->mark()->position().x, 132);
+    EXPECT_FLOAT_EQ(v->mark()->position().x, markX(132));
     drag(5, 1);
     refresh(10);
     EXPECT_EQ(v->time(), frames + 1);
     EXPECT_EQ(sounds.size(), 1u);
 }
 
-TEST_F(SmokingScene, PuffsRiseAtASteadyCadenceAndGoOldestFirst) {
+// Each switch is copied when the scene is made and acts on its own: the guide
+// brings the alert on the 20th frame, the clock shows the time.
+TEST_P(SmokingScene, TheGuideAndClockSwitchesActEachOnItsOwn) {
+    const struct { bool guide, clock; } cases[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("guide ") + (c.guide ? "on" : "off") + ", clock " + (c.clock ? "on" : "off"));
+        TearDown();
+        SetUp();
+        openWindow();
+        game->setBGuide(c.guide);
+        game->setBClock(c.clock);
+        SmokingView* v = smoking();  // one frame drawn
+        game->setBGuide(!c.guide);   // the scene has its copies already
+        game->setBClock(!c.clock);
+        EXPECT_EQ(v->timeLabel()->visible(), c.clock);
+        refresh(18);
+        EXPECT_TRUE(shownAlerts().empty());
+        refresh(1);
+        ASSERT_EQ(shownAlerts().size(), c.guide ? 1u : 0u);
+        if (c.guide) {
+            EXPECT_EQ(shownAlerts()[0]->message(), "Drag slowly");
+        }
+        refresh(40);
+        EXPECT_EQ(shownAlerts().size(), c.guide ? 1u : 0u);  // once
+
+        grab();
+        drag(10, 1);
+        EXPECT_EQ(v->timeLabel()->visible(), c.clock);
+        EXPECT_EQ(v->timeLabel()->string(), "00:00:10");
+    }
+}
+
+TEST_P(SmokingScene, PuffsRiseAtASteadyCadenceAndGoOldestFirst) {
     SmokingView* v = smoking();
     refresh(100);
     EXPECT_EQ(v->fumeCount(), 0);  // nothing before the first grab
