@@ -134,17 +134,28 @@ void expectOneFrameSource(LoopTest& t) {
     t.refresh(10);
     EXPECT_EQ(frames->visits, 32);
 
-    // Started, then stopped, after the end: nothing runs after it.
+    // Only the caller's own starts count after the end: restarting the source
+    // at a new interval is none, and a stop takes a start back.
+    frames->onVisit = [&] {
+        d->end();
+        d->pause();
+        d->resume();
+    };
+    t.refresh(11);
+    EXPECT_EQ(frames->visits, 33);
+    EXPECT_FALSE(d->isEndPending());
+    d->startAnimation();
     frames->onVisit = [&] {
         d->end();
         d->startAnimation();
-        d->pause();  // restarts the source at its new interval: still no start of the caller's
-        d->resume();
         d->stopAnimation();
     };
-    t.refresh(1);
+    t.refresh(11);
+    EXPECT_EQ(frames->visits, 34);
+    d->drawScene();  // a frame drawn by hand runs the end, and nothing starts after it
+    EXPECT_FALSE(d->isEndPending());
     t.refresh(10);
-    EXPECT_EQ(frames->visits, 33);
+    EXPECT_EQ(frames->visits, 34);
     EXPECT_EQ(logs.count("already running"), 2u);  // a start for after an end is no double start
 }
 
