@@ -23,7 +23,6 @@
 #include "engine/textures/CCTexture2D.h"
 #include "engine/textures/CCTextureCache.h"
 #include "host/foundation/NSDate.h"
-#include "host/foundation/NSException.h"
 #include "host/foundation/NSLog.h"
 #include "host/foundation/NSRunLoop.h"
 #include "host/foundation/NSThread.h"
@@ -201,13 +200,19 @@ void CCDirector::reshapeProjection(CGSize newWindowSize) {
 unsigned CCDirector::sceneStackCount() const { return scenesStack_ ? scenesStack_->count() : 0; }
 
 void CCDirector::runWithScene(CCScene* scene) {
-    NSAssert(scene != nullptr, "Argument must be non-nil");
+    if (!scene) {
+        NSLog("Director: runWithScene refused: no scene");
+        return;
+    }
     pushScene(scene);
     startAnimation();
 }
 
 void CCDirector::replaceScene(CCScene* scene) {
-    NSAssert(scene != nullptr, "Argument must be non-nil");
+    if (!scene) {
+        NSLog("Director: replaceScene refused: no scene");
+        return;
+    }
     unsigned n = scenesStack_->count();
     // With nothing to replace, the scene is simply pushed (the slot arithmetic
     // below would otherwise run off the front of the stack).
@@ -224,14 +229,22 @@ void CCDirector::replaceScene(CCScene* scene) {
 }
 
 void CCDirector::pushScene(CCScene* scene) {
-    NSAssert(scene != nullptr, "Argument must be non-nil");
+    if (!scene) {
+        NSLog("Director: pushScene refused: no scene");
+        return;
+    }
     sendCleanupToScene_ = false;
     scenesStack_->addObject(scene);
     nextScene_ = scene;
 }
 
 void CCDirector::popScene() {
-    NSAssert(runningScene_ != nullptr, "A running scene is needed");
+    // Before the first frame there is nothing to go back to; ending here would
+    // drop the view and the caches.
+    if (!runningScene_) {
+        NSLog("Director: popScene refused: no running scene");
+        return;
+    }
     if (scenesStack_->count() > 0) scenesStack_->removeLastObject();
     unsigned c = scenesStack_->count();
     if (c == 0) {
@@ -245,22 +258,32 @@ void CCDirector::popScene() {
 void CCDirector::end() {
     // Inside a frame the scheduler and the view are still in use: end at the
     // start of the next frame instead of freeing them under the running tick.
+    // The stack is given up now (kept alive till then), so scenes given after
+    // this call, and a start asked for after it, make the next run.
     if (inFrame_) {
+        if (!endingScenes_) endingScenes_ = Ref<CCArray>::adopt(CCArray::alloc_initWithCapacity(1));
+        endingScenes_->addObjectsFromArray(scenesStack_);
+        scenesStack_->removeAllObjects();
+        nextScene_ = nullptr;
+        startAfterEnd_ = false;
         endPending_ = true;
         return;
     }
+    endPending_ = false;  // ending now takes what an earlier end left waiting too
     performEnd();
 }
 
 bool CCDirector::runPendingEnd() {
     if (!endPending_) return false;
-    endPending_ = false;
-    performEnd();
+    performEnd();  // clears the flag, having read it
     return true;
 }
 
 void CCDirector::performEnd() {
+    const bool deferred = endPending_;
+    const bool restart = deferred && startAfterEnd_;
     endPending_ = false;
+    startAfterEnd_ = false;
     Ref<CCScene> running = runningScene_;
     if (running) {
         running->onExit();
@@ -268,13 +291,17 @@ void CCDirector::performEnd() {
     }
     runningScene_ = nullptr;
     running = nullptr;
-    nextScene_ = nullptr;
-    scenesStack_->removeAllObjects();
+    if (!deferred) {
+        nextScene_ = nullptr;
+        scenesStack_->removeAllObjects();
+    }
+    endingScenes_ = nullptr;
     stopAnimation();
     FPSLabel_ = nullptr;
     projectionDelegate_ = nullptr;
     purgeSharedObjects();
     openGLView_ = nullptr;
+    if (restart) startAnimation();
 }
 
 void CCDirector::setNextScene() {
@@ -293,6 +320,15 @@ void CCDirector::setNextScene() {
         runningScene_->onEnter();
         runningScene_->onEnterTransitionDidFinish();
     }
+}
+
+bool CCDirector::startWhileRunning(bool running) {
+    if (endPending_) startAfterEnd_ = true;
+    if (!running) return false;
+    // One frame source at a time: the one running carries on. After an end that
+    // waits for the next frame, the start is kept for after it.
+    if (!endPending_) NSLog("Director: startAnimation ignored: the frame loop is already running");
+    return true;
 }
 
 void CCDirector::setNotificationNode(CCNode* node) { notificationNode_ = node; }
@@ -347,7 +383,8 @@ void CCDirectorIOS::drawScene() {
     calculateDeltaTime();
     if (!isPaused_) CCScheduler::sharedScheduler()->tick(dt);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    if (nextScene_) setNextScene();
+    // A scene given after an end waiting for the next frame runs after that end.
+    if (nextScene_ && !endPending_) setNextScene();
     glPushMatrix();
     applyOrientation();
     glEnableClientState(GL_VERTEX_ARRAY);
@@ -522,7 +559,7 @@ void CCDirectorIOS::performEnd() {
 // CCDirectorTimer
 
 void CCDirectorTimer::startAnimation() {
-    NSAssert(animationTimer_ == nullptr, "animationTimer must be nil. Calling startAnimation twice?");
+    if (startWhileRunning(animationTimer_ != nullptr)) return;
     if (lqGetTimeOfDay(&lastUpdate_) != 0) NSLog("Director: the time of day could not be read");
     animationTimer_ = NSTimer::scheduledTimerWithTimeInterval(animationInterval_, this,
                                                               lq_selector(CCDirectorTimer, mainLoop), nullptr, true);
@@ -534,6 +571,7 @@ void CCDirectorTimer::mainLoop(NSTimer* timer) {
 }
 
 void CCDirectorTimer::stopAnimation() {
+    startAfterEnd_ = false;
     if (animationTimer_) animationTimer_->invalidate();
     animationTimer_ = nullptr;
 }
@@ -541,8 +579,10 @@ void CCDirectorTimer::stopAnimation() {
 void CCDirectorTimer::setAnimationInterval(double interval) {
     animationInterval_ = interval;
     if (animationTimer_) {
+        const bool startAfterEnd = startAfterEnd_;
         stopAnimation();
         startAnimation();
+        startAfterEnd_ = startAfterEnd;
     }
 }
 
@@ -554,13 +594,15 @@ CCDirectorTimer::~CCDirectorTimer() { stopAnimation(); }
 void CCDirectorDisplayLink::setAnimationInterval(double interval) {
     animationInterval_ = interval;
     if (displayLink_) {
+        const bool startAfterEnd = startAfterEnd_;
         stopAnimation();
         startAnimation();
+        startAfterEnd_ = startAfterEnd;
     }
 }
 
 void CCDirectorDisplayLink::startAnimation() {
-    NSAssert(displayLink_ == nullptr, "displayLink must be nil. Calling startAnimation twice?");
+    if (startWhileRunning(displayLink_ != nullptr)) return;
     if (lqGetTimeOfDay(&lastUpdate_) != 0) NSLog("Director: the time of day could not be read");
     int frameInterval = static_cast<int>(animationInterval_ * 60.0);
     displayLink_ = CADisplayLink::displayLinkWithTarget(this, lq_selector(CCDirectorDisplayLink, mainLoop));
@@ -574,6 +616,7 @@ void CCDirectorDisplayLink::mainLoop(CADisplayLink* sender) {
 }
 
 void CCDirectorDisplayLink::stopAnimation() {
+    startAfterEnd_ = false;
     if (displayLink_) displayLink_->invalidate();
     displayLink_ = nullptr;
 }
@@ -590,6 +633,7 @@ bool CCDirectorFast::init() {
 }
 
 void CCDirectorFast::startAnimation() {
+    if (endPending_) startAfterEnd_ = true;
     if (lqGetTimeOfDay(&lastUpdate_) != 0) NSLog("Director: the time of day could not be read");
     isRunning_ = true;
     retain();  // kept alive until the queued loop has run
@@ -610,7 +654,10 @@ void CCDirectorFast::mainLoop() {
     }
 }
 
-void CCDirectorFast::stopAnimation() { isRunning_ = false; }
+void CCDirectorFast::stopAnimation() {
+    startAfterEnd_ = false;
+    isRunning_ = false;
+}
 
 void CCDirectorFast::setAnimationInterval(double interval) {
     (void)interval;
@@ -648,6 +695,7 @@ bool CCDirectorFastThreaded::isRunning() const {
 bool CCDirectorFastThreaded::hasLoopThread() const { return loop_ != nullptr; }
 
 void CCDirectorFastThreaded::startAnimation() {
+    if (endPending_) startAfterEnd_ = true;
     if (lqGetTimeOfDay(&lastUpdate_) != 0) NSLog("Director: the time of day could not be read");
     if (loop_) {
         std::lock_guard<std::mutex> lock(loop_->m);
@@ -687,6 +735,7 @@ void CCDirectorFastThreaded::mainLoop(Loop* loop) {
 }
 
 void CCDirectorFastThreaded::stopAnimation() {
+    startAfterEnd_ = false;
     if (!loop_) return;
     {
         std::lock_guard<std::mutex> lock(loop_->m);

@@ -143,6 +143,9 @@ protected:
     virtual void performEnd();
     // Runs a deferred end; true when one ran (the frame is then skipped).
     bool runPendingEnd();
+    // For a loop class's startAnimation: notes a start made while an end
+    // waits, and answers true (having logged) when a source already runs.
+    bool startWhileRunning(bool running);
 
     Ref<EAGLView> openGLView_;
     double animationInterval_ = 0;
@@ -169,6 +172,10 @@ protected:
     NSThread* runningThread_ = nullptr;
     bool inFrame_ = false;
     bool endPending_ = false;
+    // What an end waiting for the next frame gave up, released when it runs.
+    Ref<CCArray> endingScenes_;
+    // A start asked for after that end: the frame source runs on after it.
+    bool startAfterEnd_ = false;
 };
 
 class CCDirectorIOS : public CCDirector {

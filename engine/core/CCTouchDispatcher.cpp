@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <mutex>
 
-#include "host/foundation/NSException.h"
 #include "host/foundation/NSLog.h"
 #include "host/foundation/NSSet.h"
 #include "host/uikit/UITouch.h"
@@ -158,8 +157,11 @@ void CCTouchDispatcher::applyPendingChanges() {
 // --- dispatch ---------------------------------------------------------------
 
 void CCTouchDispatcher::touches(NSSet* touches, UIEvent* event, unsigned type) {
-    NSAssert(type < kCCTouchMax, "Invalid touch type %u", type);
-    if (!touches || type >= kCCTouchMax) return;
+    if (type >= kCCTouchMax) {
+        NSLog("CCTouchDispatcher: touches refused: invalid touch type %u", type);
+        return;
+    }
+    if (!touches) return;
 
     // A dispatch started from inside a callback leaves the queue to the outer
     // one. The outermost unlocks and works the queue off however it is left,

@@ -15,7 +15,6 @@
 #include "engine/support/CGPointExtension.h"
 #include "engine/textures/CCTextureAtlas.h"
 #include "engine/textures/CCTextureCache.h"
-#include "host/foundation/NSException.h"
 #include "host/foundation/NSLog.h"
 #include "host/uikit/lqImageBuffer.h"
 
@@ -404,15 +403,17 @@ void CCSprite::draw() {
 
 void CCSprite::addChild(CCNode* child, int z, int tag) {
     if (!child) return;
+    // Only sprites can hold a slot; anything else under a batched sprite would never be drawn.
+    CCSprite* sprite = dynamic_cast<CCSprite*>(child);
+    const bool inAtlas = usesBatchNode_ && batchNode_ && atlasIndex_ != kCCSpriteNotInAtlas;
+    if (inAtlas && !sprite) {
+        NSLog("CCSprite: addChild refused: %s is not a sprite and this sprite is batched", child->className().c_str());
+        return;
+    }
     CCNode::addChild(child, z, tag);
     // Without a slot of its own the sprite is not in the atlas yet; its
     // children get theirs when it is inserted.
-    if (usesBatchNode_ && batchNode_ && atlasIndex_ != kCCSpriteNotInAtlas) {
-        // Only sprites can hold a slot; anything else under a batched sprite is never drawn.
-        CCSprite* sprite = dynamic_cast<CCSprite*>(child);
-        NSAssert(sprite, "a batched sprite's children must be sprites");
-        if (sprite) batchNode_->insertChildInAtlasAtIndex(sprite, batchNode_->atlasIndexForChild(sprite, z));
-    }
+    if (inAtlas) batchNode_->insertChildInAtlasAtIndex(sprite, batchNode_->atlasIndexForChild(sprite, z));
     hasChildren_ = true;
 }
 

@@ -8,7 +8,6 @@
 #include "engine/textures/CCTexture2D.h"
 #include "engine/textures/CCTextureAtlas.h"
 #include "engine/textures/CCTextureCache.h"
-#include "host/foundation/NSException.h"
 #include "host/foundation/NSLog.h"
 
 namespace {
@@ -106,8 +105,10 @@ void CCSpriteBatchNode::addChild(CCNode* child, int z, int tag) {
     if (!child) return;
     // Only sprites have quads; anything else here would never be drawn.
     CCSprite* sprite = dynamic_cast<CCSprite*>(child);
-    NSAssert(sprite, "a sprite batch node's children must be sprites");
-    if (!sprite) return;
+    if (!sprite) {
+        NSLog("CCSpriteBatchNode: addChild refused: %s is not a sprite", child->className().c_str());
+        return;
+    }
     CCNode::addChild(child, z, tag);
     insertChildInAtlasAtIndex(sprite, atlasIndexForChild(sprite, z));
 }
@@ -130,8 +131,11 @@ void CCSpriteBatchNode::removeChild(CCNode* child, bool cleanup) {
 }
 
 void CCSpriteBatchNode::removeChildAtIndex(uint32_t index, bool cleanup) {
-    NSAssert(children_ && index < children_->count(), "child index %u out of range", index);
-    if (!children_ || index >= children_->count()) return;
+    if (!children_ || index >= children_->count()) {
+        NSLog("CCSpriteBatchNode: removeChildAtIndex refused: index %u beyond %u children", index,
+              children_ ? children_->count() : 0);
+        return;
+    }
     removeChild(children_->objectAtIndexAs<CCNode>(index), cleanup);
 }
 
@@ -208,8 +212,10 @@ uint32_t CCSpriteBatchNode::atlasIndexForChild(CCSprite* sprite, int z) {
     CCNode* parent = sprite->parent();
     CCArray* brothers = parent ? parent->children() : nullptr;
     uint32_t i = brothers ? brothers->indexOfObject(sprite) : CC_INVALID_INDEX;
-    NSAssert(i != CC_INVALID_INDEX, "the sprite must be among its parent's children");
-    if (i == CC_INVALID_INDEX) return descendants_->count();
+    if (i == CC_INVALID_INDEX) {
+        NSLog("CCSpriteBatchNode: the sprite is not among its parent's children; its slot goes last");
+        return descendants_->count();
+    }
 
     if (parent == this) {
         if (i == 0) return 0;
@@ -245,8 +251,8 @@ void CCSpriteBatchNode::insertChildInAtlasAtIndex(CCSprite* sprite, uint32_t ind
         return;
     }
     // Slots stay consecutive whatever the caller computed.
-    NSAssert(index <= descendants_->count(), "atlas index %u beyond %u sprites", index, descendants_->count());
     if (index > descendants_->count()) {
+        NSLog("CCSpriteBatchNode: atlas index %u beyond %u sprites; the slot goes last", index, descendants_->count());
         index = descendants_->count();
         sprite->setAtlasIndex(index);
     }

@@ -99,8 +99,11 @@ inline void ccArrayAppendObjectWithResize(ccArray* arr, NSObject* object) {
     ccArrayAppendObject(arr, object);
 }
 
+// `plus` may be `arr` itself: its count is taken before it grows, so the
+// items go in twice over.
 inline void ccArrayAppendArray(ccArray* arr, const ccArray* plus) {
-    for (uint32_t i = 0; i < plus->count; ++i) ccArrayAppendObject(arr, plus->items[i]);
+    const uint32_t n = plus->count;
+    for (uint32_t i = 0; i < n; ++i) ccArrayAppendObject(arr, plus->items[i]);
 }
 
 // Grows once for the whole other array, then appends its items in order.
@@ -150,8 +153,13 @@ inline void ccArrayRemoveObject(ccArray* arr, NSObject* object) {
     if (index != CC_INVALID_INDEX) ccArrayRemoveObjectAtIndex(arr, index);
 }
 
-// One occurrence removed per item of `minus`, in its order.
+// One occurrence removed per item of `minus`, in its order. Given itself, every
+// item goes, first to last: walking `minus` while it shrinks would skip half.
 inline void ccArrayRemoveArray(ccArray* arr, const ccArray* minus) {
+    if (arr == minus) {
+        while (arr->count > 0) ccArrayRemoveObjectAtIndex(arr, 0);
+        return;
+    }
     for (uint32_t i = 0; i < minus->count; ++i) ccArrayRemoveObject(arr, minus->items[i]);
 }
 

@@ -118,9 +118,11 @@ public:
         std::vector<Ref<T>> gone;
         gone.swap(this->items_);
     }
+    // `other` may be this array: only the items it held at the call go in.
     void addObjectsFromArray(const NSArrayOf<T>* other) {
         if (!other) return;
-        for (T* o : *other) addObject(o);
+        const NSUInteger n = other->count();
+        for (NSUInteger i = 0; i < n; ++i) addObject(other->elementAt(i));
     }
 
 protected:

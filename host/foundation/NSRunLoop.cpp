@@ -10,7 +10,6 @@
 
 #include "host/foundation/NSAutoreleasePool.h"
 #include "host/foundation/NSDate.h"
-#include "host/foundation/NSException.h"
 #include "host/foundation/NSLog.h"
 #include "host/foundation/NSThread.h"
 #include "host/foundation/NSTimer.h"
@@ -216,8 +215,16 @@ bool NSRunLoop::fireDisplayLinks(std::string_view mode, int64_t refresh, NSTimeI
     return fired;
 }
 
+// Another thread's timers, links and queue are not ours to fire: such a run is
+// refused, reporting that nothing was handled.
+bool NSRunLoop::refuseForeignThread(const char* method) const {
+    if (onOwnThread()) return false;
+    NSLog("NSRunLoop: %s refused: not the run loop's thread", method);
+    return true;
+}
+
 bool NSRunLoop::runOneRefresh() {
-    NSAssert(onOwnThread(), "runOneRefresh: not the run loop's thread");
+    if (refuseForeignThread("runOneRefresh")) return false;
     ModeScope scope(currentMode_, NSDefaultRunLoopMode);
     Ref<NSRunLoop> self(this);
     int64_t refresh = static_cast<int64_t>(++refreshCount_);
@@ -262,7 +269,7 @@ void NSRunLoop::waitForWork(NSTimeInterval seconds) {
 }
 
 bool NSRunLoop::runMode(std::string_view mode, NSTimeInterval limitDate) {
-    NSAssert(onOwnThread(), "runMode: not the run loop's thread");
+    if (refuseForeignThread("runMode")) return false;
     ModeScope scope(currentMode_, mode);
     Ref<NSRunLoop> self(this);
     if (runSourcesOnce(mode)) return true;
@@ -275,6 +282,8 @@ bool NSRunLoop::runMode(std::string_view mode, NSTimeInterval limitDate) {
 }
 
 void NSRunLoop::runUntilDate(NSTimeInterval limitDate) {
+    // Refused once here rather than spinning on refused runs until the date.
+    if (refuseForeignThread("runUntilDate")) return;
     while (lqHostTime() < limitDate) {
         bool handled = runMode(NSDefaultRunLoopMode, limitDate);
         if (!handled && VirtualClock::current()) break;

@@ -97,6 +97,7 @@ private:
     static NSRunLoop* make();
     bool isMain() const;
     bool onOwnThread() const;
+    bool refuseForeignThread(const char* method) const;
     void removeTimer(NSTimer* timer);
     void addDisplayLink(CADisplayLink* link);
     void removeDisplayLink(CADisplayLink* link);

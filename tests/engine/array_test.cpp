@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "engine/core/CCArray.h"
@@ -211,6 +213,46 @@ TEST_F(ArrayTest, RemoveObjectsInArrayTakesOneOccurrencePerItem) {
     minus->addObject(it[1]);
     a->removeObjectsInArray(minus);
     EXPECT_EQ(ids(a), (std::vector<int>{2, 0}));
+}
+
+// Given itself, an array adds its contents twice over and removes everything,
+// one release per occurrence, whether or not the block has to grow.
+TEST_F(ArrayTest, AnArrayGivenItselfDoublesOrEmpties) {
+    struct Case {
+        std::vector<int> held;
+        uint32_t capacity;
+    } cases[] = {
+        {{}, 1}, {{0}, 1}, {{0, 1, 2}, 3}, {{0, 1, 2}, 64}, {{0, 1, 0, 3}, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.held) + " capacity " + std::to_string(c.capacity));
+        Items it(4);
+        CCArray* a = CCArray::arrayWithCapacity(c.capacity);
+        for (int i : c.held) a->addObject(it[i]);
+        auto occurrences = [&](int id) { return static_cast<uint32_t>(std::count(c.held.begin(), c.held.end(), id)); };
+
+        a->addObjectsFromArray(a);
+        std::vector<int> twice = c.held;
+        twice.insert(twice.end(), c.held.begin(), c.held.end());
+        EXPECT_EQ(ids(a), twice);
+        for (int id = 0; id < 4; ++id) EXPECT_EQ(it[id]->retainCount(), 1 + 2 * occurrences(id)) << "item " << id;
+
+        a->removeObjectsInArray(a);
+        EXPECT_EQ(a->count(), 0u);
+        for (int id = 0; id < 4; ++id) EXPECT_EQ(it[id]->retainCount(), 1u) << "item " << id;
+    }
+
+    // Items held by the array alone are freed first to last, as the walk goes.
+    std::vector<int> freed;
+    CCArray* a = CCArray::array();
+    for (int id = 0; id < 4; ++id) {
+        Item* i = new Item(id);
+        i->onFree = [&freed, id] { freed.push_back(id); };
+        a->addObject(i);
+        i->release();
+    }
+    a->removeObjectsInArray(a);
+    EXPECT_EQ(freed, (std::vector<int>{0, 1, 2, 3}));
 }
 
 // A single removal releases the item while it still sits in its slot; removing

@@ -3,6 +3,7 @@
 // become.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "host/foundation/NSAutoreleasePool.h"
 #include "host/foundation/NSLog.h"
 #include "sprite_fixture.h"
+#include "support/log_capture.h"
 
 using namespace lqtest;
 
@@ -301,6 +303,46 @@ TEST_F(BatchSlots, SpritesMadeForTheBatchAreBatchedButNotAdded) {
     ASSERT_NE(inPixels, nullptr);
     EXPECT_EQ(inPixels->textureRectInPixels(), CGRectMake(4, 4, 6, 6));
     EXPECT_EQ(inPixels->batchNode(), batch);
+}
+
+// Calls that would break the slot order are refused (or the slot goes last),
+// each with one log line, and leave every sprite in its slot.
+TEST_F(BatchSlots, MisusedCallsAreRefusedWithOneLineAndKeepTheSlotsInOrder) {
+    CCSprite* a = sprite(1);
+    batch->addChild(a);
+    a->addChild(sprite(2), 1);
+    batch->addChild(sprite(3));
+    CCSprite* stranger = sprite(9);
+    struct Case {
+        const char* name;
+        std::function<void()> call;
+        const char* line;
+    } cases[] = {
+        {"a node that is not a sprite on the batch", [&] { batch->addChild(CCNode::node()); }, "not a sprite"},
+        {"a node that is not a sprite on a batched sprite", [&] { a->addChild(CCNode::node(), 2); }, "not a sprite"},
+        {"a child index at the count", [&] { batch->removeChildAtIndex(2, true); }, "beyond 2 children"},
+        {"a child index far out", [&] { batch->removeChildAtIndex(0xFFFFFFFFu, true); }, "beyond 2 children"},
+        {"a slot asked for a sprite without a parent", [&] { EXPECT_EQ(batch->atlasIndexForChild(stranger, 0), 3u); },
+         "not among its parent's children"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture logs;
+        EXPECT_NO_THROW(c.call());
+        EXPECT_EQ(logs.count(c.line), 1u);
+        EXPECT_EQ(logs.count(), 1u);
+        EXPECT_EQ(slots(), (Tags{1, 2, 3}));
+        EXPECT_EQ(batch->children()->count(), 2u);
+        EXPECT_EQ(a->children()->count(), 1u);
+    }
+
+    // A slot index past the end: the sprite takes the last slot instead.
+    LogCapture logs;
+    CCSprite* late = sprite(4);
+    batch->CCNode::addChild(late, 0, 4);
+    EXPECT_NO_THROW(batch->insertChildInAtlasAtIndex(late, 7));
+    EXPECT_EQ(logs.count("the slot goes last"), 1u);
+    EXPECT_EQ(slots(), (Tags{1, 2, 3, 4}));
 }
 
 TEST_F(BatchSlots, ABatchNodeThatGoesAwayReleasesTheSpritesItBatched) {

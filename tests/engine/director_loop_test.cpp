@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <thread>
+#include <utility>
 
 #include "engine/core/CCDirector.h"
 #include "engine/core/CCNode.h"
@@ -13,6 +14,7 @@
 #include "host/foundation/NSRunLoop.h"
 #include "host/quartz/CADisplayLink.h"
 #include "host/uikit/UIDevice.h"
+#include "support/log_capture.h"
 
 namespace {
 
@@ -30,12 +32,7 @@ Ref<D> makeDirector() {
 }
 
 class LoopTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ticker = Ref<Ticker>::adopt(new Ticker());
-        CCScheduler::sharedScheduler()->scheduleUpdateForTarget(ticker.get(), 0, false);
-    }
-    void TearDown() override { CCScheduler::sharedScheduler()->unscheduleAllSelectorsForTarget(ticker.get()); }
+public:
     void refresh(int n) {
         for (int i = 0; i < n; ++i) {
             ++refreshes;
@@ -43,6 +40,13 @@ protected:
             NSRunLoop::mainRunLoop()->runOneRefresh();
         }
     }
+
+protected:
+    void SetUp() override {
+        ticker = Ref<Ticker>::adopt(new Ticker());
+        CCScheduler::sharedScheduler()->scheduleUpdateForTarget(ticker.get(), 0, false);
+    }
+    void TearDown() override { CCScheduler::sharedScheduler()->unscheduleAllSelectorsForTarget(ticker.get()); }
     NSAutoreleasePool pool;
     VirtualClock clock;
     Ref<Ticker> ticker;
@@ -79,6 +83,91 @@ TEST_F(LoopTest, DisplayLinkDirectorFollowsTheRefreshAndEveryFifteenthWhenPaused
     EXPECT_EQ(d->displayLink()->frameInterval(), 2);
     d->stopAnimation();
     EXPECT_EQ(d->displayLink(), nullptr);
+}
+
+// Counts drawn frames and runs a hook inside one; a node, since making a scene
+// would make the shared director.
+struct FrameCounter : CCNode {
+    int visits = 0;
+    std::function<void()> onVisit;
+    void visit() override {
+        ++visits;
+        if (auto f = std::exchange(onVisit, nullptr)) f();
+    }
+};
+
+template <class D>
+void expectOneFrameSource(LoopTest& t) {
+    Ref<D> d = makeDirector<D>();
+    FrameCounter* frames = CCNode::node<FrameCounter>();
+    d->setNotificationNode(frames);
+    LogCapture logs;
+
+    d->startAnimation();
+    d->startAnimation();  // the running source carries on
+    EXPECT_EQ(logs.count("already running"), 1u);
+    t.refresh(10);
+    EXPECT_EQ(frames->visits, 10);
+    d->pause();
+    d->startAnimation();  // paused is still running
+    EXPECT_EQ(logs.count("already running"), 2u);
+    d->resume();
+    t.refresh(10);
+    EXPECT_EQ(frames->visits, 20);
+    d->stopAnimation();
+    t.refresh(5);
+    EXPECT_EQ(frames->visits, 20);  // nothing left drawing
+
+    // An end asked for inside a frame waits for the next one; a start asked
+    // for after it in the same frame keeps one source running after the end.
+    d->startAnimation();
+    t.refresh(1);
+    frames->onVisit = [&] {
+        d->end();
+        d->startAnimation();
+    };
+    t.refresh(1);
+    EXPECT_TRUE(d->isEndPending());
+    t.refresh(1);  // the end runs in place of a frame
+    EXPECT_FALSE(d->isEndPending());
+    EXPECT_EQ(frames->visits, 22);
+    t.refresh(10);
+    EXPECT_EQ(frames->visits, 32);
+
+    // Only the caller's own starts count after the end: restarting the source
+    // at a new interval is none, and a stop takes a start back.
+    frames->onVisit = [&] {
+        d->end();
+        d->pause();
+        d->resume();
+    };
+    t.refresh(11);
+    EXPECT_EQ(frames->visits, 33);
+    EXPECT_FALSE(d->isEndPending());
+    d->startAnimation();
+    frames->onVisit = [&] {
+        d->end();
+        d->startAnimation();
+        d->stopAnimation();
+    };
+    t.refresh(11);
+    EXPECT_EQ(frames->visits, 34);
+    d->drawScene();  // a frame drawn by hand runs the end, and nothing starts after it
+    EXPECT_FALSE(d->isEndPending());
+    t.refresh(10);
+    EXPECT_EQ(frames->visits, 34);
+    EXPECT_EQ(logs.count("already running"), 2u);  // a start for after an end is no double start
+}
+
+TEST_F(LoopTest, OneFrameSourceWhateverTheOrderOfStartsStopsAndEnds) {
+    {
+        SCOPED_TRACE("timer");
+        expectOneFrameSource<CCDirectorTimer>(*this);
+    }
+    {
+        SCOPED_TRACE("display link");
+        expectOneFrameSource<CCDirectorDisplayLink>(*this);
+    }
 }
 
 TEST_F(LoopTest, ThreadedDirectorRunsOneLoopThreadAndStopJoinsIt) {

@@ -12,6 +12,7 @@
 #include "engine/core/CCScene.h"
 #include "engine/core/CCScheduler.h"
 #include "engine/core/CCTouchDispatcher.h"
+#include "support/log_capture.h"
 
 namespace {
 
@@ -237,6 +238,89 @@ TEST_F(DirectorTest, EndDropsEveryTouchHandlerWhereverItWasAskedFor) {
         ticker = Ref<Ticker>::adopt(new Ticker());
         CCScheduler::sharedScheduler()->scheduleUpdateForTarget(ticker.get(), 0, false);
     }
+}
+
+TEST_F(DirectorTest, EndThenRunWithSceneInOneFrameRunsTheNewSceneFromOneSource) {
+    for (bool fromDraw : {false, true}) {
+        SCOPED_TRACE(fromDraw ? "draw" : "tick");
+        director->setOpenGLView(view);
+        DrawHookScene* a = scene<DrawHookScene>("A");
+        director->runWithScene(a);
+        refresh(1);
+        log.clear();
+        Ref<LoggingScene> b = scene("B");
+        auto endThenRun = [&] {
+            director->end();
+            director->runWithScene(b);
+        };
+        if (fromDraw) a->onVisit = endThenRun;
+        else
+            ticker->onTick = [&] {
+                ticker->onTick = nullptr;
+                endThenRun();
+            };
+        refresh(1);  // the frame asked in completes with A
+        EXPECT_EQ(log.back(), "A.visit");
+        EXPECT_EQ(director->runningScene(), a);
+        log.clear();
+        refresh(1);  // the end runs
+        EXPECT_EQ(log, (std::vector<std::string>{"A.onExit", "A.cleanup"}));
+        EXPECT_EQ(director->sceneStackCount(), 1u);
+        EXPECT_EQ(director->nextScene(), b.get());
+        log.clear();
+        refresh(1);
+        EXPECT_EQ(log, (std::vector<std::string>{"B.onEnter", "B.didFinish", "B.visit"}));
+        log.clear();
+        refresh(3);  // one frame a refresh
+        EXPECT_EQ(log, (std::vector<std::string>{"B.visit", "B.visit", "B.visit"}));
+        log.clear();
+        director->end();
+        refresh(3);  // and no source left after the end
+        EXPECT_EQ(log, (std::vector<std::string>{"B.onExit", "B.cleanup"}));
+        log.clear();
+
+        // The end purged the scheduler: the ticker goes on a fresh one.
+        ticker = Ref<Ticker>::adopt(new Ticker());
+        CCScheduler::sharedScheduler()->scheduleUpdateForTarget(ticker.get(), 0, false);
+    }
+}
+
+TEST_F(DirectorTest, SceneCallsWithoutASceneAreRefusedAndChangeNothing) {
+    LogCapture logs;
+    LoggingScene* a = scene("A");
+    director->runWithScene(a);
+    // Before the first frame nothing runs yet: there is nothing to pop back to.
+    EXPECT_NO_THROW(director->popScene());
+    EXPECT_EQ(logs.count("popScene refused"), 1u);
+    EXPECT_EQ(director->sceneStackCount(), 1u);
+    EXPECT_EQ(director->nextScene(), a);
+    EXPECT_NE(director->openGLView(), nullptr);
+    refresh(1);
+    EXPECT_EQ(director->runningScene(), a);
+
+    LoggingScene* b = scene("B");
+    director->pushScene(b);
+    struct Call {
+        const char* name;
+        std::function<void()> call;
+    } calls[] = {
+        {"runWithScene", [&] { director->runWithScene(nullptr); }},
+        {"pushScene", [&] { director->pushScene(nullptr); }},
+        {"replaceScene", [&] { director->replaceScene(nullptr); }},
+    };
+    for (const Call& c : calls) {
+        SCOPED_TRACE(c.name);
+        logs.clear();
+        EXPECT_NO_THROW(c.call());
+        EXPECT_EQ(logs.count(std::string(c.name) + " refused"), 1u);
+        EXPECT_EQ(logs.count(), 1u);
+        EXPECT_EQ(director->sceneStackCount(), 2u);
+        EXPECT_EQ(director->nextScene(), b);
+        EXPECT_EQ(director->runningScene(), a);
+    }
+    log.clear();
+    refresh(1);  // the push asked for before still happens
+    EXPECT_EQ(log, (std::vector<std::string>{"tick", "A.onExit", "B.onEnter", "B.didFinish", "B.visit"}));
 }
 
 TEST_F(DirectorTest, FrameLeftByAThrowingCallbackNoLongerCountsAsInAFrame) {

@@ -13,6 +13,7 @@
 #include "host/foundation/NSSet.h"
 #include "host/uikit/UIEvent.h"
 #include "host/uikit/UITouch.h"
+#include "support/log_capture.h"
 
 namespace {
 
@@ -545,6 +546,27 @@ TEST_F(TouchDispatchTest, DuplicateRegistrationAndUnknownRemoval) {
     EXPECT_EQ(takeCalls(), (Calls{"s began A", "s began A"}));
     dispatcher->removeDelegate(both);  // the first one only
     EXPECT_EQ(dispatcher->standardHandlers().size(), 1u);
+}
+
+TEST_F(TouchDispatchTest, TouchTypeOutOfRangeIsRefusedWithOneLine) {
+    auto* menu = probe<TargetedProbe>("menu");
+    auto* layer = probe<StandardProbe>("layer");
+    dispatcher->addTargetedDelegate(menu, -128, false);
+    dispatcher->addStandardDelegate(layer, 0);
+    UITouch* a = finger("A", 0, 0);
+    send(kCCTouchTypeBegan, {a});
+    takeCalls();
+    for (unsigned type : {static_cast<unsigned>(kCCTouchMax), 7u, 0xFFFFFFFFu}) {
+        SCOPED_TRACE(type);
+        LogCapture logs;
+        EXPECT_NO_THROW(dispatcher->touches(setOf({a}), event, type));
+        EXPECT_EQ(takeCalls(), Calls{});
+        EXPECT_EQ(logs.count("invalid touch type"), 1u);
+        EXPECT_EQ(logs.count(), 1u);
+    }
+    // The claim made before is untouched: the end still reaches its owner.
+    send(kCCTouchTypeEnded, {a});
+    EXPECT_EQ(takeCalls(), (Calls{"menu ended A", "layer ended A"}));
 }
 
 TEST_F(TouchDispatchTest, SwitchedOffDropsEverythingAndClaimsSurvive) {

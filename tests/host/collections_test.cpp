@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -145,6 +146,39 @@ TEST(Collections, SetIteratesInInsertionOrderWithIdentityMembership) {
     EXPECT_EQ(s->anyObject(), nullptr);
     EXPECT_EQ(ids(frozen), (std::vector<int>{10, 20}));
     frozen->release();
+}
+
+// Given themselves: an array adds what it held at the call once more; a
+// dictionary's own entries change nothing.
+TEST(Collections, CollectionsGivenThemselves) {
+    NSAutoreleasePool pool;
+    for (int n : {0, 1, 3, 8}) {
+        SCOPED_TRACE(n);
+        NSMutableArrayOf<Item>* a = NSMutableArrayOf<Item>::array();
+        std::vector<int> held;
+        for (int id = 0; id < n; ++id) {
+            a->addObject(Item::make(id));
+            held.push_back(id);
+        }
+        if (n > 1) a->addObject(a->objectAtIndex(0));  // an item held twice
+        std::vector<int> before = ids(a);
+        a->addObjectsFromArray(a);
+        std::vector<int> twice = before;
+        twice.insert(twice.end(), before.begin(), before.end());
+        EXPECT_EQ(ids(a), twice);
+        // The pool holds one reference; each occurrence one more.
+        for (Item* i : *a)
+            EXPECT_EQ(i->retainCount(), 1 + static_cast<NSUInteger>(std::count(twice.begin(), twice.end(), i->id)));
+    }
+
+    NSMutableDictionary* d = NSMutableDictionary::dictionary();
+    NSNumber* one = NSNumber::numberWithInt(1);
+    d->setObject(one, "one");
+    d->setObject(NSNumber::numberWithInt(2), "two");
+    d->addEntriesFromDictionary(d);
+    EXPECT_EQ(d->allKeys(), (std::vector<std::string>{"one", "two"}));
+    EXPECT_EQ(d->objectForKey("one"), one);
+    EXPECT_EQ(one->retainCount(), 2u);  // the pool's and the dictionary's
 }
 
 TEST(Collections, DictionaryKeepsFirstInsertionOrder) {

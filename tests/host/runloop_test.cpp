@@ -13,6 +13,7 @@
 #include "host/foundation/NSThread.h"
 #include "host/foundation/NSTimer.h"
 #include "host/quartz/CADisplayLink.h"
+#include "support/log_capture.h"
 
 namespace {
 
@@ -319,6 +320,46 @@ TEST_F(RunLoopTest, MainQueueWorkFromAnotherThreadRunsOnTheMainThread) {
     EXPECT_TRUE(onMain);
     EXPECT_EQ(syncValue, 42);
     EXPECT_EQ(lqMainQueuePending(), 0u);
+}
+
+TEST_F(RunLoopTest, RunsFromAnotherThreadAreRefusedAndLeaveTheWorkForItsOwnThread) {
+    LogCapture logs;
+    Recorder* target = Recorder::make();
+    NSTimer* t = NSTimer::scheduledTimerWithTimeInterval(1.0 / 60, target, kTimerSel, nullptr, true);
+    CADisplayLink* link = CADisplayLink::displayLinkWithTarget(target, kLinkSel);
+    link->addToRunLoop(rl, NSDefaultRunLoopMode);
+    bool queuedRan = false;
+    lqDispatchAsyncMain([&] { queuedRan = true; });
+    clock.advanceTo(VirtualClock::kStartHostTime + 1.0 / 60);  // the timer is due
+
+    bool refreshed = true, ran = true;
+    std::thread other([&] {
+        refreshed = rl->runOneRefresh();
+        ran = rl->runMode(NSDefaultRunLoopMode, lqHostTime() + 1.0);
+        rl->runUntilDate(lqHostTime() + 1.0);
+    });
+    other.join();
+    EXPECT_FALSE(refreshed);
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(target->timerCalls, 0);
+    EXPECT_TRUE(target->linkRefreshes.empty());
+    EXPECT_FALSE(queuedRan);
+    EXPECT_EQ(logs.count("not the run loop's thread"), 3u);
+
+    // The main thread finds everything still waiting.
+    EXPECT_TRUE(rl->runOneRefresh());
+    EXPECT_EQ(target->timerCalls, 1);
+    EXPECT_EQ(target->linkRefreshes.size(), 1u);
+    EXPECT_TRUE(queuedRan);
+
+    // And the other way round: a worker's loop is not the main thread's to run.
+    Ref<NSRunLoop> workerLoop;
+    std::thread worker([&] { workerLoop = NSRunLoop::currentRunLoop(); });
+    worker.join();
+    EXPECT_FALSE(workerLoop->runMode(NSDefaultRunLoopMode, lqHostTime()));
+    EXPECT_EQ(logs.count("not the run loop's thread"), 4u);
+    t->invalidate();
+    link->invalidate();
 }
 
 TEST_F(RunLoopTest, SyncWorkRunsInlineOnMainAndRethrowsInTheCaller) {
