@@ -17,7 +17,9 @@
 // the median frame, and the slowest frame's ratio between the two caches.
 //
 //   lq_memory_bench [--runs=N] [--rounds=R] [--profiles=phone,phone-retina,...]
-//                   [--no-rss] [--no-rolling]
+//                   [--no-rss] [--no-rolling] [--binary=PATH]
+//
+// --binary measures another build of the program (say, one to compare with).
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -55,10 +57,11 @@ constexpr int kMenuFrames = 200;
 
 struct Options {
     int runs = 3;
-    int rounds = 3;
+    int rounds = 5;
     std::vector<std::string> profiles = {"phone", "phone-retina", "phone-wide", "tablet"};
     bool rss = true;
     bool rolling = true;
+    std::string binary = LQ_BINARY;
 };
 
 std::vector<std::string> split(const std::string& s) {
@@ -80,10 +83,13 @@ Options parse(int argc, char** argv) {
         if (const char* v = value("--runs=")) o.runs = std::max(1, std::atoi(v));
         else if (const char* v = value("--rounds=")) o.rounds = std::max(1, std::atoi(v));
         else if (const char* v = value("--profiles=")) o.profiles = split(v);
+        else if (const char* v = value("--binary=")) o.binary = v;
         else if (a == "--no-rss") o.rss = false;
         else if (a == "--no-rolling") o.rolling = false;
         else {
-            std::fprintf(stderr, "usage: %s [--runs=N] [--rounds=R] [--profiles=a,b,...] [--no-rss] [--no-rolling]\n",
+            std::fprintf(stderr,
+                         "usage: %s [--runs=N] [--rounds=R] [--profiles=a,b,...] [--no-rss] [--no-rolling] "
+                         "[--binary=PATH]\n",
                          argv[0]);
             std::exit(2);
         }
@@ -114,12 +120,12 @@ int scriptFrames(const std::string& script) {
 
 // Peak resident memory in MB of one headless run, or a negative number when
 // it did not finish cleanly. A settings folder of its own, as the demo has.
-double peakOfRun(const std::string& profile, const std::string& script, int frames) {
+double peakOfRun(const std::string& binary, const std::string& profile, const std::string& script, int frames) {
     std::filesystem::path config =
         std::filesystem::temp_directory_path() / ("lq-memory-bench-" + std::to_string(::getpid()));
     std::filesystem::remove_all(config);
     std::filesystem::create_directories(config);
-    std::vector<std::string> args = {LQ_BINARY, "--backend=headless", "--device=" + profile,
+    std::vector<std::string> args = {binary, "--backend=headless", "--device=" + profile,
                                      "--frames=" + std::to_string(frames)};
     if (!script.empty()) args.push_back("--touch-script=" + script);
     std::vector<char*> argv;
@@ -155,11 +161,11 @@ struct Spread {
     bool ok = true;
 };
 
-Spread peaks(const std::string& profile, const std::string& script, int frames, int runs) {
+Spread peaks(const Options& opt, const std::string& profile, const std::string& script, int frames) {
     std::vector<double> mb;
     Spread s;
-    for (int i = 0; i < runs; ++i) {
-        double m = peakOfRun(profile, script, frames);
+    for (int i = 0; i < opt.runs; ++i) {
+        double m = peakOfRun(opt.binary, profile, script, frames);
         if (m < 0) s.ok = false;
         else mb.push_back(m);
     }
@@ -180,13 +186,13 @@ std::string show(const Spread& s) {
 void reportPeaks(const Options& opt) {
     const std::string script = std::string(LQ_DEMO_DIR) + "/game.touch";
     const int frames = scriptFrames(script);
-    std::printf("Peak resident memory, MB: median of %d runs (lowest-highest)\n", opt.runs);
+    std::printf("Peak resident memory of %s, MB: median of %d runs (lowest-highest)\n", opt.binary.c_str(), opt.runs);
     std::printf("  %-14s  %-22s  %-22s\n", "profile", "whole game", "menu only");
     std::printf("  %-14s  %-22s  %-22s\n", "", (std::to_string(frames) + " frames, game.touch").c_str(),
                 (std::to_string(kMenuFrames) + " frames, no touches").c_str());
     for (const std::string& p : opt.profiles) {
-        Spread game = peaks(p, script, frames, opt.runs);
-        Spread menu = peaks(p, "", kMenuFrames, opt.runs);
+        Spread game = peaks(opt, p, script, frames);
+        Spread menu = peaks(opt, p, "", kMenuFrames);
         std::printf("  %-14s  %-22s  %-22s\n", p.c_str(), show(game).c_str(), show(menu).c_str());
         std::fflush(stdout);
     }
