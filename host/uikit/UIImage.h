@@ -48,6 +48,8 @@ public:
     static void purgeNamedImageCache();
     // How many cached named images nobody holds are kept; past it the least
     // recently looked up go. Images in use are kept whatever their number.
+    // Twelve: a dozen steps back through full-screen pictures decode nothing,
+    // and at 2.5 MB a picture the idle ones stay near 30 MB.
     static constexpr size_t kDefaultNamedImageCacheBudget = 12;
     static void setNamedImageCacheBudget(size_t images);
     static size_t namedImageCacheBudget();
