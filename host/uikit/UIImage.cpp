@@ -63,7 +63,7 @@ void trimNamedImages() {
         for (auto it = gNamed->begin(); it != gNamed->end(); ++it)
             if (unheld(it->second) && (oldest == gNamed->end() || it->second.lastUse < oldest->second.lastUse))
                 oldest = it;
-        if (oldest == gNamed->end()) return;  // taken up by another thread meanwhile
+        if (oldest == gNamed->end()) return;  // retained meanwhile on another thread
         gNamed->erase(oldest);
     }
 }
