@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <mutex>
@@ -37,8 +38,35 @@ float screenScale() {
     return s ? s->scale() : 1.0f;
 }
 
+// Named images by file name, each stamped with the tick of its last lookup.
+struct NamedEntry {
+    Ref<UIImage> image;
+    uint64_t lastUse = 0;
+};
+
 std::mutex gNamedMutex;
-std::map<std::string, Ref<UIImage>>* gNamed = nullptr;
+std::map<std::string, NamedEntry>* gNamed = nullptr;
+uint64_t gNamedTick = 0;
+size_t gNamedBudget = UIImage::kDefaultNamedImageCacheBudget;
+
+// The cache alone holds it: dropping it frees its pixels.
+bool unheld(const NamedEntry& e) { return e.image->retainCount() == 1; }
+
+// Drops the least recently used images nobody else holds until no more than
+// the budget of them are left. Caller holds the lock.
+void trimNamedImages() {
+    if (!gNamed) return;
+    size_t idle = 0;
+    for (const auto& [file, e] : *gNamed) idle += unheld(e) ? 1 : 0;
+    for (; idle > gNamedBudget; --idle) {
+        auto oldest = gNamed->end();
+        for (auto it = gNamed->begin(); it != gNamed->end(); ++it)
+            if (unheld(it->second) && (oldest == gNamed->end() || it->second.lastUse < oldest->second.lastUse))
+                oldest = it;
+        if (oldest == gNamed->end()) return;  // retained meanwhile on another thread
+        gNamed->erase(oldest);
+    }
+}
 
 }  // namespace
 
@@ -113,9 +141,12 @@ UIImage* UIImage::imageNamed(const std::string& name) {
     size_t dot = file.find_last_of('.');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) file += ".png";
     std::lock_guard<std::mutex> lock(gNamedMutex);
-    if (!gNamed) gNamed = new std::map<std::string, Ref<UIImage>>();
+    if (!gNamed) gNamed = new std::map<std::string, NamedEntry>();
     auto it = gNamed->find(file);
-    if (it != gNamed->end()) return lqAutorelease(lqRetain(it->second.get()));
+    if (it != gNamed->end()) {
+        it->second.lastUse = ++gNamedTick;
+        return lqAutorelease(lqRetain(it->second.image.get()));
+    }
     std::string path = lqResourcePath(file);
     // On a high-resolution screen an "@2x" file alone is enough.
     if (path.empty() && screenScale() >= 2 && !namedAt2x(file)) {
@@ -127,7 +158,10 @@ UIImage* UIImage::imageNamed(const std::string& name) {
         return nullptr;
     }
     UIImage* img = imageWithContentsOfFile(path);
-    if (img) (*gNamed)[file] = img;
+    if (!img) return nullptr;
+    (*gNamed)[file] = NamedEntry{img, ++gNamedTick};
+    // The new image is held by the autorelease pool, so it is never the one dropped.
+    trimNamedImages();
     return img;
 }
 
@@ -135,9 +169,20 @@ void UIImage::purgeNamedImageCache() {
     std::lock_guard<std::mutex> lock(gNamedMutex);
     if (!gNamed) return;
     for (auto it = gNamed->begin(); it != gNamed->end();) {
-        if (it->second->retainCount() == 1) it = gNamed->erase(it);
+        if (unheld(it->second)) it = gNamed->erase(it);
         else ++it;
     }
+}
+
+void UIImage::setNamedImageCacheBudget(size_t images) {
+    std::lock_guard<std::mutex> lock(gNamedMutex);
+    gNamedBudget = images;
+    trimNamedImages();
+}
+
+size_t UIImage::namedImageCacheBudget() {
+    std::lock_guard<std::mutex> lock(gNamedMutex);
+    return gNamedBudget;
 }
 
 void UIImage::clearNamedImageCache() {

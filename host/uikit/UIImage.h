@@ -8,6 +8,7 @@
 // explicitly (as the tablet layouts do) shows at its pixel size.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "host/foundation/NSObject.h"
@@ -18,9 +19,11 @@ class NSData;
 
 class UIImage : public NSObject {
 public:
-    // From the bundle's resource directory, cached by name for as long as the
-    // process runs (purged of unused images on a memory warning). A name
-    // without extension gets ".png". Autoreleased; null when not found.
+    // From the bundle's resource directory, cached by name. An image stays
+    // cached while anyone holds it; of those nobody holds, the least recently
+    // looked up go once there are more than the budget, and a memory warning
+    // drops them all. A name without extension gets ".png". Autoreleased;
+    // null when not found.
     static UIImage* imageNamed(const std::string& name);
     // Autoreleased; null when the file cannot be read or decoded.
     static UIImage* imageWithContentsOfFile(const std::string& path);
@@ -43,6 +46,13 @@ public:
 
     // Drops cached named images that nobody else holds.
     static void purgeNamedImageCache();
+    // How many cached named images nobody holds are kept; past it the least
+    // recently looked up go. Images in use are kept whatever their number.
+    // Twelve: a dozen steps back through full-screen pictures decode nothing,
+    // and at 2.5 MB a picture the idle ones stay near 30 MB.
+    static constexpr size_t kDefaultNamedImageCacheBudget = 12;
+    static void setNamedImageCacheBudget(size_t images);
+    static size_t namedImageCacheBudget();
     // Forgets every cached named image (tests; a resource directory change).
     static void clearNamedImageCache();
 

@@ -340,6 +340,7 @@ protected:
         lqSelectDeviceProfile("phone");
         lqSetResourceDirectory("");
         UIImage::clearNamedImageCache();
+        UIImage::setNamedImageCacheBudget(UIImage::kDefaultNamedImageCacheBudget);
     }
     void writePng(const std::string& name, int w, int h) {
         std::vector<uint8_t> bytes;
@@ -427,6 +428,69 @@ TEST_F(UIImageTest, NamedImagesAreCachedUntilAMemoryWarningFindsThemUnused) {
     app->lqReceiveMemoryWarning();
     EXPECT_EQ(UIImage::imageNamed("hint")->pixelsWide(), 9);  // reloaded
     EXPECT_EQ(UIImage::imageNamed("other"), held.get());      // in use: kept
+    app->lqTerminate();
+    UIApplication::lqDestroySharedApplication();
+}
+
+// Pictures "p<i>" are told apart by width. Rewriting the files with new widths
+// then shows which were still cached (old width) and which were dropped (read
+// again: new width).
+class NamedImageBudgetTest : public UIImageTest {
+protected:
+    void writePictures(int count, int widthBase) {
+        for (int i = 1; i <= count; ++i) writePng(name(i), widthBase + i, 1);
+    }
+    static std::string name(int i) { return "p" + std::to_string(i) + ".png"; }
+    static int width(int i) {
+        UIImage* img = UIImage::imageNamed(name(i));
+        return img ? img->pixelsWide() : -1;
+    }
+};
+
+TEST_F(NamedImageBudgetTest, PastTheBudgetTheLeastRecentlyUsedImagesNobodyHoldsGo) {
+    UIImage::setNamedImageCacheBudget(2);
+    writePictures(5, 0);
+    Ref<UIImage> held = UIImage::imageNamed(name(1));  // the oldest, but in use
+    UIImage::imageNamed(name(2));
+    UIImage::imageNamed(name(3));
+    pool_.drain();
+    UIImage::imageNamed(name(2));  // used again: 3 is now the least recently used
+    pool_.drain();
+    UIImage::imageNamed(name(4));  // 2 and 3 unheld: within the budget
+    pool_.drain();
+    UIImage::imageNamed(name(5));  // 2, 3 and 4 unheld: 3 goes
+    pool_.drain();
+
+    writePictures(5, 10);
+    EXPECT_EQ(width(1), 1);
+    EXPECT_EQ(width(2), 2);
+    EXPECT_EQ(width(4), 4);
+    EXPECT_EQ(width(5), 5);
+    EXPECT_EQ(width(3), 13);  // last: every image is held by the pool now, so this load drops none
+}
+
+// The rolling scene holds the picture shown and steps one picture either way.
+TEST_F(NamedImageBudgetTest, AStepEitherWayFindsThePictureJustLeftAndAMemoryWarningStillEmptiesTheRest) {
+    UIImage::setNamedImageCacheBudget(1);
+    writePictures(4, 0);
+    Ref<UIImage> shown;
+    for (int i = 1; i <= 4; ++i) {
+        shown = UIImage::imageNamed(name(i));
+        pool_.drain();
+    }
+    writePictures(4, 10);
+    shown = UIImage::imageNamed(name(3));
+    EXPECT_EQ(shown->pixelsWide(), 3);
+    pool_.drain();
+    shown = UIImage::imageNamed(name(4));
+    EXPECT_EQ(shown->pixelsWide(), 4);
+    pool_.drain();
+
+    UIApplication* app = UIApplication::sharedApplication();
+    app->lqLaunch();
+    app->lqReceiveMemoryWarning();
+    EXPECT_EQ(width(3), 13);  // within the budget, but nobody held it
+    EXPECT_EQ(width(4), 4);   // shown: kept
     app->lqTerminate();
     UIApplication::lqDestroySharedApplication();
 }
