@@ -250,6 +250,31 @@ TEST_F(TreeMutationTest, ChildAddedUnderAParentStillEnteringIsEnteredOnceAndFini
     expectInScene(first, parent);
 }
 
+TEST_F(TreeMutationTest, ChildThatMovesToAnotherParentAsItLeavesStaysThere) {
+    Probe* from = probe("from");
+    Probe* to = probe("to");
+    Probe* child = probe("child");
+    from->addChild(child);
+    runScene({from, to});
+    child->onExitHook = [to](Probe* self) {
+        Ref<Probe> keep(self);
+        self->removeFromParentAndCleanup(false);
+        to->addChild(self);
+    };
+    from->removeChild(child, true);
+    EXPECT_EQ(from->children()->count(), 0u);
+    EXPECT_EQ(to->children()->count(), 1u);
+    // Left once, entered again under its new parent, where it runs on.
+    EXPECT_EQ(child->exits, 1);
+    EXPECT_EQ(child->enters, 2);
+    EXPECT_EQ(child->parent(), to);
+    EXPECT_TRUE(child->isRunning());
+    EXPECT_EQ(registrations(child), 1);
+    int updates = child->updates;
+    refresh(1);
+    EXPECT_EQ(child->updates, updates + 1);
+}
+
 // --- A parent freed by the child it is removing ------------------------------------
 
 TEST_F(TreeMutationTest, ParentFreedByTheExitOfTheChildItRemovesFinishesTheCall) {
@@ -359,6 +384,8 @@ TEST_F(TreeMutationTest, LayerThatLeavesAsItIsAddedRegistersNothing) {
         EXPECT_EQ(layer->finishes, 0);
         EXPECT_EQ(layer->exits, 1);
         expectGone(layer);
+        EXPECT_EQ(UIAccelerometer::sharedAccelerometer()->delegate(), nullptr);
+        layer->onEnterTransitionDidFinish();  // told late, out of the tree
         EXPECT_EQ(UIAccelerometer::sharedAccelerometer()->delegate(), nullptr);
         pool.drain();
         EXPECT_TRUE(freed);
