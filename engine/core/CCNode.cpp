@@ -409,7 +409,7 @@ void CCNode::onEnterTransitionDidFinish() {
     ChildWalk walk(children_);
     for (size_t i = 0; i < walk.size(); ++i) {
         CCNode* child = walk[i];
-        if (child->parent_ == this && child->isRunning_) child->onEnterTransitionDidFinish();
+        if (child->parent_ == this) child->onEnterTransitionDidFinish();
     }
 }
 
