@@ -29,7 +29,7 @@ public:
     std::string name;
     int enters = 0, exits = 0, finishes = 0, updates = 0;
     bool* freed = nullptr;
-    std::function<void(Probe*)> onEnterHook, onExitHook;
+    std::function<void(Probe*)> onEnterHook, onExitHook, onCleanupHook;
 
     void onEnter() override {
         ++enters;
@@ -44,6 +44,10 @@ public:
         ++exits;
         CCLayer::onExit();
         if (auto f = std::exchange(onExitHook, nullptr)) f(this);
+    }
+    void cleanup() override {
+        CCLayer::cleanup();
+        if (auto f = std::exchange(onCleanupHook, nullptr)) f(this);
     }
     void update(ccTime) override { ++updates; }
 
@@ -232,6 +236,20 @@ TEST_F(TreeMutationTest, RemovingAllChildrenWhileOneLeavesOnItsOwnReachesEveryOt
     pool.drain();
     for (bool f : freed) EXPECT_TRUE(f);
     refresh(2);
+}
+
+TEST_F(TreeMutationTest, CleanupThatTakesAChildOutStillCleansUpEveryOther) {
+    bool freed[3] = {};
+    Probe* a = probe("a", &freed[0]);
+    Probe* b = probe("b", &freed[1]);
+    Probe* c = probe("c", &freed[2]);
+    runScene({a, b, c});
+    a->onCleanupHook = [](Probe* self) { self->removeFromParentAndCleanup(false); };
+    director->replaceScene(CCScene::node());
+    refresh(1);
+    // Unscheduled, each of them: nothing keeps them once the old scene is gone.
+    pool.drain();
+    for (bool f : freed) EXPECT_TRUE(f);
 }
 
 TEST_F(TreeMutationTest, ChildAddedUnderAParentStillEnteringIsEnteredOnceAndFinishesWithIt) {
