@@ -404,6 +404,7 @@ void CCSprite::draw() {
 
 void CCSprite::addChild(CCNode* child, int z, int tag) {
     if (!child) return;
+    Ref<CCNode> self(this);  // the child's entry may let go of this sprite
     CCNode::addChild(child, z, tag);
     // Without a slot of its own the sprite is not in the atlas yet; its
     // children get theirs when it is inserted.
@@ -435,11 +436,13 @@ void CCSprite::removeChild(CCNode* child, bool cleanup) {
     if (usesBatchNode_ && batchNode_) {
         if (CCSprite* sprite = dynamic_cast<CCSprite*>(child)) batchNode_->removeSpriteFromAtlas(sprite);
     }
+    Ref<CCNode> self(this);  // the child's exit may let go of this sprite
     CCNode::removeChild(child, cleanup);
     hasChildren_ = children_ && children_->count() > 0;
 }
 
 void CCSprite::removeAllChildrenWithCleanup(bool cleanup) {
+    Ref<CCNode> self(this);  // a child's exit may let go of this sprite
     if (usesBatchNode_ && batchNode_ && children_) {
         for (uint32_t i = 0; i < children_->count(); ++i) {
             if (CCSprite* sprite = dynamic_cast<CCSprite*>(children_->objectAtIndex(i)))

@@ -108,6 +108,7 @@ void CCSpriteBatchNode::addChild(CCNode* child, int z, int tag) {
     CCSprite* sprite = dynamic_cast<CCSprite*>(child);
     NSAssert(sprite, "a sprite batch node's children must be sprites");
     if (!sprite) return;
+    Ref<CCNode> self(this);  // the child's entry may let go of this node
     CCNode::addChild(child, z, tag);
     insertChildInAtlasAtIndex(sprite, atlasIndexForChild(sprite, z));
 }
@@ -136,6 +137,7 @@ void CCSpriteBatchNode::removeChildAtIndex(uint32_t index, bool cleanup) {
 }
 
 void CCSpriteBatchNode::removeAllChildrenWithCleanup(bool cleanup) {
+    Ref<CCNode> self(this);  // a child's exit may let go of this node
     for (CCSprite* sprite : descendants_->as<CCSprite>()) sprite->useSelfRender();
     CCNode::removeAllChildrenWithCleanup(cleanup);
     descendants_->removeAllObjects();

@@ -14,8 +14,11 @@
 #include "engine/core/CCLayer.h"
 #include "engine/core/CCScene.h"
 #include "engine/core/CCTouchDispatcher.h"
+#include "engine/sprites/CCSprite.h"
+#include "engine/sprites/CCSpriteBatchNode.h"
 #include "host/foundation/NSAutoreleasePool.h"
 #include "host/uikit/UIAccelerometer.h"
+#include "sprite_fixture.h"
 
 namespace {
 
@@ -295,28 +298,82 @@ TEST_F(TreeMutationTest, ChildThatMovesToAnotherParentAsItLeavesStaysThere) {
 
 // --- A parent freed by the child it is removing ------------------------------------
 
-TEST_F(TreeMutationTest, ParentFreedByTheExitOfTheChildItRemovesFinishesTheCall) {
-    for (bool all : {false, true}) {
-        SCOPED_TRACE(all ? "removeAllChildrenWithCleanup" : "removeChild");
-        bool parentFreed = false, childFreed = false;
-        Probe* parent = probe("parent", &parentFreed);
-        Probe* child = probe("child", &childFreed);
-        parent->addChild(child);
-        CCScene* scene = runScene({parent});
-        pool.drain();  // the scene is all that holds the parent
-        child->onExitHook = [&](Probe* self) {
-            self->parent()->removeFromParentAndCleanup(true);
-            EXPECT_FALSE(parentFreed);  // held by the call still running on it
-        };
-        if (all) parent->removeAllChildrenWithCleanup(true);
-        else parent->removeChild(child, true);
-        EXPECT_TRUE(parentFreed);
-        EXPECT_TRUE(childFreed);
-        EXPECT_EQ(scene->children()->count(), 0u);
-        EXPECT_EQ(dispatcher->standardHandlers().size(), 0u);
-        refresh(1);
-        director->end();
-        refresh(1);
+// A node of any class with one-shot hooks after its own entry and exit.
+template <class Base>
+class Hooked : public Base {
+public:
+    std::function<void()> onEnterHook, onExitHook;
+    bool* freed = nullptr;
+    void onEnter() override {
+        Base::onEnter();
+        if (auto f = std::exchange(onEnterHook, nullptr)) f();
+    }
+    void onExit() override {
+        Base::onExit();
+        if (auto f = std::exchange(onExitHook, nullptr)) f();
+    }
+
+protected:
+    ~Hooked() override {
+        if (freed) *freed = true;
+    }
+};
+
+TEST_F(TreeMutationTest, ParentFreedByTheChildItAddsOrRemovesFinishesTheCall) {
+    CCTexture2D* texture = lqtest::solidTexture(4, 4, lqtest::kRed);
+    ASSERT_NE(texture, nullptr);
+    enum class Kind { Node, Sprite, Batch };
+    enum class Op { Add, Remove, RemoveAll };
+    for (Kind kind : {Kind::Node, Kind::Sprite, Kind::Batch}) {
+        for (Op op : {Op::Add, Op::Remove, Op::RemoveAll}) {
+            SCOPED_TRACE(testing::Message()
+                         << "parent kind " << static_cast<int>(kind) << ", call " << static_cast<int>(op));
+            CCScene* scene = runScene({});
+            bool parentFreed = false;
+            auto noteFreed = [&](auto* node) -> CCNode* {
+                node->freed = &parentFreed;
+                return node;
+            };
+            CCNode* parent = nullptr;
+            switch (kind) {
+                case Kind::Node: parent = noteFreed(CCNode::node<Hooked<CCNode>>()); break;
+                case Kind::Sprite: parent = noteFreed(CCSprite::node<Hooked<CCSprite>>()); break;
+                case Kind::Batch:
+                    parent = noteFreed(lqCreate<Hooked<CCSpriteBatchNode>>(
+                        [&](Hooked<CCSpriteBatchNode>* b) { return b->initWithTexture(texture, 4); }));
+                    break;
+            }
+            Ref<Hooked<CCSprite>> child = CCSprite::spriteWithTexture<Hooked<CCSprite>>(texture);
+            scene->addChild(parent);
+            if (op != Op::Add) parent->addChild(child);
+            pool.drain();  // the scene is all that holds the parent
+
+            auto leave = [&] {
+                parent->removeFromParentAndCleanup(true);
+                EXPECT_FALSE(parentFreed);  // held by the call still running on it
+            };
+            switch (op) {
+                case Op::Add:
+                    child->onEnterHook = leave;
+                    parent->addChild(child);
+                    break;
+                case Op::Remove:
+                    child->onExitHook = leave;
+                    parent->removeChild(child, true);
+                    break;
+                case Op::RemoveAll:
+                    child->onExitHook = leave;
+                    parent->removeAllChildrenWithCleanup(true);
+                    break;
+            }
+            EXPECT_TRUE(parentFreed);
+            EXPECT_EQ(child->parent(), nullptr);
+            EXPECT_FALSE(child->isRunning());
+            EXPECT_EQ(scene->children()->count(), 0u);
+            refresh(1);
+            director->end();
+            refresh(1);
+        }
     }
 }
 
