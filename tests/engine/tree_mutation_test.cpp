@@ -320,7 +320,7 @@ protected:
 };
 
 TEST_F(TreeMutationTest, ParentFreedByTheChildItAddsOrRemovesFinishesTheCall) {
-    CCTexture2D* texture = lqtest::solidTexture(4, 4, lqtest::kRed);
+    Ref<CCTexture2D> texture = lqtest::solidTexture(4, 4, lqtest::kRed);  // outlives the drains below
     ASSERT_NE(texture, nullptr);
     enum class Kind { Node, Sprite, Batch };
     enum class Op { Add, Remove, RemoveAll };
