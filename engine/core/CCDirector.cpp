@@ -305,11 +305,18 @@ void CCDirector::performEnd() {
 }
 
 void CCDirector::setNextScene() {
-    CCScene* next = nextScene_;
+    // Held: a scene asked for while the old one exits may drop it from the stack.
+    Ref<CCScene> next = nextScene_;
     bool newIsTransition = isTransition(next);
     if (!newIsTransition && runningScene_) {
-        runningScene_->onExit();
-        if (sendCleanupToScene_) runningScene_->cleanup();
+        Ref<CCScene> old = runningScene_;
+        // The switch under way decides; a request made during the exit does
+        // not clean up a scene it leaves on the stack.
+        bool cleanupOld = sendCleanupToScene_;
+        old->onExit();
+        if (cleanupOld) old->cleanup();
+        // That request is the last one: its scene runs instead.
+        if (nextScene_ != next) next = nextScene_;
     }
     runningScene_ = next;
     nextScene_ = nullptr;

@@ -46,7 +46,8 @@ void CCLayer::onEnter() {
 }
 
 void CCLayer::onEnterTransitionDidFinish() {
-    if (isAccelerometerEnabled_) UIAccelerometer::sharedAccelerometer()->setDelegate(this);
+    // Only while running: a layer that left as it entered would dangle there.
+    if (isAccelerometerEnabled_ && isRunning_) UIAccelerometer::sharedAccelerometer()->setDelegate(this);
     CCNode::onEnterTransitionDidFinish();
 }
 

@@ -2,8 +2,10 @@
 
 #include <GLES/gl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "engine/actions/CCActionManager.h"
 #include "engine/core/CCDirector.h"
@@ -23,19 +25,47 @@ CGPoint applyTransform(CGPoint p, const CGAffineTransform& t) {
 
 bool isZero(CGPoint p) { return p.x == 0.0f && p.y == 0.0f; }
 
-// Walks the children by index, re-reading the count and keeping each child
-// alive for its own call, so a callback that changes the array cannot make the
-// walk read freed memory.
-template <class F>
-void forEachChild(CCArray* children, F&& f) {
-    if (!children) return;
-    for (uint32_t i = 0; i < children->data->count; ++i) {
-        CCNode* child = children->objectAtIndexAs<CCNode>(i);
-        child->retain();
-        f(child);
-        child->release();
+// The children a walk began with, each kept alive until the walk ends, so
+// that callbacks may change the child list under it. Every walk takes its
+// stretch of one shared stack (nested walks above it), which stops growing
+// once a tree has been walked: a warm tree walks without allocating.
+class ChildWalk {
+public:
+    explicit ChildWalk(const CCArray* children) : begin_(stack().size()) {
+        std::vector<CCNode*>& s = stack();
+        uint32_t n = children ? children->count() : 0;
+        if (s.size() + n > s.capacity()) s.reserve(std::max(s.size() + n, 2 * s.capacity()));
+        for (uint32_t i = 0; i < n; ++i) {
+            CCNode* child = children->objectAtIndexAs<CCNode>(i);
+            child->retain();
+            s.push_back(child);
+        }
+        end_ = s.size();
     }
-}
+    ~ChildWalk() {
+        // Off the stack before the release: a child freed here may walk too.
+        std::vector<CCNode*>& s = stack();
+        while (s.size() > begin_) {
+            CCNode* child = s.back();
+            s.pop_back();
+            child->release();
+        }
+    }
+    ChildWalk(const ChildWalk&) = delete;
+    ChildWalk& operator=(const ChildWalk&) = delete;
+
+    size_t size() const { return end_ - begin_; }
+    CCNode* operator[](size_t i) const { return stack()[begin_ + i]; }
+
+private:
+    // Main thread only, as the tree; never freed, so late walks stay safe.
+    static std::vector<CCNode*>& stack() {
+        static auto* s = new std::vector<CCNode*>();
+        return *s;
+    }
+    size_t begin_;
+    size_t end_;
+};
 
 }  // namespace
 
@@ -207,10 +237,14 @@ void CCNode::addChild(CCNode* child, int z, int tag) {
     insertChild(child, z);
     child->tag_ = tag;
     child->setParent(this);
-    if (isRunning_) {
-        child->onEnter();
-        child->onEnterTransitionDidFinish();
-    }
+    if (!isRunning_ && !isEntering_) return;
+    // Its entry may take it away again, or let go of this node: both are held.
+    Ref<CCNode> self(this);
+    Ref<CCNode> held(child);
+    child->onEnter();
+    // Under a node still entering it finishes with that node; one that left
+    // as it entered hears nothing more.
+    if (isRunning_ && child->parent_ == this && child->isRunning_) child->onEnterTransitionDidFinish();
 }
 
 void CCNode::removeFromParentAndCleanup(bool cleanup) {
@@ -219,7 +253,10 @@ void CCNode::removeFromParentAndCleanup(bool cleanup) {
 
 void CCNode::removeChild(CCNode* child, bool cleanup) {
     if (!child || !children_) return;
-    if (children_->containsObject(child)) detachChild(child, cleanup);
+    if (!children_->containsObject(child)) return;
+    // The child's exit may let go of this node (remove it from its own parent).
+    Ref<CCNode> self(this);
+    detachChild(child, cleanup);
 }
 
 void CCNode::removeChildByTag(int tag, bool cleanup) {
@@ -227,24 +264,30 @@ void CCNode::removeChildByTag(int tag, bool cleanup) {
     if (child) removeChild(child, cleanup);
 }
 
+// Each child is taken out at its turn, so one that a callback took out or
+// moved already is not taken out twice, and one added meanwhile stays.
 void CCNode::removeAllChildrenWithCleanup(bool cleanup) {
     if (!children_) return;
-    forEachChild(children_, [this, cleanup](CCNode* child) {
-        if (isRunning_) child->onExit();
-        if (cleanup) child->cleanup();
-        child->setParent(nullptr);
-    });
-    children_->removeAllObjects();
+    Ref<CCNode> self(this);  // a child's exit may let go of this node
+    ChildWalk walk(children_);
+    for (size_t i = 0; i < walk.size(); ++i) {
+        CCNode* child = walk[i];
+        if (child->parent_ == this) detachChild(child, cleanup);
+    }
 }
 
 void CCNode::detachChild(CCNode* child, bool cleanup) {
     // Kept alive through its own callbacks even if one of them removes it.
-    child->retain();
-    if (isRunning_) child->onExit();
+    Ref<CCNode> held(child);
+    // By the child's own state: under a parent that is itself entering or
+    // leaving, some children have entered and some have not.
+    if (child->isRunning_ || child->isEntering_) child->onExit();
+    // Its exit may have taken it out (or to another parent) already.
+    if (child->parent_ != this) return;
     if (cleanup) child->cleanup();
+    if (child->parent_ != this) return;
     child->setParent(nullptr);
     children_->removeObject(child);
-    child->release();
 }
 
 void CCNode::insertChild(CCNode* child, int z) {
@@ -341,26 +384,55 @@ void CCNode::transform() {
 
 // --- Running state ----------------------------------------------------------
 
+// The walks below reach each child that was a child when they began and is
+// still one at its turn, once: one added meanwhile was entered (or not) by
+// addChild, one taken out was exited by removeChild.
+
 void CCNode::onEnter() {
-    forEachChild(children_, [](CCNode* child) { child->onEnter(); });
+    isEntering_ = true;
+    {
+        ChildWalk walk(children_);
+        // Stops if an exit ended the entry; one re-added meanwhile has entered already.
+        for (size_t i = 0; i < walk.size() && isEntering_; ++i) {
+            CCNode* child = walk[i];
+            if (child->parent_ == this && !child->isRunning_ && !child->isEntering_) child->onEnter();
+        }
+    }
+    // Left while its children entered: the exit stands.
+    if (!isEntering_) return;
+    isEntering_ = false;
     resumeSchedulerAndActions();
     isRunning_ = true;
 }
 
 void CCNode::onEnterTransitionDidFinish() {
-    forEachChild(children_, [](CCNode* child) { child->onEnterTransitionDidFinish(); });
+    ChildWalk walk(children_);
+    for (size_t i = 0; i < walk.size(); ++i) {
+        CCNode* child = walk[i];
+        if (child->parent_ == this) child->onEnterTransitionDidFinish();
+    }
 }
 
 void CCNode::onExit() {
+    isEntering_ = false;  // an exit during the entry ends it
     pauseSchedulerAndActions();
     isRunning_ = false;
-    forEachChild(children_, [](CCNode* child) { child->onExit(); });
+    ChildWalk walk(children_);
+    // Stops if a callback entered this node again; a child that never entered gets no exit.
+    for (size_t i = 0; i < walk.size() && !isRunning_ && !isEntering_; ++i) {
+        CCNode* child = walk[i];
+        if (child->parent_ == this && (child->isRunning_ || child->isEntering_)) child->onExit();
+    }
 }
 
 void CCNode::cleanup() {
     stopAllActions();
     unscheduleAllSelectors();
-    forEachChild(children_, [](CCNode* child) { child->cleanup(); });
+    ChildWalk walk(children_);
+    for (size_t i = 0; i < walk.size(); ++i) {
+        CCNode* child = walk[i];
+        if (child->parent_ == this) child->cleanup();
+    }
 }
 
 // --- Actions ----------------------------------------------------------------

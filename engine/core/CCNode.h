@@ -176,6 +176,9 @@ protected:
     CGPoint anchorPoint_;
     bool isRelativeAnchorPoint_ = false;
     bool isRunning_ = false;
+    // Inside onEnter, before isRunning_ is set: children added now enter at
+    // once, and an exit sent now ends the entry.
+    bool isEntering_ = false;
     int zOrder_ = 0;
     CGSize contentSize_;
     CGSize contentSizeInPixels_;

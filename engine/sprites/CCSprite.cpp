@@ -410,10 +410,13 @@ void CCSprite::addChild(CCNode* child, int z, int tag) {
         NSLog("CCSprite: addChild refused: %s is not a sprite and this sprite is batched", child->className().c_str());
         return;
     }
+    Ref<CCNode> self(this);  // the child's entry may let go of this sprite
     CCNode::addChild(child, z, tag);
     // Without a slot of its own the sprite is not in the atlas yet; its
-    // children get theirs when it is inserted.
-    if (inAtlas) batchNode_->insertChildInAtlasAtIndex(sprite, batchNode_->atlasIndexForChild(sprite, z));
+    // children get theirs when it is inserted. A child that left again as it
+    // entered takes no slot.
+    if (sprite && sprite->parent() == this && usesBatchNode_ && batchNode_ && atlasIndex_ != kCCSpriteNotInAtlas)
+        batchNode_->insertChildInAtlasAtIndex(sprite, batchNode_->atlasIndexForChild(sprite, z));
     hasChildren_ = true;
 }
 
@@ -436,11 +439,13 @@ void CCSprite::removeChild(CCNode* child, bool cleanup) {
     if (usesBatchNode_ && batchNode_) {
         if (CCSprite* sprite = dynamic_cast<CCSprite*>(child)) batchNode_->removeSpriteFromAtlas(sprite);
     }
+    Ref<CCNode> self(this);  // the child's exit may let go of this sprite
     CCNode::removeChild(child, cleanup);
     hasChildren_ = children_ && children_->count() > 0;
 }
 
 void CCSprite::removeAllChildrenWithCleanup(bool cleanup) {
+    Ref<CCNode> self(this);  // a child's exit may let go of this sprite
     if (usesBatchNode_ && batchNode_ && children_) {
         for (uint32_t i = 0; i < children_->count(); ++i) {
             if (CCSprite* sprite = dynamic_cast<CCSprite*>(children_->objectAtIndex(i)))

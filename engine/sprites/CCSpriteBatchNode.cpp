@@ -109,8 +109,10 @@ void CCSpriteBatchNode::addChild(CCNode* child, int z, int tag) {
         NSLog("CCSpriteBatchNode: addChild refused: %s is not a sprite", child->className().c_str());
         return;
     }
+    Ref<CCNode> self(this);  // the child's entry may let go of this node
     CCNode::addChild(child, z, tag);
-    insertChildInAtlasAtIndex(sprite, atlasIndexForChild(sprite, z));
+    // A child that left again as it entered takes no slot.
+    if (sprite->parent() == this) insertChildInAtlasAtIndex(sprite, atlasIndexForChild(sprite, z));
 }
 
 void CCSpriteBatchNode::reorderChild(CCNode* child, int z) {
@@ -140,6 +142,7 @@ void CCSpriteBatchNode::removeChildAtIndex(uint32_t index, bool cleanup) {
 }
 
 void CCSpriteBatchNode::removeAllChildrenWithCleanup(bool cleanup) {
+    Ref<CCNode> self(this);  // a child's exit may let go of this node
     for (CCSprite* sprite : descendants_->as<CCSprite>()) sprite->useSelfRender();
     CCNode::removeAllChildrenWithCleanup(cleanup);
     descendants_->removeAllObjects();
