@@ -377,6 +377,37 @@ TEST_F(TreeMutationTest, ParentFreedByTheChildItAddsOrRemovesFinishesTheCall) {
     }
 }
 
+// A batched sprite that leaves again as it enters must not keep a quad: the
+// atlas would draw a sprite nobody holds and shift its neighbours' slots.
+TEST_F(TreeMutationTest, SpriteThatLeavesItsBatchAsItEntersTakesNoSlot) {
+    Ref<CCTexture2D> texture = lqtest::solidTexture(4, 4, lqtest::kRed);
+    ASSERT_NE(texture, nullptr);
+    for (bool underSprite : {false, true}) {
+        SCOPED_TRACE(underSprite ? "under a batched sprite" : "under the batch node");
+        CCScene* scene = runScene({});
+        auto* batch = CCSpriteBatchNode::batchNodeWithTexture(texture, 4);
+        scene->addChild(batch);
+        CCSprite* stays = CCSprite::spriteWithTexture(texture);
+        batch->addChild(stays);
+        CCNode* parent = batch;
+        if (underSprite) {
+            parent = CCSprite::spriteWithTexture(texture);
+            batch->addChild(parent);
+        }
+        const uint32_t quads = batch->textureAtlas()->totalQuads();
+        Ref<Hooked<CCSprite>> leaver = CCSprite::spriteWithTexture<Hooked<CCSprite>>(texture);
+        leaver->onEnterHook = [&] { leaver->removeFromParentAndCleanup(true); };
+        parent->addChild(leaver);
+        EXPECT_EQ(leaver->parent(), nullptr);
+        EXPECT_EQ(batch->textureAtlas()->totalQuads(), quads);
+        EXPECT_FALSE(batch->descendants()->containsObject(leaver));
+        EXPECT_EQ(stays->atlasIndex(), 0u);
+        refresh(1);
+        director->end();
+        refresh(1);
+    }
+}
+
 // --- A scene asked for while the outgoing scene exits -----------------------------
 
 TEST_F(TreeMutationTest, SceneAskedForFromTheOutgoingScenesExitIsTheOneThatRuns) {
