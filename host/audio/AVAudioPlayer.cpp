@@ -16,10 +16,8 @@
 #include "host/foundation/NSRunLoop.h"
 
 struct AVAudioPlayer::Notice {
-    enum Kind { Finished, Began, Ended } kind;
+    enum Kind { Began, Ended } kind;
     Ref<AVAudioPlayer> player;
-    uint64_t serial;
-    bool successfully;
 };
 
 namespace {
@@ -40,6 +38,7 @@ Output* gOut = nullptr;
 int gUsers = 0;
 std::vector<AVAudioPlayer*>* gPlayers = nullptr;
 uint64_t gSerial = 0;
+std::function<void()>* gServiceHook = nullptr;
 
 // Makes the players' context current on this thread for the scope.
 class ContextScope {
@@ -93,15 +92,9 @@ void AVAudioPlayer::releaseOutput() {
 void AVAudioPlayer::serviceThread(void* output) {
     Output* out = static_cast<Output*>(output);
     alcSetThreadContext(out->context);
-    std::vector<Notice> notices;
     std::unique_lock<std::mutex> lock(gMutex);
     while (!out->quit) {
-        servicePassL(notices);
-        if (!notices.empty()) {
-            lock.unlock();
-            deliver(notices);
-            lock.lock();
-        }
+        servicePassL();
         gWake.wait_for(lock, std::chrono::milliseconds(10));
     }
     lock.unlock();
@@ -114,31 +107,27 @@ ALCdevice* AVAudioPlayer::lqOutputDevice() {
 }
 
 void AVAudioPlayer::lqServicePlayers() {
-    std::vector<Notice> notices;
-    {
-        std::lock_guard<std::mutex> lock(gMutex);
-        if (!contextL()) return;
-        ContextScope scope(contextL());
-        servicePassL(notices);
-    }
-    deliver(notices);
+    std::lock_guard<std::mutex> lock(gMutex);
+    if (!contextL()) return;
+    ContextScope scope(contextL());
+    servicePassL();
 }
 
-void AVAudioPlayer::servicePassL(std::vector<Notice>& notices) {
+void AVAudioPlayer::lqSetServiceHook(std::function<void()> hook) {
+    std::lock_guard<std::mutex> lock(gMutex);
+    delete gServiceHook;
+    gServiceHook = hook ? new std::function<void()>(std::move(hook)) : nullptr;
+}
+
+void AVAudioPlayer::servicePassL() {
     if (!gPlayers) return;
-    for (AVAudioPlayer* p : *gPlayers) p->serviceL(notices);
+    for (AVAudioPlayer* p : *gPlayers) p->serviceL();
 }
 
-// Finished notices go through the main queue; the interruption ones are
-// raised on the main thread already and are called directly.
+// The interruption notices are raised on the main thread already and are
+// called directly, out of the lock.
 void AVAudioPlayer::deliver(std::vector<Notice>& notices) {
     for (Notice& n : notices) {
-        if (n.kind == Notice::Finished) {
-            uint64_t serial = n.serial;
-            bool ok = n.successfully;
-            lqDispatchAsyncMain([serial, ok] { finishNotice(serial, ok); });
-            continue;
-        }
         AVAudioPlayerDelegate* d = n.player->delegate();
         if (!d) continue;
         if (n.kind == Notice::Began) d->audioPlayerBeginInterruption(n.player.get());
@@ -176,7 +165,7 @@ void AVAudioPlayer::lqInterruptPlayers() {
             alSourcePause(p->source_);
             p->playing_ = false;
             p->interrupted_ = true;
-            notices.push_back({Notice::Began, Ref<AVAudioPlayer>(p), p->serial_, true});
+            notices.push_back({Notice::Began, Ref<AVAudioPlayer>(p)});
         }
     }
     deliver(notices);
@@ -190,7 +179,7 @@ void AVAudioPlayer::lqEndPlayerInterruptions() {
         for (AVAudioPlayer* p : *gPlayers) {
             if (!p->interrupted_) continue;
             p->interrupted_ = false;
-            notices.push_back({Notice::Ended, Ref<AVAudioPlayer>(p), p->serial_, true});
+            notices.push_back({Notice::Ended, Ref<AVAudioPlayer>(p)});
         }
     }
     deliver(notices);
@@ -319,7 +308,12 @@ void AVAudioPlayer::fillL() {
 void AVAudioPlayer::unqueueProcessedL() {
     ALint processed = 0;
     alGetSourcei(source_, AL_BUFFERS_PROCESSED, &processed);
-    while (processed-- > 0 && queueCount_ > 0) {
+    if (gServiceHook) (*gServiceHook)();
+    unqueueL(processed);
+}
+
+void AVAudioPlayer::unqueueL(int count) {
+    while (count-- > 0 && queueCount_ > 0) {
         ALuint b = 0;
         alSourceUnqueueBuffers(source_, 1, &b);
         queueHead_ = (queueHead_ + 1) % kBuffers;
@@ -346,6 +340,10 @@ int64_t AVAudioPlayer::positionL() const {
 // The queued chunk being heard (counted from the head) and how much of it was
 // heard; a source that ran dry has heard all of the last one. Needs a chunk queued.
 int AVAudioPlayer::heardChunkL(int64_t* framesIn) const {
+    // The mixer runs on its own thread and may stop the source at any time, and
+    // a stopped one reads offset 0: the state read after the offset vouches for it.
+    ALint offset = 0;
+    alGetSourcei(source_, AL_SAMPLE_OFFSET, &offset);
     ALint state = AL_INITIAL;
     alGetSourcei(source_, AL_SOURCE_STATE, &state);
     const int lastChunk = queueCount_ - 1;
@@ -353,8 +351,6 @@ int AVAudioPlayer::heardChunkL(int64_t* framesIn) const {
         *framesIn = queue_[(queueHead_ + lastChunk) % kBuffers].frames;
         return lastChunk;
     }
-    ALint offset = 0;
-    alGetSourcei(source_, AL_SAMPLE_OFFSET, &offset);
     int64_t left = offset;
     for (int i = 0; i < queueCount_; ++i) {
         const Chunk& c = queue_[(queueHead_ + i) % kBuffers];
@@ -387,26 +383,38 @@ void AVAudioPlayer::applyLoopsL() {
     } else if (ended_ && loopsDone_ < lastPass) {
         // The decoder stopped at the end of the file under the old count.
         ended_ = false;
-        fillL();
+        if (playing_) refillL();  // the source may have run out already
+        else fillL();
     }
 }
 
-void AVAudioPlayer::serviceL(std::vector<Notice>& notices) {
+void AVAudioPlayer::serviceL() {
     if (!playing_ || !prepared_) return;
     unqueueProcessedL();
+    if (!refillL()) finishL();  // the end of the last loop
+}
+
+// Fills the queue of a playing source and keeps it playing; false when it has
+// stopped with nothing left to play.
+bool AVAudioPlayer::refillL() {
+    const int queued = queueCount_;
     fillL();
     ALint state = AL_INITIAL;
     alGetSourcei(source_, AL_SOURCE_STATE, &state);
-    if (state == AL_PLAYING) return;
-    if (queueCount_ > 0) {
-        // Ran dry before the next pieces came: go on.
-        alSourcePlay(source_);
-        return;
-    }
-    finishL(notices);  // the end of the last loop
+    if (state == AL_PLAYING) return true;  // it goes on into the refill
+    // The mixer, on its own thread, may stop the source at any time, at the end
+    // of what it was given: what was queued before the refill has been heard by
+    // now, the refill has not. A stopped source counts all its buffers as
+    // played, so they are told apart here, or the heard ones would play again.
+    unqueueL(queued);
+    if (queueCount_ == 0) return false;
+    alSourcePlay(source_);  // ran dry before the next pieces came: go on
+    return true;
 }
 
-void AVAudioPlayer::finishL(std::vector<Notice>& notices) {
+// Posted under the lock: whoever sees the player stopped finds its notice
+// already on the main queue.
+void AVAudioPlayer::finishL() {
     bool ok = !decodeError_;
     flushL();
     playing_ = false;
@@ -415,10 +423,11 @@ void AVAudioPlayer::finishL(std::vector<Notice>& notices) {
     loopsDone_ = 0;
     resumePos_ = decodePos_ = 0;
     file_->seek(0);
-    notices.push_back({Notice::Finished, nullptr, serial_, ok});
+    const uint64_t serial = serial_;
+    lqDispatchAsyncMain([serial, ok] { finishNotice(serial, ok); });
 }
 
-bool AVAudioPlayer::playL(std::vector<Notice>& notices) {
+bool AVAudioPlayer::playL() {
     if (!prepareL()) return false;
     if (playing_) return true;
     ContextScope scope(contextL());
@@ -427,7 +436,7 @@ bool AVAudioPlayer::playL(std::vector<Notice>& notices) {
         if (frames_ > 0 && resumePos_ >= frames_) {
             // Moved to the very end: the next pass, or the end reached now.
             if (numberOfLoops_ >= 0 && loopsDone_ >= numberOfLoops_) {
-                finishL(notices);
+                finishL();
                 return true;
             }
             ++loopsDone_;
@@ -448,13 +457,11 @@ bool AVAudioPlayer::playL(std::vector<Notice>& notices) {
 
 bool AVAudioPlayer::play() {
     bool ok;
-    std::vector<Notice> notices;
     {
         std::lock_guard<std::mutex> lock(gMutex);
-        ok = playL(notices);
+        ok = playL();
     }
     if (ok) gWake.notify_all();
-    deliver(notices);
     return ok;
 }
 
@@ -510,7 +517,6 @@ NSTimeInterval AVAudioPlayer::currentTime() const {
 
 void AVAudioPlayer::setCurrentTime(NSTimeInterval seconds) {
     bool restarted = false;
-    std::vector<Notice> notices;
     {
         std::lock_guard<std::mutex> lock(gMutex);
         if (!file_ || rate_ <= 0) return;
@@ -529,10 +535,9 @@ void AVAudioPlayer::setCurrentTime(NSTimeInterval seconds) {
         playing_ = false;
         ended_ = false;
         resumePos_ = decodePos_ = frame;
-        if (wasPlaying) restarted = playL(notices);
+        if (wasPlaying) restarted = playL();
     }
     if (restarted) gWake.notify_all();
-    deliver(notices);
 }
 
 float AVAudioPlayer::volume() const {

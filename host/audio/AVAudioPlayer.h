@@ -16,6 +16,7 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -94,6 +95,10 @@ public:
     // One pass of the service thread's work, on the calling thread: tests call
     // it between the pieces they render from a loopback device.
     static void lqServicePlayers();
+    // Run by each service pass, under the players' lock, between reading what
+    // a source has played and reading whether it still plays: tests mix there
+    // to have the source stop in between, as a mixer thread may. Null: none.
+    static void lqSetServiceHook(std::function<void()> hook);
     // The session's interruption and its end (AVAudioSession calls these).
     static void lqInterruptPlayers();
     static void lqEndPlayerInterruptions();
@@ -113,17 +118,19 @@ private:
     static constexpr int kBufferFrames = 4096;
 
     bool prepareL();
-    bool playL(std::vector<Notice>& notices);
-    void finishL(std::vector<Notice>& notices);
+    bool playL();
+    void finishL();
     void fillL();
     bool decodeChunkL();
     void unqueueProcessedL();
+    void unqueueL(int count);
+    bool refillL();
     void flushL();
     int64_t positionL() const;
     int heardChunkL(int64_t* framesIn) const;
     void applyLoopsL();
-    void serviceL(std::vector<Notice>& notices);
-    static void servicePassL(std::vector<Notice>& notices);
+    void serviceL();
+    static void servicePassL();
     static void serviceThread(void* output);
     static void acquireOutputL();
     static void releaseOutput();

@@ -1,6 +1,9 @@
 // The long-sound player: streaming a file through its own OpenAL source,
 // transport and time, loops, volume, interruptions and its end notice.
 #include "host/audio/AVAudioPlayer.h"
+
+#include <thread>
+
 #include "sound_fixture.h"
 
 using namespace soundtest;
@@ -192,6 +195,43 @@ TEST_F(PlayerTest, ANewLoopCountHoldsFromThePassBeingHeard) {
         // tone's cycles up to there (441 Hz, no pass cut short or doubled).
         EXPECT_NEAR(r.soundEnd(0), c.passes * pass, 64);
         EXPECT_NEAR(r.upCrossings(0, 0, r.soundEnd(0)), c.passes * c.seconds * 441, 2);
+        EXPECT_FALSE(p->isPlaying());
+        EXPECT_EQ(d.finished, 1);
+    }
+}
+
+// The mixer runs on a thread of its own and may stop a source that reaches its
+// end at any moment, here between the service reading what the source played
+// and whether it still plays: the piece just heard must not be heard again.
+TEST_F(PlayerTest, ASourceStoppingWhileServicedEndsWithoutHearingItsLastPieceAgain) {
+    const int pass = kOut / 20;
+    for (int loops : {0, -1}) {
+        SCOPED_TRACE(loops);
+        Delegate d;
+        Ref<AVAudioPlayer> p = open(toneFile("t" + std::to_string(loops + 1) + ".wav", 0.05));
+        p->setDelegate(&d);
+        p->setNumberOfLoops(loops);
+        ASSERT_TRUE(p->play());
+        Render r = renderPlayers(pass - 300);
+        if (loops < 0) {
+            p->setNumberOfLoops(0);  // takes back the passes decoded ahead
+            r.append(renderPlayers(100));
+        }
+        ALCdevice* device = AVAudioPlayer::lqOutputDevice();
+        const std::thread::id self = std::this_thread::get_id();
+        bool mixed = false;
+        AVAudioPlayer::lqSetServiceHook([&] {
+            if (std::this_thread::get_id() != self || mixed) return;  // the service thread's passes are left alone
+            mixed = true;
+            r.append(render(device, 1024));  // past the end of the only piece queued
+        });
+        AVAudioPlayer::lqServicePlayers();
+        AVAudioPlayer::lqSetServiceHook(nullptr);
+        ASSERT_TRUE(mixed);
+        r.append(renderPlayers(pass * 2));
+        runMainQueue();
+        EXPECT_NEAR(r.soundEnd(0), pass, 64);
+        EXPECT_NEAR(r.upCrossings(0, 0, r.soundEnd(0)), 22, 2);
         EXPECT_FALSE(p->isPlaying());
         EXPECT_EQ(d.finished, 1);
     }
