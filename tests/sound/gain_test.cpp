@@ -17,44 +17,15 @@ constexpr int kListen = 4410;
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
-class GainTest : public SoundTest {
+class GainTest : public SoundSystemTest {
 public:
     void SetUp() override {
-        SoundTest::SetUp();
+        SoundSystemTest::SetUp();
         toneWav("tone.wav", 1, 5512);
-        music = dir.file(toneWav("music.wav", 1, 22050));
     }
-    void TearDown() override {
-        stopSystem();
-        SoundTest::TearDown();
-    }
-    void start() {
-        sae = SimpleAudioEngine::sharedEngine();
-        engine = CDAudioManager::sharedManager()->soundEngine();
-        ASSERT_TRUE(engine->functioning());
-        device = alcGetContextsDevice(engine->openALContext());
-        sae->preloadEffect("tone.wav");
-        ASSERT_TRUE(engine->validateBufferId(0));
-    }
-    void stopSystem() {
-        held = nullptr;
-        SimpleAudioEngine::end();
-        CDAudioManager::end();
-    }
+    void start() { startSystem({"tone.wav"}); }
     void loopEffect() { ASSERT_NE(engine->playSound(0, 0, 1, 0, 1, true), CDSoundNoSource); }
-    void holdSource() {
-        {
-            NSAutoreleasePool inner;
-            held = sae->soundSourceForFile("tone.wav");
-        }
-        ASSERT_TRUE(held);
-        held->setLooping(true);
-        ASSERT_TRUE(held->play());
-    }
-    void playMusic() {
-        sae->playBackgroundMusic(music, true);
-        ASSERT_TRUE(sae->isBackgroundMusicPlaying());
-    }
+    void holdSource() { SoundSystemTest::holdSource("tone.wav"); }
     double effectsLevel() {
         render(device, 256);
         return render(device, kListen).rms(0);
@@ -68,12 +39,6 @@ public:
         alGetListenerf(AL_GAIN, &g);
         return g;
     }
-
-    SimpleAudioEngine* sae = nullptr;
-    CDSoundEngine* engine = nullptr;
-    ALCdevice* device = nullptr;
-    Ref<CDSoundSource> held;
-    std::string music;
 };
 
 // One way a gain enters: what starts the sound, the setter, the getter and

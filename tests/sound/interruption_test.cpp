@@ -24,38 +24,14 @@ constexpr float kNotHeard = 1e-4f;
 struct Row;
 
 // Public throughout: the rows' steps reach into it.
-class InterruptionTest : public SoundTest {
+class InterruptionTest : public SoundSystemTest {
 public:
-    // A fresh system: the facade (and with it the manager and the engine),
-    // "low.wav" in id 0 and "high.wav" in id 1.
-    void start() {
-        sae = SimpleAudioEngine::sharedEngine();
-        manager = CDAudioManager::sharedManager();
-        engine = manager->soundEngine();
-        ASSERT_TRUE(engine->functioning());
-        device = alcGetContextsDevice(engine->openALContext());
-        sae->preloadEffect("low.wav");
-        sae->preloadEffect("high.wav");
-        ASSERT_TRUE(engine->validateBufferId(0));
-        ASSERT_TRUE(engine->validateBufferId(1));
-    }
-    void stopSystem() {
-        held = nullptr;
-        SimpleAudioEngine::end();
-        CDAudioManager::end();
-        sae = nullptr;
-        manager = nullptr;
-        engine = nullptr;
-    }
-    void TearDown() override {
-        stopSystem();
-        SoundTest::TearDown();
-    }
+    // A fresh system: "low.wav" in id 0 and "high.wav" in id 1.
+    void start() { startSystem({"low.wav", "high.wav"}); }
     void SetUp() override {
-        SoundTest::SetUp();
+        SoundSystemTest::SetUp();
         toneWav("low.wav", 1, 5512);  // a quarter second
         toneWav("high.wav", 1, 5512, 882);
-        music = dir.file(toneWav("music.wav", 1, 22050));
     }
 
     // What the rows start from.
@@ -63,32 +39,14 @@ public:
         effect = engine->playSound(0, 0, 1, 0, 1, true);
         ASSERT_NE(effect, CDSoundNoSource);
     }
-    void holdSource() {
-        {
-            NSAutoreleasePool inner;
-            held = sae->soundSourceForFile("low.wav");
-        }
-        ASSERT_TRUE(held);
-        held->setLooping(true);
-        ASSERT_TRUE(held->play());
-    }
-    void playMusic() {
-        sae->playBackgroundMusic(music, true);
-        ASSERT_TRUE(sae->isBackgroundMusicPlaying());
-    }
+    void holdSource() { SoundSystemTest::holdSource("low.wav"); }
     void interrupt() { AVAudioSession::sharedInstance()->lqBeginInterruption(); }
     void endInterruption() { AVAudioSession::sharedInstance()->lqEndInterruption(); }
     std::string highTone(const std::string& name) { return toneWav(name, 1, 5512, 882); }
     // Each row on a fresh system: set up, interrupted, asked, ended, heard.
     void run(const std::vector<Row>& rows);
 
-    SimpleAudioEngine* sae = nullptr;
-    CDAudioManager* manager = nullptr;
-    CDSoundEngine* engine = nullptr;
-    ALCdevice* device = nullptr;
-    Ref<CDSoundSource> held;
     ALuint effect = 0;
-    std::string music;
 };
 
 // The level heard, as a fraction of the level before the interruption; -1: not checked.

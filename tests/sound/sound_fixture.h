@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,8 @@
 #include "host/foundation/NSRunLoop.h"
 #include "host/uikit/lqResources.h"
 #include "sound/CDAudioManager.h"
+#include "sound/CDSoundEngine.h"
+#include "sound/CDSoundSource.h"
 #include "sound/SimpleAudioEngine.h"
 #include "support/file_bytes.h"
 #include "support/temp_dir.h"
@@ -227,6 +230,62 @@ protected:
 
     NSAutoreleasePool pool;
     TempDir dir;
+};
+
+// A whole sound system on the loopback output: the facade, the manager and
+// the effect engine, effects preloaded into ids 0, 1, ... in the order given,
+// and a looping tone in "music.wav" for the music channel.
+class SoundSystemTest : public SoundTest {
+public:
+    void SetUp() override {
+        SoundTest::SetUp();
+        music = dir.file(toneWav("music.wav", 1, 22050));
+    }
+    void TearDown() override {
+        stopSystem();
+        SoundTest::TearDown();
+    }
+    void startSystem(std::initializer_list<const char*> effects) {
+        sae = SimpleAudioEngine::sharedEngine();
+        manager = CDAudioManager::sharedManager();
+        engine = manager->soundEngine();
+        ASSERT_TRUE(engine->functioning());
+        device = alcGetContextsDevice(engine->openALContext());
+        int id = 0;
+        for (const char* effect : effects) {
+            sae->preloadEffect(effect);
+            ASSERT_TRUE(engine->validateBufferId(id++)) << effect;
+        }
+    }
+    void stopSystem() {
+        held = nullptr;
+        SimpleAudioEngine::end();
+        CDAudioManager::end();
+        sae = nullptr;
+        manager = nullptr;
+        engine = nullptr;
+    }
+    // A held source playing the effect in a loop.
+    void holdSource(const char* effect) {
+        {
+            NSAutoreleasePool inner;
+            held = sae->soundSourceForFile(effect);
+        }
+        ASSERT_TRUE(held);
+        held->setLooping(true);
+        ASSERT_TRUE(held->play());
+    }
+    void playMusic() {
+        sae->playBackgroundMusic(music, true);
+        ASSERT_TRUE(sae->isBackgroundMusicPlaying());
+    }
+
+    SimpleAudioEngine* sae = nullptr;
+    CDAudioManager* manager = nullptr;
+    CDSoundEngine* engine = nullptr;
+    ALCdevice* device = nullptr;
+    Ref<CDSoundSource> held;
+    std::string music;
 };
 
 }  // namespace soundtest
