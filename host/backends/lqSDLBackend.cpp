@@ -117,7 +117,16 @@ void lqSDLBackend::closeOutput() {
     paced_ = false;
 }
 
+void lqSDLBackend::beginRun() {
+    const char* v = std::getenv("LQ_TEST_REFRESH_CLOCK");
+    if (v && std::strcmp(v, "1") == 0) clock_ = std::make_unique<VirtualClock>();
+}
+
+void lqSDLBackend::endRun() { clock_.reset(); }
+
 void lqSDLBackend::waitForRefresh(int64_t n) {
+    // Game time follows the refresh count, whatever the wait below took.
+    if (clock_) clock_->advanceTo(VirtualClock::kStartHostTime + static_cast<double>(n) / 60.0);
     using namespace std::chrono;
     const auto period = duration_cast<steady_clock::duration>(duration<double>(1.0 / 60.0));
     auto now = steady_clock::now();

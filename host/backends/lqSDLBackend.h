@@ -17,11 +17,17 @@
 // because a GL-based one would make its own context current on this thread,
 // where the game's GL context lives). The software renderer also makes the
 // window's pixels exactly the screen's.
+//
+// Tests only: with LQ_TEST_REFRESH_CLOCK=1 in the environment, a VirtualClock
+// moved to the refresh time (as headless does) replaces the real clocks for
+// the run, so what a frame shows cannot depend on how busy the machine is.
+// Pacing stays in real time.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <utility>
 
 #include "host/backends/lqBackend.h"
@@ -30,6 +36,7 @@ struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
 union SDL_Event;
+class VirtualClock;
 
 class lqSDLBackend : public lqBackend {
 public:
@@ -57,6 +64,8 @@ protected:
     void gatherInput(std::vector<lqFingerEvent>& events) override;
     bool showsScreen(int64_t) const override { return true; }
     void present(const lqImageBuffer& screen) override;
+    void beginRun() override;
+    void endRun() override;
 
 private:
     enum class Second { None, Mirror, Parallel };
@@ -92,4 +101,5 @@ private:
     bool paced_ = false;
     std::chrono::steady_clock::time_point epoch_;
     int64_t epochFrame_ = 0;
+    std::unique_ptr<VirtualClock> clock_;  // tests only, see above
 };

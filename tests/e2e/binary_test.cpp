@@ -51,8 +51,12 @@ TEST_F(BinaryTest, WindowShowsExactlyTheHeadlessPixels) {
     CommandOutcome headless =
         runProgram("--backend=headless --capture-dir=" + dir_ + "/headless" + common, "env -u DISPLAY");
     ASSERT_EQ(headless.status, 0) << headless.output;
-    CommandOutcome window = runProgram("--backend=sdl --capture-dir=" + dir_ + "/sdl" + common,
-                                       "env DISPLAY=" + xvfb.display() + " SDL_VIDEODRIVER=x11");
+    // Game time follows the refresh count in the window too: on real time a
+    // slow refresh moves the menu's smoke further, and it shows faintly
+    // through the advertisement's backdrop.
+    CommandOutcome window =
+        runProgram("--backend=sdl --capture-dir=" + dir_ + "/sdl" + common,
+                   "env DISPLAY=" + xvfb.display() + " SDL_VIDEODRIVER=x11 LQ_TEST_REFRESH_CLOCK=1");
     ASSERT_EQ(window.status, 0) << window.output;
     for (const char* f : {"frame-000001.png", "frame-000040.png"}) {
         lqImageBuffer a = load(dir_ + "/headless/" + f), b = load(dir_ + "/sdl/" + f);
