@@ -18,10 +18,12 @@ namespace {
 namespace fs = std::filesystem;
 
 CommandOutcome runProgram(const std::string& args, const std::string& env = "") {
-    // Settings go to a scratch directory, never the real home (unless the caller names one).
-    std::string config = env.find("XDG_CONFIG_HOME=") == std::string::npos
-                             ? " XDG_CONFIG_HOME=" + (fs::temp_directory_path() / "lq-e2e-config").string()
-                             : std::string();
+    // Settings go to a scratch directory of this test program's own, never the
+    // real home (unless the caller names one): runs side by side must not
+    // write each other's files.
+    static const TempDir scratch;
+    std::string config =
+        env.find("XDG_CONFIG_HOME=") == std::string::npos ? " XDG_CONFIG_HOME=" + scratch.path() : std::string();
     std::string cmd = (env.empty() ? std::string("env") : env) + config + " " + LQ_BINARY + " " + args;
     return runCommand(cmd);
 }
