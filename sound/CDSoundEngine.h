@@ -80,7 +80,8 @@ public:
     bool loadBufferFromData(int soundId, void* soundData, ALenum format, ALsizei size, ALsizei freq);
     bool unloadBuffer(int soundId);
     // Loads the requests (CDBufferLoadRequest) on an operation queue of their
-    // own, as the list is at the call; the progress then tells how many loaded.
+    // own, as the list is at the call; the progress then rises to 1.0 as they
+    // are processed, and each entry's state tells whether it loaded.
     void loadBuffersAsynchronously(NSArray* loadRequests);
     bool validateBufferId(int soundId) const;
     float bufferDurationInSeconds(int soundId) const;

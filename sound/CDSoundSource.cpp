@@ -230,18 +230,18 @@ void CDAsynchBufferLoader::main() {
     if (engine) {
         engine->setAsynchLoadProgress(0.0f);
         const NSUInteger count = _loadRequests ? _loadRequests->count() : 0;
-        NSUInteger loaded = 0;
+        NSUInteger processed = 0;
         if (count > 0) {
             for (NSObject* o : *_loadRequests) {
-                auto* request = dynamic_cast<CDBufferLoadRequest*>(o);
-                // Only what loaded counts, so a run with failures never reaches 1.0.
-                if (request && engine->loadBuffer(request->soundId(), request->filePath())) {
-                    ++loaded;
-                    engine->setAsynchLoadProgress(static_cast<float>(loaded) / static_cast<float>(count));
-                }
+                // A failed load shows in its entry's state; the progress counts what was processed.
+                if (auto* request = dynamic_cast<CDBufferLoadRequest*>(o))
+                    engine->loadBuffer(request->soundId(), request->filePath());
+                ++processed;
+                engine->setAsynchLoadProgress(static_cast<float>(processed) / static_cast<float>(count));
             }
         }
-        if (loaded == count) engine->setAsynchLoadProgress(1.0f);
+        // Whatever happened: a caller polling for the end sees it.
+        engine->setAsynchLoadProgress(1.0f);
     }
     NSNotificationCenter::defaultCenter()->postNotificationName(kCDN_AsynchLoadComplete, nullptr);
 }

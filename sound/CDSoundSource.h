@@ -113,9 +113,9 @@ private:
 
 // Loads a list of requests into their ids, on an operation queue's thread;
 // posts "kCDN_AsynchLoadComplete" on that thread when done, whatever happened.
-// The engine's progress is the share of the requests that loaded: 1.0 once
-// every one did (an empty list included); below 1.0 at the notice when some
-// failed, each failed one's entry left failed.
+// The engine's progress rises by one share as each request is processed,
+// loaded or not, and is 1.0 at the notice (an empty list included); a request
+// that failed leaves its entry failed.
 class CDAsynchBufferLoader : public NSOperation {
 public:
     // Copies the list as it is now and retains the engine.
