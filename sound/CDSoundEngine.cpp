@@ -497,7 +497,8 @@ ALuint CDSoundEngine::playSound(int soundId, int sourceGroupId, float pitch, flo
     const _bufferInfo* e = entry(soundId);
     if (!e || e->loadState.load(std::memory_order_acquire) != CDBufferStateLoaded) return CDSoundMuted;
     if (const _sourceGroup* g = _sourceGroupAt(sourceGroupId); g && g->isBlocked) return CDSoundMuted;
-    if (!CDGainAccepted(gain)) return CDSoundMuted;  // never the gain the source had last
+    // Never the gain, pitch or pan the source had last.
+    if (!CDGainAccepted(gain) || !CDPitchAccepted(pitch) || !CDPanAccepted(pan)) return CDSoundMuted;
 
     const int index = _getSourceIndexForSourceGroup(sourceGroupId);
     if (index == static_cast<int>(CDSoundNoSource)) return CDSoundNoSource;

@@ -103,7 +103,8 @@ public:
     bool sourceGroupEnabled(int sourceGroupId) const;
 
     // ---- Playing ----
-    // The OpenAL source name, CDSoundMuted or CDSoundNoSource.
+    // The OpenAL source name, CDSoundMuted or CDSoundNoSource. A gain, pitch or
+    // pan the rules of CDConfig.h refuse gives CDSoundMuted.
     ALuint playSound(int soundId, int sourceGroupId, float pitch, float pan, float gain, bool loop);
     // A source held by the caller (autoreleased), or null.
     CDSoundSource* soundSourceForSound(int soundId, int sourceGroupId);

@@ -38,6 +38,10 @@ bool CDSoundSource::engineGone() {
 }
 
 void CDSoundSource::setPitch(float pitch) {
+    if (!CDPitchAccepted(pitch)) {
+        lastError_ = AL_INVALID_VALUE;
+        return;
+    }
     if (engineGone()) return;
     alSourcef(_sourceId, AL_PITCH, pitch);
     record();
@@ -55,6 +59,10 @@ void CDSoundSource::setGain(float gain) {
 }
 
 void CDSoundSource::setPan(float pan) {
+    if (!CDPanAccepted(pan)) {
+        lastError_ = AL_INVALID_VALUE;
+        return;
+    }
     if (engineGone()) return;
     alSource3f(_sourceId, AL_POSITION, pan, 0.0f, 0.0f);
     record();

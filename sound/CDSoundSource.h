@@ -23,6 +23,8 @@ public:
     // The engine is not retained.
     bool init(ALuint sourceId, int sourceIndex, CDSoundEngine* engine);
 
+    // Pitch, gain and pan follow the rules of CDConfig.h; a refused value
+    // leaves the one in force, lastError AL_INVALID_VALUE.
     void setPitch(float pitch);
     // While muted only the gain to restore is kept.
     void setGain(float gain);
