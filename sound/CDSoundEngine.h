@@ -119,6 +119,14 @@ public:
     bool enabled() const override { return enabled_; }
     void setEnabled(bool enabled) override;
 
+    // Ends the engine at once: its sounds stop and its OpenAL sources, buffers,
+    // context and device are freed. Whoever still holds it afterwards (a
+    // fader, a running load) holds an engine that does nothing to OpenAL:
+    // plays are refused, loads fail, gains read 0, and its held sources act
+    // as when it is gone. The audio manager ends its engine when it ends, so
+    // that nothing left of it reaches a later engine's objects, which OpenAL
+    // may give the same names. The engine is freed when the last holder lets go.
+    void lqShutDown();
     ALCcontext* openALContext() const { return context; }
     // Stops the engine's output, or lets it go on, leaving its context current
     // and its sources as they are (the audio manager's interruptions). A play

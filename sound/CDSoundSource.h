@@ -15,8 +15,8 @@ class CDSoundEngine;
 
 // One OpenAL source held by its owner, with its own pitch, gain, pan, looping,
 // mute and transport. Its slot in the engine stays locked, so the engine's
-// plays never take it, until the source is freed. Once its engine is gone it
-// does nothing to OpenAL: transport answers NO, reads answer 0 (the gain kept
+// plays never take it, until the source is freed. Once its engine is gone or
+// ended it does nothing to OpenAL: transport answers NO, reads answer 0 (the gain kept
 // while muted excepted), and lastError is AL_INVALID_OPERATION.
 class CDSoundSource : public NSObject, public CDAudioTransportProtocol, public CDAudioInterruptProtocol {
 public:
