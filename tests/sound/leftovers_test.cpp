@@ -39,7 +39,8 @@ public:
     }
 };
 
-// Holds the loader's thread in the log line of a file of that name until let go.
+// Holds the loader's thread in the log line of a file of that name until let
+// go. The log's lock is held meanwhile: nothing else may log until then.
 struct LogGate {
     static std::mutex m;
     static std::condition_variable cv;
