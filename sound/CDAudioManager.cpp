@@ -194,6 +194,8 @@ void CDAudioManager::end() {
         handler = endHandler;
     }
     if (manager && handler) handler();
+    // Also when something else keeps the manager or its engine alive.
+    if (manager && manager->soundEngine_) manager->soundEngine_->lqShutDown();
     lqRelease(manager);
 }
 
@@ -242,6 +244,7 @@ bool CDAudioManager::init(int mode) {
 
 CDAudioManager::~CDAudioManager() {
     stopBackgroundMusic();
+    if (soundEngine_) soundEngine_->lqShutDown();  // whoever else holds it holds an ended engine
     soundEngine_ = nullptr;
     NSNotificationCenter::defaultCenter()->removeObserver(this);
     audioSessionSetActive(false);

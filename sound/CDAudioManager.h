@@ -136,7 +136,8 @@ public:
     static void initAsynchronously(int mode);
     // Must come before the first sharedManager to count.
     static void configure(int mode);
-    // Releases the shared manager (the state stays as it was).
+    // Releases the shared manager (the state stays as it was) and ends its
+    // effect engine at once, whoever else still holds either.
     static void end();
     // Called by end, on its thread, before the shared manager is freed: for
     // one that holds the manager unretained (the facade). Null for none.

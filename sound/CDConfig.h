@@ -32,6 +32,14 @@ inline bool CDGainAccepted(float& gain) {
     return true;
 }
 
+// Pitch and pan given from outside follow one rule where they enter: a pitch
+// must be finite and not negative, a pan finite (the ranges OpenAL takes,
+// infinities refused as for gains). Anything else is refused: a play given
+// one does not play, a setter keeps the value in force (OpenAL would refuse
+// most of them silently, and a play would go on at the source's old values).
+inline bool CDPitchAccepted(float pitch) { return std::isfinite(pitch) && pitch >= 0.0f; }
+inline bool CDPanAccepted(float pan) { return std::isfinite(pan); }
+
 enum CDBufferState : int {
     CDBufferStateEmpty = 0,
     CDBufferStateLoaded = 1,

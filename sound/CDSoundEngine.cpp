@@ -124,36 +124,45 @@ void CDSoundEngine::_testGetGain() {
     getGainWorks_ = gain == 0.7f;
 }
 
-CDSoundEngine::~CDSoundEngine() {
+void CDSoundEngine::lqShutDown() {
+    // A load on the loader's thread finishes first, or finds the engine ended.
+    std::lock_guard<NSRecursiveLock> lock(*_mutexBufferLoad);
+    functioning_ = false;
     for (CDSoundSource* s : liveSoundSources_) s->_engine = nullptr;
     liveSoundSources_.clear();
-
-    if (context) {
-        // Tear down in our own context, also when an interruption left none
-        // current; whatever was current is current again afterwards.
-        ALCcontext* previous = alcGetCurrentContext();
-        if (previous != context) alcMakeContextCurrent(context);
-        stopAllSounds();
-        _freeSourceGroups();
-        for (int i = 0; i < sourceTotal_.load(); ++i) {
-            ALuint name = _sources[i].alSourceName;
-            alSourcei(name, AL_BUFFER, 0);
-            alDeleteSources(1, &name);
-            lastErrorCode_ = alGetError();
-        }
-        for (int i = 0; i < bufferTotal_.load(); ++i) {
-            ALuint name = rawEntry(i)->alBufferName.load();
-            alDeleteBuffers(1, &name);
-        }
-        alGetError();
-        ALCdevice* device = alcGetContextsDevice(context);
-        alcMakeContextCurrent(previous != context ? previous : nullptr);
-        alcDestroyContext(context);
-        lqAudioCloseDevice(device);
-        context = nullptr;
-    } else {
-        _freeSourceGroups();
+    _freeSourceGroups();
+    if (!context) return;
+    // Tear down in our own context, also when an interruption left none
+    // current; whatever was current is current again afterwards.
+    ALCcontext* previous = alcGetCurrentContext();
+    if (previous != context) alcMakeContextCurrent(context);
+    const int sources = sourceTotal_.load();
+    for (int i = 0; i < sources; ++i) alSourceStop(_sources[i].alSourceName);
+    for (int i = 0; i < sources; ++i) {
+        ALuint name = _sources[i].alSourceName;
+        alSourcei(name, AL_BUFFER, 0);
+        alDeleteSources(1, &name);
+        lastErrorCode_ = alGetError();
+        _sources[i].attachedBuffer.store(0);
     }
+    // No source is left to use, and no buffer name to reach a later engine's.
+    sourceTotal_ = 0;
+    for (int i = 0; i < bufferTotal_.load(); ++i) {
+        _bufferInfo* e = rawEntry(i);
+        ALuint name = e->alBufferName.exchange(0);
+        alDeleteBuffers(1, &name);
+        e->loadState.store(CDBufferStateEmpty, std::memory_order_release);
+    }
+    alGetError();
+    ALCdevice* device = alcGetContextsDevice(context);
+    alcMakeContextCurrent(previous != context ? previous : nullptr);
+    alcDestroyContext(context);
+    lqAudioCloseDevice(device);
+    context = nullptr;
+}
+
+CDSoundEngine::~CDSoundEngine() {
+    if (_mutexBufferLoad) lqShutDown();
 
     if (_bufferInfo** dir = _buffers.load()) {
         for (int i = 0; i < bufferTotal_.load() / kBlock; ++i) delete[] dir[i];
@@ -301,7 +310,7 @@ bool CDSoundEngine::unloadBuffer(int soundId) {
     // Loads on the loader's thread unload too: both go under the load lock.
     std::lock_guard<NSRecursiveLock> lock(*_mutexBufferLoad);
     _bufferInfo* e = entry(soundId);
-    if (!e) return false;
+    if (!e || !functioning_) return false;
     const ALuint name = e->alBufferName.load();
     detachBuffer(name);
     ALuint old = name;
@@ -497,7 +506,8 @@ ALuint CDSoundEngine::playSound(int soundId, int sourceGroupId, float pitch, flo
     const _bufferInfo* e = entry(soundId);
     if (!e || e->loadState.load(std::memory_order_acquire) != CDBufferStateLoaded) return CDSoundMuted;
     if (const _sourceGroup* g = _sourceGroupAt(sourceGroupId); g && g->isBlocked) return CDSoundMuted;
-    if (!CDGainAccepted(gain)) return CDSoundMuted;  // never the gain the source had last
+    // Never the gain, pitch or pan the source had last.
+    if (!CDGainAccepted(gain) || !CDPitchAccepted(pitch) || !CDPanAccepted(pan)) return CDSoundMuted;
 
     const int index = _getSourceIndexForSourceGroup(sourceGroupId);
     if (index == static_cast<int>(CDSoundNoSource)) return CDSoundNoSource;
@@ -531,7 +541,7 @@ ALuint CDSoundEngine::playSound(int soundId, int sourceGroupId, float pitch, flo
 
 bool CDSoundEngine::_soundSourceAttachToBuffer(CDSoundSource* soundSource, int soundId) {
     const _bufferInfo* e = entry(soundId);
-    if (!soundSource || !e) return false;
+    if (!soundSource || !e || !functioning_) return false;
     const ALuint source = soundSource->_sourceId;
     ALint state = AL_INITIAL;
     alGetSourcei(source, AL_SOURCE_STATE, &state);
@@ -591,13 +601,17 @@ void CDSoundEngine::stopSound(ALuint sourceId) {
 }
 
 void CDSoundEngine::stopAllSounds() {
+    if (!functioning_) return;
     for (int i = 0; i < sourceTotal_.load(); ++i) alSourceStop(_sources[i].alSourceName);
     alGetError();
 }
 
 // ---- Gain, mute and enable ----
 
+// An engine that is not functioning (never started, or ended) has no listener
+// of its own: whatever context is current belongs to someone else.
 float CDSoundEngine::masterGain() const {
+    if (!functioning_) return 0.0f;
     if (mute_) return _preMuteGain;
     ALfloat gain = 0;
     alGetListenerf(AL_GAIN, &gain);
@@ -605,13 +619,17 @@ float CDSoundEngine::masterGain() const {
 }
 
 void CDSoundEngine::setMasterGain(float gain) {
-    if (!CDGainAccepted(gain)) return;
+    if (!CDGainAccepted(gain) || !functioning_) return;
     if (mute_) _preMuteGain = gain;
     else alListenerf(AL_GAIN, gain);
 }
 
 void CDSoundEngine::setMute(bool mute) {
     if (mute == mute_) return;
+    if (!functioning_) {
+        mute_ = mute;
+        return;
+    }
     if (mute) {
         alGetListenerf(AL_GAIN, &_preMuteGain);
         mute_ = true;

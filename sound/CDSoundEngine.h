@@ -80,7 +80,8 @@ public:
     bool loadBufferFromData(int soundId, void* soundData, ALenum format, ALsizei size, ALsizei freq);
     bool unloadBuffer(int soundId);
     // Loads the requests (CDBufferLoadRequest) on an operation queue of their
-    // own, as the list is at the call; the progress then tells how many loaded.
+    // own, as the list is at the call; the progress then rises to 1.0 as they
+    // are processed, and each entry's state tells whether it loaded.
     void loadBuffersAsynchronously(NSArray* loadRequests);
     bool validateBufferId(int soundId) const;
     float bufferDurationInSeconds(int soundId) const;
@@ -102,7 +103,8 @@ public:
     bool sourceGroupEnabled(int sourceGroupId) const;
 
     // ---- Playing ----
-    // The OpenAL source name, CDSoundMuted or CDSoundNoSource.
+    // The OpenAL source name, CDSoundMuted or CDSoundNoSource. A gain, pitch or
+    // pan the rules of CDConfig.h refuse gives CDSoundMuted.
     ALuint playSound(int soundId, int sourceGroupId, float pitch, float pan, float gain, bool loop);
     // A source held by the caller (autoreleased), or null.
     CDSoundSource* soundSourceForSound(int soundId, int sourceGroupId);
@@ -117,6 +119,14 @@ public:
     bool enabled() const override { return enabled_; }
     void setEnabled(bool enabled) override;
 
+    // Ends the engine at once: its sounds stop and its OpenAL sources, buffers,
+    // context and device are freed. Whoever still holds it afterwards (a
+    // fader, a running load) holds an engine that does nothing to OpenAL:
+    // plays are refused, loads fail, gains read 0, and its held sources act
+    // as when it is gone. The audio manager ends its engine when it ends, so
+    // that nothing left of it reaches a later engine's objects, which OpenAL
+    // may give the same names. The engine is freed when the last holder lets go.
+    void lqShutDown();
     ALCcontext* openALContext() const { return context; }
     // Stops the engine's output, or lets it go on, leaving its context current
     // and its sources as they are (the audio manager's interruptions). A play

@@ -38,6 +38,10 @@ bool CDSoundSource::engineGone() {
 }
 
 void CDSoundSource::setPitch(float pitch) {
+    if (!CDPitchAccepted(pitch)) {
+        lastError_ = AL_INVALID_VALUE;
+        return;
+    }
     if (engineGone()) return;
     alSourcef(_sourceId, AL_PITCH, pitch);
     record();
@@ -55,6 +59,10 @@ void CDSoundSource::setGain(float gain) {
 }
 
 void CDSoundSource::setPan(float pan) {
+    if (!CDPanAccepted(pan)) {
+        lastError_ = AL_INVALID_VALUE;
+        return;
+    }
     if (engineGone()) return;
     alSource3f(_sourceId, AL_POSITION, pan, 0.0f, 0.0f);
     record();
@@ -230,18 +238,18 @@ void CDAsynchBufferLoader::main() {
     if (engine) {
         engine->setAsynchLoadProgress(0.0f);
         const NSUInteger count = _loadRequests ? _loadRequests->count() : 0;
-        NSUInteger loaded = 0;
+        NSUInteger processed = 0;
         if (count > 0) {
             for (NSObject* o : *_loadRequests) {
-                auto* request = dynamic_cast<CDBufferLoadRequest*>(o);
-                // Only what loaded counts, so a run with failures never reaches 1.0.
-                if (request && engine->loadBuffer(request->soundId(), request->filePath())) {
-                    ++loaded;
-                    engine->setAsynchLoadProgress(static_cast<float>(loaded) / static_cast<float>(count));
-                }
+                // A failed load shows in its entry's state; the progress counts what was processed.
+                if (auto* request = dynamic_cast<CDBufferLoadRequest*>(o))
+                    engine->loadBuffer(request->soundId(), request->filePath());
+                ++processed;
+                engine->setAsynchLoadProgress(static_cast<float>(processed) / static_cast<float>(count));
             }
         }
-        if (loaded == count) engine->setAsynchLoadProgress(1.0f);
+        // Whatever happened: a caller polling for the end sees it.
+        engine->setAsynchLoadProgress(1.0f);
     }
     NSNotificationCenter::defaultCenter()->postNotificationName(kCDN_AsynchLoadComplete, nullptr);
 }

@@ -15,14 +15,16 @@ class CDSoundEngine;
 
 // One OpenAL source held by its owner, with its own pitch, gain, pan, looping,
 // mute and transport. Its slot in the engine stays locked, so the engine's
-// plays never take it, until the source is freed. Once its engine is gone it
-// does nothing to OpenAL: transport answers NO, reads answer 0 (the gain kept
+// plays never take it, until the source is freed. Once its engine is gone or
+// ended it does nothing to OpenAL: transport answers NO, reads answer 0 (the gain kept
 // while muted excepted), and lastError is AL_INVALID_OPERATION.
 class CDSoundSource : public NSObject, public CDAudioTransportProtocol, public CDAudioInterruptProtocol {
 public:
     // The engine is not retained.
     bool init(ALuint sourceId, int sourceIndex, CDSoundEngine* engine);
 
+    // Pitch, gain and pan follow the rules of CDConfig.h; a refused value
+    // leaves the one in force, lastError AL_INVALID_VALUE.
     void setPitch(float pitch);
     // While muted only the gain to restore is kept.
     void setGain(float gain);
@@ -113,9 +115,9 @@ private:
 
 // Loads a list of requests into their ids, on an operation queue's thread;
 // posts "kCDN_AsynchLoadComplete" on that thread when done, whatever happened.
-// The engine's progress is the share of the requests that loaded: 1.0 once
-// every one did (an empty list included); below 1.0 at the notice when some
-// failed, each failed one's entry left failed.
+// The engine's progress rises by one share as each request is processed,
+// loaded or not, and is 1.0 at the notice (an empty list included); a request
+// that failed leaves its entry failed.
 class CDAsynchBufferLoader : public NSOperation {
 public:
     // Copies the list as it is now and retains the engine.

@@ -39,6 +39,7 @@ int gUsers = 0;
 std::vector<AVAudioPlayer*>* gPlayers = nullptr;
 uint64_t gSerial = 0;
 std::function<void()>* gServiceHook = nullptr;
+bool gServiceThreadHeld = false;
 
 // Makes the players' context current on this thread for the scope.
 class ContextScope {
@@ -94,7 +95,7 @@ void AVAudioPlayer::serviceThread(void* output) {
     alcSetThreadContext(out->context);
     std::unique_lock<std::mutex> lock(gMutex);
     while (!out->quit) {
-        servicePassL();
+        if (!gServiceThreadHeld) servicePassL();
         gWake.wait_for(lock, std::chrono::milliseconds(10));
     }
     lock.unlock();
@@ -117,6 +118,11 @@ void AVAudioPlayer::lqSetServiceHook(std::function<void()> hook) {
     std::lock_guard<std::mutex> lock(gMutex);
     delete gServiceHook;
     gServiceHook = hook ? new std::function<void()>(std::move(hook)) : nullptr;
+}
+
+void AVAudioPlayer::lqHoldServiceThread(bool hold) {
+    std::lock_guard<std::mutex> lock(gMutex);
+    gServiceThreadHeld = hold;
 }
 
 void AVAudioPlayer::servicePassL() {
@@ -162,8 +168,7 @@ void AVAudioPlayer::lqInterruptPlayers() {
         ContextScope scope(contextL());
         for (AVAudioPlayer* p : *gPlayers) {
             if (!p->playing_) continue;
-            alSourcePause(p->source_);
-            p->playing_ = false;
+            p->pauseSourceL();
             p->interrupted_ = true;
             notices.push_back({Notice::Began, Ref<AVAudioPlayer>(p)});
         }
@@ -470,8 +475,25 @@ void AVAudioPlayer::pause() {
     interrupted_ = false;  // paused by the caller: the interruption's end must not play it again
     if (!playing_) return;
     ContextScope scope(contextL());
+    pauseSourceL();
+}
+
+// The mixer, on its own thread, may have stopped the source at the end of what
+// it was given before the service noticed: all that is queued was heard then,
+// and a source stopped (not paused) would play it all again. The player is
+// left paused just after it instead, so that play goes on from there: with
+// the next pieces, the next pass or, at the end of the last, the end reported.
+void AVAudioPlayer::pauseSourceL() {
     alSourcePause(source_);
     playing_ = false;
+    ALint state = AL_INITIAL;
+    alGetSourcei(source_, AL_SOURCE_STATE, &state);
+    if (state != AL_STOPPED || queueCount_ == 0) return;
+    const Chunk& last = queue_[(queueHead_ + queueCount_ - 1) % kBuffers];
+    resumePos_ = last.start + last.frames;
+    loopsDone_ = last.pass;
+    flushL();
+    ended_ = false;
 }
 
 void AVAudioPlayer::stop() {

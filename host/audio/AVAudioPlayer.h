@@ -62,8 +62,10 @@ public:
     // Plays from the current time; answers false without an output device.
     // At the very end of its last pass it finishes at once (the delegate is told).
     bool play();
-    // Stops where it is; play continues from there. A player paused by an
-    // interruption stays paused at its end too.
+    // Stops where it is; play continues from there (at the very end of a pass
+    // that the mixer finished before the service noticed, too: nothing queued
+    // is heard again). A player paused by an interruption stays paused at its
+    // end too.
     void pause();
     // Stops and lets go of what was decoded ahead; the current time and the
     // pass being heard stay.
@@ -99,6 +101,10 @@ public:
     // a source has played and reading whether it still plays: tests mix there
     // to have the source stop in between, as a mixer thread may. Null: none.
     static void lqSetServiceHook(std::function<void()> hook);
+    // While held, the service thread leaves the players alone (lqServicePlayers
+    // still serves them): tests mix a source past what it was given and reach
+    // it before any service does, as a late service thread would let them.
+    static void lqHoldServiceThread(bool hold);
     // The session's interruption and its end (AVAudioSession calls these).
     static void lqInterruptPlayers();
     static void lqEndPlayerInterruptions();
@@ -124,6 +130,7 @@ private:
     bool decodeChunkL();
     void unqueueProcessedL();
     void unqueueL(int count);
+    void pauseSourceL();
     bool refillL();
     void flushL();
     int64_t positionL() const;

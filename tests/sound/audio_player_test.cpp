@@ -383,3 +383,63 @@ TEST(PlayerWithoutDevice, OpensFilesButDoesNotPlay) {
     p = nullptr;
     lqAudioResetOutput();
 }
+
+// ---- A pause or interruption after the mixer played what was queued ----
+
+namespace {
+
+// Keeps the service thread off the players for the scope.
+struct ServiceThreadHeld {
+    ServiceThreadHeld() { AVAudioPlayer::lqHoldServiceThread(true); }
+    ~ServiceThreadHeld() { AVAudioPlayer::lqHoldServiceThread(false); }
+};
+
+}  // namespace
+
+// The mixer stops a source at the end of what it was given; a pause (or an
+// interruption) that comes before the service noticed must not leave that
+// queued for the next play: the track is heard once, and ends once.
+TEST_F(PlayerTest, APauseAfterTheMixerPlayedWhatWasQueuedHearsNothingAgain) {
+    struct Case {
+        const char* what;
+        double seconds;  // of the file: 0.05 s is one piece, 1 s more than the queue holds
+        bool interruption;
+        int cycles;  // 441 Hz over the file
+    } cases[] = {
+        {"paused at the end of the track", 0.05, false, 22},
+        {"interrupted at the end of the track", 0.05, true, 22},
+        {"paused where the queue ran dry", 1.0, false, 441},
+        {"interrupted where the queue ran dry", 1.0, true, 441},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Delegate d;
+        Ref<AVAudioPlayer> p = open(toneFile("t" + std::to_string(n++) + ".wav", c.seconds));
+        p->setDelegate(&d);
+        Render heard;
+        {
+            ServiceThreadHeld hold;
+            ASSERT_TRUE(p->play());
+            // Past the end of the four pieces queued at the start, no service between.
+            heard = render(AVAudioPlayer::lqOutputDevice(), kOut);
+            ASSERT_TRUE(p->isPlaying());  // nobody noticed yet
+            if (c.interruption) AVAudioSession::sharedInstance()->lqBeginInterruption();
+            else p->pause();
+        }
+        EXPECT_FALSE(p->isPlaying());
+        heard.append(renderPlayers(kOut / 10));  // nothing while paused
+        if (c.interruption) {
+            AVAudioSession::sharedInstance()->lqEndInterruptionWithFlags(AVAudioSessionInterruptionFlags_ShouldResume);
+            EXPECT_EQ(d.began, 1);
+            EXPECT_EQ(d.ended, 1);
+        }
+        ASSERT_TRUE(p->play());
+        heard.append(renderPlayers(kOut * 2));
+        runMainQueue();
+        EXPECT_NEAR(heard.upCrossings(0), c.cycles, 3);
+        EXPECT_FALSE(p->isPlaying());
+        EXPECT_EQ(d.finished, 1);
+        p->setDelegate(nullptr);
+    }
+}

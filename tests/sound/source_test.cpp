@@ -11,6 +11,7 @@
 #include "sound/CDSoundEngine.h"
 #include "sound/CDSoundSource.h"
 #include "sound_fixture.h"
+#include "support/log_capture.h"
 
 using namespace soundtest;
 
@@ -221,27 +222,37 @@ TEST_F(SourceTest, AsynchronousLoadReportsProgressAndCompletesOnItsOwnThread) {
     loader->loadBuffersAsynchronously(requests);
     ASSERT_TRUE(waiter->wait(1));
     EXPECT_FALSE(waiter->onMain);
-    // The progress counts what loaded: the missing file leaves it short of 1.0.
-    EXPECT_EQ(loader->seen, (std::vector<float>{0.0f, 0.25f, 0.25f, 0.5f}));
-    EXPECT_EQ(loader->asynchLoadProgress(), 0.75f);
+    // One share per request processed, the missing file's included; 1.0 at the end.
+    EXPECT_EQ(loader->seen, (std::vector<float>{0.0f, 0.25f, 0.5f, 0.75f}));
+    EXPECT_EQ(loader->asynchLoadProgress(), 1.0f);
     EXPECT_TRUE(loader->validateBufferId(10));
     EXPECT_EQ(loader->bufferState(11), CDBufferStateFailed);  // and the loader went on
     EXPECT_TRUE(loader->validateBufferId(12));
     EXPECT_TRUE(loader->validateBufferId(13));
 
-    // Nothing loaded: the notice still comes, over a progress of 0.
+    // Nothing loaded: the progress still ends at 1.0, for a caller that polls
+    // it; the entries and the log tell what failed.
+    writeFile(dir.file("junk.wav"), std::vector<uint8_t>(300, 7));
     requests = NSMutableArray::array();
+    const char* bad[] = {"missing.wav", "junk.wav"};
     for (int i = 0; i < 2; ++i) {
         auto* r = new CDBufferLoadRequest();
-        r->init(20 + i, "missing.wav");
+        r->init(20 + i, bad[i]);
         requests->addObject(r);
         r->release();
     }
     requests->addObject(NSNumber::numberWithInt(7));  // not a request: not loaded either
-    loader->loadBuffersAsynchronously(requests);
-    ASSERT_TRUE(waiter->wait(2));
-    EXPECT_EQ(loader->asynchLoadProgress(), 0.0f);
+    {
+        LogCapture log;
+        loader->loadBuffersAsynchronously(requests);
+        ASSERT_TRUE(waiter->wait(2));
+        EXPECT_EQ(log.count("Resource cannot be used: junk.wav"), 1u);
+    }
+    EXPECT_EQ(loader->seen.size(), 6u);
+    EXPECT_EQ(loader->seen[5], 1.0f / 3.0f);
+    EXPECT_EQ(loader->asynchLoadProgress(), 1.0f);
     EXPECT_EQ(loader->bufferState(20), CDBufferStateFailed);
+    EXPECT_EQ(loader->bufferState(21), CDBufferStateFailed);
 
     loader->setAsynchLoadProgress(0.5f);
     loader->loadBuffersAsynchronously(NSArray::array());

@@ -1,0 +1,152 @@
+// What an ended sound system leaves behind: a fader, a held source or a
+// running load of the old system may keep its engine alive, and the next
+// system's OpenAL objects have the same names. The old engine ends with its
+// manager, so none of them reaches the new system: what the new system plays
+// is heard as it asked.
+#include <condition_variable>
+#include <mutex>
+#include <string>
+
+#include "host/foundation/NSLog.h"
+#include "sound/CDPropertyModifier.h"
+#include "sound/CDSoundEngine.h"
+#include "sound/CDSoundSource.h"
+#include "sound_fixture.h"
+
+using namespace soundtest;
+
+namespace {
+
+constexpr int kListen = 4410;  // 0.1 s: 44 cycles of 441 Hz
+
+class LeftoversTest : public SoundSystemTest {
+public:
+    void SetUp() override {
+        SoundSystemTest::SetUp();
+        toneWav("low.wav", 1, 22050, 441);
+        toneWav("high.wav", 1, 22050, 1323);
+    }
+    // The new system's effect, looping: answers its source.
+    ALuint loopLow() {
+        const ALuint s = engine->playSound(0, 0, 1, 0, 1, true);
+        EXPECT_NE(s, CDSoundNoSource);
+        EXPECT_NE(s, CDSoundMuted);
+        return s;
+    }
+    Render listen() {
+        render(device, 256);
+        return render(device, kListen);
+    }
+};
+
+// Holds the loader's thread in the log line of a file of that name until let
+// go. The log's lock is held meanwhile: nothing else may log until then.
+struct LogGate {
+    static std::mutex m;
+    static std::condition_variable cv;
+    static std::string name;
+    static bool reached, open;
+    static void sink(const std::string& line) {
+        if (line.find(name) == std::string::npos) return;
+        std::unique_lock<std::mutex> lock(m);
+        reached = true;
+        cv.notify_all();
+        cv.wait(lock, [] { return open; });
+    }
+    static bool waitReached() {
+        std::unique_lock<std::mutex> lock(m);
+        return cv.wait_for(lock, std::chrono::seconds(30), [] { return reached; });
+    }
+    static void letGo() {
+        std::lock_guard<std::mutex> lock(m);
+        open = true;
+        cv.notify_all();
+    }
+};
+std::mutex LogGate::m;
+std::condition_variable LogGate::cv;
+std::string LogGate::name;
+bool LogGate::reached = false, LogGate::open = false;
+
+}  // namespace
+
+TEST_F(LeftoversTest, AnOldEnginesFaderLeavesTheNewSystemAlone) {
+    startSystem({"low.wav"});
+    Ref<CDSoundEngineFader> fader = Ref<CDSoundEngineFader>::adopt(
+        lqAllocInit<CDSoundEngineFader>([&](auto* m) { return m->init(engine, CDInterpolationLinear, 1, 0); }));
+    fader->setStopTargetWhenComplete(true);
+    stopSystem();
+
+    startSystem({"low.wav"});
+    sae->setEffectsVolume(0.5f);
+    loopLow();
+    const Render before = listen();
+    ASSERT_GT(before.rms(0), 0.05);
+    fader->modify(0.5f);
+    fader->modify(1.0f);  // the end value, then the old engine's every sound stopped
+    EXPECT_FLOAT_EQ(sae->effectsVolume(), 0.5f);
+    const Render after = listen();
+    EXPECT_NEAR(after.rms(0) / before.rms(0), 1.0, 0.03);
+    EXPECT_NEAR(after.upCrossings(0), 44, 1);
+    EXPECT_EQ(static_cast<CDSoundEngine*>(fader->target())->masterGain(), 0.0f);  // ended: no listener of its own
+}
+
+TEST_F(LeftoversTest, AnOldSystemsHeldSourceLeavesTheNewSystemAlone) {
+    startSystem({"low.wav"});
+    holdSource("low.wav");
+    Ref<CDSoundSource> old = held;
+    Ref<CDSoundEngine> oldEngine(engine);  // anyone may keep the engine alive
+    stopSystem();
+
+    startSystem({"low.wav"});
+    const ALuint effect = loopLow();
+    ASSERT_EQ(old->sourceId(), effect);  // the same OpenAL name in the new context
+    const Render before = listen();
+    ASSERT_GT(before.rms(0), 0.05);
+    EXPECT_FALSE(old->stop());
+    old->setGain(0);
+    old->setPitch(3);
+    old->setPan(1);
+    old->setLooping(false);
+    EXPECT_FALSE(old->play());
+    EXPECT_FALSE(old->isPlaying());
+    EXPECT_EQ(old->lastError(), AL_INVALID_OPERATION);
+    const Render after = listen();
+    EXPECT_NEAR(after.rms(0) / before.rms(0), 1.0, 0.03);
+    EXPECT_NEAR(after.rms(1), after.rms(0), 1e-3);  // still centred
+    EXPECT_NEAR(after.upCrossings(0), 44, 1);
+    ALint state = 0;
+    alGetSourcei(effect, AL_SOURCE_STATE, &state);
+    EXPECT_EQ(state, AL_PLAYING);
+}
+
+TEST_F(LeftoversTest, ALoadStillRunningWhenItsSystemEndsLeavesTheNewSystemsBuffersAlone) {
+    startSystem({});
+    // The first request's file is missing: its log line holds the loader until the new system is up.
+    LogGate::name = dir.file("gate.wav");
+    LogGate::reached = LogGate::open = false;
+    NSMutableArray* requests = NSMutableArray::array();
+    const std::pair<int, std::string> files[] = {{5, LogGate::name}, {0, "high.wav"}};
+    for (const auto& [id, file] : files) {
+        auto* r = new CDBufferLoadRequest();
+        r->init(id, file);
+        requests->addObject(r);
+        r->release();
+    }
+    lqSetLogSink(&LogGate::sink);
+    engine->loadBuffersAsynchronously(requests);
+    const bool reached = LogGate::waitReached();
+    if (reached) {
+        stopSystem();
+        startSystem({"low.wav"});  // into id 0, as the old load's high.wav
+    }
+    LogGate::letGo();
+    NSOperationQueue::lqJoinAllQueueThreads();
+    lqSetLogSink(nullptr);
+    ASSERT_TRUE(reached);
+    ASSERT_FALSE(HasFatalFailure());
+
+    EXPECT_EQ(engine->bufferFrequencyInHertz(0), 22050);
+    loopLow();
+    EXPECT_NEAR(listen().upCrossings(0), 44, 1);  // low.wav's 441 Hz, not high.wav's 1323
+}
