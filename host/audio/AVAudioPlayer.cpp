@@ -39,6 +39,7 @@ int gUsers = 0;
 std::vector<AVAudioPlayer*>* gPlayers = nullptr;
 uint64_t gSerial = 0;
 std::function<void()>* gServiceHook = nullptr;
+bool gServiceHeld = false;
 
 // Makes the players' context current on this thread for the scope.
 class ContextScope {
@@ -94,7 +95,7 @@ void AVAudioPlayer::serviceThread(void* output) {
     alcSetThreadContext(out->context);
     std::unique_lock<std::mutex> lock(gMutex);
     while (!out->quit) {
-        servicePassL();
+        if (!gServiceHeld) servicePassL();
         gWake.wait_for(lock, std::chrono::milliseconds(10));
     }
     lock.unlock();
@@ -117,6 +118,11 @@ void AVAudioPlayer::lqSetServiceHook(std::function<void()> hook) {
     std::lock_guard<std::mutex> lock(gMutex);
     delete gServiceHook;
     gServiceHook = hook ? new std::function<void()>(std::move(hook)) : nullptr;
+}
+
+void AVAudioPlayer::lqHoldServiceThread(bool hold) {
+    std::lock_guard<std::mutex> lock(gMutex);
+    gServiceHeld = hold;
 }
 
 void AVAudioPlayer::servicePassL() {

@@ -99,6 +99,10 @@ public:
     // a source has played and reading whether it still plays: tests mix there
     // to have the source stop in between, as a mixer thread may. Null: none.
     static void lqSetServiceHook(std::function<void()> hook);
+    // While held, the service thread leaves the players alone (lqServicePlayers
+    // still serves them): tests render a source past what it was given, as on a
+    // machine too busy to feed it.
+    static void lqHoldServiceThread(bool hold);
     // The session's interruption and its end (AVAudioSession calls these).
     static void lqInterruptPlayers();
     static void lqEndPlayerInterruptions();

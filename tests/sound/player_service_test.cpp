@@ -2,8 +2,6 @@
 // may play all it was given and stop before the next service pass, with more
 // of the file still to come. The pass must take back only what was heard and
 // go on with the rest, not report the track finished.
-#include <thread>
-
 #include "host/audio/AVAudioPlayer.h"
 #include "sound_fixture.h"
 
@@ -22,25 +20,23 @@ class PlayerServiceTest : public SoundTest {
 protected:
     void TearDown() override {
         AVAudioPlayer::lqSetServiceHook(nullptr);
+        AVAudioPlayer::lqHoldServiceThread(false);
         SoundTest::TearDown();
     }
-    Ref<AVAudioPlayer> open(const std::string& name, int frames, int rate, float volume) {
-        std::string path = dir.file(toneWav(name, 1, frames, 441, rate));
-        Ref<AVAudioPlayer> p = Ref<AVAudioPlayer>::adopt(
+    // A 441 Hz tone of `frames` at 22050 Hz.
+    Ref<AVAudioPlayer> open(const std::string& name, int frames) {
+        std::string path = dir.file(toneWav(name, 1, frames));
+        return Ref<AVAudioPlayer>::adopt(
             lqAllocInit<AVAudioPlayer>([&](AVAudioPlayer* x) { return x->initWithContentsOfURL(path, nullptr); }));
-        if (p) p->setVolume(volume);
-        return p;
     }
-    // Renders `frames` in the middle of this thread's next service pass, at
-    // the hook of the first player serviced, with the players' lock held: no
-    // service runs meanwhile, and the players after it are serviced after it.
+    // Renders `frames` in the middle of this thread's next service pass, between
+    // its reading what the source played and whether it still plays.
     Render renderInNextService(int frames) {
         Render r;
         ALCdevice* device = AVAudioPlayer::lqOutputDevice();
-        const std::thread::id self = std::this_thread::get_id();
         bool mixed = false;
         AVAudioPlayer::lqSetServiceHook([&] {
-            if (std::this_thread::get_id() != self || mixed) return;  // the service thread's passes are left alone
+            if (mixed) return;
             mixed = true;
             r = render(device, frames);
         });
@@ -55,26 +51,39 @@ protected:
 
 // A 3 s tone at 22050 Hz: the player queues four pieces of 4096 frames ahead,
 // 0.74 s, so a second with no service leaves its source dry, 2.26 s to come.
-// Whether the source ran dry before the pass (the pass finds it stopped, every
-// piece played) or during it (between the pass reading what was played and
-// whether it still plays), all 3 s are heard, after the gap, then the end.
+// However the dry source is met (a pass finding it stopped, every piece played;
+// a pass during which it stops; the caller stopping it and playing it again),
+// all 3 s are heard, after the gap, nothing twice, then the end.
 TEST_F(PlayerServiceTest, ASourceThatRanDryGoesOnWithTheRestOfTheFile) {
     const int tone = 3 * 22050;
     const int queued = 4 * 4096 * kOut / 22050;  // output frames the dry source played
-    for (bool before : {true, false}) {
-        SCOPED_TRACE(before ? "dry before the pass" : "dry during the pass");
+    enum Met { LateService, DuringService, StoppedAndPlayed };
+    const std::pair<Met, const char*> cases[] = {{LateService, "a late service pass"},
+                                                 {DuringService, "dry during the pass"},
+                                                 {StoppedAndPlayed, "stopped and played again"}};
+    int n = 0;
+    for (auto [met, what] : cases) {
+        SCOPED_TRACE(what);
         Finished finished;
-        // Serviced first, silent, and too slow to run dry itself (four pieces at 8000 Hz are 2 s).
-        Ref<AVAudioPlayer> pacer = before ? open("pacer.wav", 8000 * 10, 8000, 0) : nullptr;
-        if (pacer) {
-            ASSERT_TRUE(pacer->play());
-        }
-        Ref<AVAudioPlayer> p = open(before ? "t1.wav" : "t2.wav", tone, 22050, 1);
+        Ref<AVAudioPlayer> p = open("t" + std::to_string(n++) + ".wav", tone);
         ASSERT_TRUE(p);
         p->setDelegate(&finished);
+        AVAudioPlayer::lqHoldServiceThread(true);
         ASSERT_TRUE(p->play());
-
-        Render r = renderInNextService(kOut);
+        Render r;
+        if (met == DuringService) {
+            r = renderInNextService(kOut);
+        } else {
+            r = render(AVAudioPlayer::lqOutputDevice(), kOut);
+            EXPECT_NEAR(p->currentTime(), 4 * 4096 / 22050.0, 1e-3);  // all it was given
+            if (met == StoppedAndPlayed) {
+                p->stop();
+                EXPECT_NEAR(p->currentTime(), 4 * 4096 / 22050.0, 1e-3);
+                ASSERT_TRUE(p->play());
+            }
+            AVAudioPlayer::lqServicePlayers();
+        }
+        AVAudioPlayer::lqHoldServiceThread(false);
         EXPECT_NEAR(r.soundEnd(0), queued, 64);
         EXPECT_TRUE(p->isPlaying());
         r.append(renderPlayers(3 * kOut));
