@@ -412,6 +412,9 @@ bool AVAudioPlayer::refillL() {
     // now, the refill has not. A stopped source counts all its buffers as
     // played, so they are told apart here, or the heard ones would play again.
     unqueueL(queued);
+    // Ran dry within this pass, with none of its pieces given back yet: the
+    // pieces it played are free now for the rest of the file.
+    fillL();
     if (queueCount_ == 0) return false;
     alSourcePlay(source_);  // ran dry before the next pieces came: go on
     return true;

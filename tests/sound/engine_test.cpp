@@ -414,6 +414,58 @@ TEST_F(EngineTest, AHeldSourceStaysLockedAcrossARedefinitionOfTheGroups) {
     EXPECT_TRUE(taken);
 }
 
+// A source held in each group, each at another slot of its group, through
+// redefinitions that move it to another group and another slot: every group
+// plays on all its other sources and never on a held one.
+TEST_F(EngineTest, HeldSourcesInEveryGroupStayLockedAcrossRedefinitions) {
+    ASSERT_TRUE(load(0));
+    const std::vector<int> first = {2, 4, 6, 8, 12};
+    engine->defineSourceGroups(first.data(), int(first.size()));
+    std::vector<Ref<CDSoundSource>> held;
+    std::set<int> heldIndexes;
+    for (int g = 0; g < int(first.size()); ++g) {
+        for (int i = 0; i < g; ++i) ASSERT_NE(play(0, g), CDSoundNoSource);  // the next slot is slot g
+        NSAutoreleasePool inner;
+        held.push_back(Ref<CDSoundSource>(engine->soundSourceForSound(0, g)));
+        ASSERT_TRUE(held.back());
+        heldIndexes.insert(int(held.back()->sourceIndex()));
+    }
+    EXPECT_EQ(heldIndexes, (std::set<int>{0, 3, 8, 15, 24}));
+
+    // Each layout's groups (defined anew, or as they stand): the sources each
+    // takes over many plays, against its run less the held ones.
+    auto check = [&](const std::vector<int>& sizes, bool define = true) {
+        SCOPED_TRACE(testing::PrintToString(sizes) + (define ? " defined" : " as they stand"));
+        if (define) engine->defineSourceGroups(sizes.data(), int(sizes.size()));
+        int start = 0;
+        for (int g = 0; g < int(sizes.size()); ++g) {
+            std::set<int> expected, used;
+            for (int i = start; i < start + sizes[size_t(g)] && i < engine->sourceTotal(); ++i)
+                if (!heldIndexes.count(i)) expected.insert(i);
+            for (int i = 0; i < 3 * sizes[size_t(g)]; ++i) {
+                const ALuint s = play(0, g);
+                if (s != CDSoundNoSource) used.insert(indexOf(s));
+            }
+            EXPECT_EQ(used, expected) << "group " << g;
+            start += sizes[size_t(g)];
+        }
+    };
+    const std::vector<std::vector<int>> layouts = {
+        first, {2, 4}, {3, 3, 3, 3, 3, 3, 3, 3, 3, 3}, {4, 4, 4, 4, 4, 4, 4, 4}, {32}, {16, 16}, {5, 6}, {1, 7, 9, 15}};
+    check(first, false);
+    for (const std::vector<int>& sizes : layouts) check(sizes);
+
+    // Let go one by one: each freed source is taken again in whatever group holds
+    // it, at once and after a redefinition.
+    while (!held.empty()) {
+        heldIndexes.erase(int(held.back()->sourceIndex()));
+        held.pop_back();
+        check({1, 7, 9, 15}, false);
+        check({2, 4, 6, 8, 12});
+        check({1, 7, 9, 15});
+    }
+}
+
 TEST_F(EngineTest, BlockingAGroupRefusesItsPlaysAndStopsIt) {
     ASSERT_TRUE(load(0));
     ALuint s = play(0, 0, true);

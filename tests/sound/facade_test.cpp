@@ -287,3 +287,44 @@ TEST_F(FacadeTest, AfterItsManagerEndsTheFacadeDoesNothingUntilItIsEnded) {
     EXPECT_TRUE(real(sae()->playEffect("a.wav")));
     EXPECT_EQ(buffers()->bufferForFile("a.wav", false), 0);
 }
+
+// Once its manager ended, the facade reaches no engine at all: not the freed
+// one (whose memory may still answer, or hold another engine by now), not the
+// one of a manager made meanwhile. Seen from outside: that other engine's
+// sources and buffers, under the ids the facade had used, play on untouched.
+TEST_F(FacadeTest, AfterItsManagerEndsNoFacadeCallReachesAnEngine) {
+    toneWav("a.wav");
+    toneWav("b.wav", 1, 22050, 882);
+    ASSERT_TRUE(real(sae()->playEffect("a.wav")));
+    ASSERT_TRUE(real(sae()->playEffect("b.wav")));
+    ASSERT_EQ(buffers()->bufferForFile("b.wav", false), 1);
+    CDAudioManager::end();
+
+    CDSoundEngine* other = engine();
+    ASSERT_TRUE(other->loadBuffer(0, "a.wav"));
+    ASSERT_TRUE(other->loadBuffer(1, "b.wav"));
+    std::vector<ALuint> playing;
+    for (int i = 0; i < other->sourceTotal(); ++i) {
+        playing.push_back(other->playSound(i % 2, 0, 1, 0, 1.0f / 32, true));
+        ASSERT_TRUE(real(playing.back()));
+    }
+    for (ALuint s : playing) sae()->stopEffect(s);
+    sae()->unloadEffect("a.wav");
+    sae()->unloadEffect("b.wav");
+    sae()->preloadEffect("c.wav");
+    EXPECT_EQ(sae()->playEffect("a.wav"), CDSoundMuted);
+    EXPECT_EQ(sae()->soundSourceForFile("b.wav"), nullptr);
+
+    EXPECT_TRUE(other->validateBufferId(0));
+    EXPECT_TRUE(other->validateBufferId(1));
+    EXPECT_FALSE(other->validateBufferId(2));
+    for (size_t i = 0; i < playing.size(); ++i) {
+        ALint state = 0, buffer = 0;
+        alGetSourcei(playing[i], AL_SOURCE_STATE, &state);
+        alGetSourcei(playing[i], AL_BUFFER, &buffer);
+        EXPECT_EQ(state, AL_PLAYING) << i;
+        EXPECT_EQ(ALuint(buffer), other->_sourceAt(int(i)).attachedBuffer.load()) << i;
+    }
+    // Heard: the two tones, sixteen sources of each at 1/32 of full gain.
+    EXPECT_GT(render(device(), 22050).rms(0), 0.1);
+}
