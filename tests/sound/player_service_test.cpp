@@ -52,15 +52,18 @@ protected:
 // A 3 s tone at 22050 Hz: the player queues four pieces of 4096 frames ahead,
 // 0.74 s, so a second with no service leaves its source dry, 2.26 s to come.
 // However the dry source is met (a pass finding it stopped, every piece played;
-// a pass during which it stops; the caller stopping it and playing it again),
+// a pass during which it stops; the caller stopping or pausing it and playing
+// it again; an interruption and its end),
 // all 3 s are heard, after the gap, nothing twice, then the end.
 TEST_F(PlayerServiceTest, ASourceThatRanDryGoesOnWithTheRestOfTheFile) {
     const int tone = 3 * 22050;
     const int queued = 4 * 4096 * kOut / 22050;  // output frames the dry source played
-    enum Met { LateService, DuringService, StoppedAndPlayed };
+    enum Met { LateService, DuringService, StoppedAndPlayed, PausedAndPlayed, Interrupted };
     const std::pair<Met, const char*> cases[] = {{LateService, "a late service pass"},
                                                  {DuringService, "dry during the pass"},
-                                                 {StoppedAndPlayed, "stopped and played again"}};
+                                                 {StoppedAndPlayed, "stopped and played again"},
+                                                 {PausedAndPlayed, "paused and played again"},
+                                                 {Interrupted, "interrupted and resumed"}};
     int n = 0;
     for (auto [met, what] : cases) {
         SCOPED_TRACE(what);
@@ -76,10 +79,16 @@ TEST_F(PlayerServiceTest, ASourceThatRanDryGoesOnWithTheRestOfTheFile) {
         } else {
             r = render(AVAudioPlayer::lqOutputDevice(), kOut);
             EXPECT_NEAR(p->currentTime(), 4 * 4096 / 22050.0, 1e-3);  // all it was given
-            if (met == StoppedAndPlayed) {
-                p->stop();
+            if (met == StoppedAndPlayed || met == PausedAndPlayed) {
+                if (met == StoppedAndPlayed) p->stop();
+                else p->pause();
                 EXPECT_NEAR(p->currentTime(), 4 * 4096 / 22050.0, 1e-3);
                 ASSERT_TRUE(p->play());
+            } else if (met == Interrupted) {
+                AVAudioPlayer::lqInterruptPlayers();
+                EXPECT_NEAR(p->currentTime(), 4 * 4096 / 22050.0, 1e-3);
+                AVAudioPlayer::lqEndPlayerInterruptions();
+                ASSERT_TRUE(p->play());  // as the delegate does at the end
             }
             AVAudioPlayer::lqServicePlayers();
         }
