@@ -233,11 +233,20 @@ void CCNode::addChild(CCNode* child, int z) {
 // A null child is ignored (it would otherwise be stored and crash every walk).
 void CCNode::addChild(CCNode* child, int z, int tag) {
     if (!child) return;
+    attachChild(child, z, tag);
+    enterChild(child);
+}
+
+void CCNode::attachChild(CCNode* child, int z, int tag) {
     if (!children_) childrenAlloc();
     insertChild(child, z);
     child->tag_ = tag;
     child->setParent(this);
+}
+
+void CCNode::enterChild(CCNode* child) {
     if (!isRunning_ && !isEntering_) return;
+    if (child->parent_ != this) return;
     // Its entry may take it away again, or let go of this node: both are held.
     Ref<CCNode> self(this);
     Ref<CCNode> held(child);

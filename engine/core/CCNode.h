@@ -146,7 +146,15 @@ public:
 protected:
     ~CCNode() override;
 
-    void detachChild(CCNode* child, bool cleanup);
+    // addChild in two steps, for subclasses that must finish their own part of
+    // an add before the child's entry calls out: the child takes its place,
+    // tag and parent; then it enters when this node is running.
+    void attachChild(CCNode* child, int z, int tag);
+    void enterChild(CCNode* child);
+    // The child's exit and cleanup, then it leaves the children. Subclasses
+    // that keep something of each child (a batch its slots) let it go first,
+    // before the child is called.
+    virtual void detachChild(CCNode* child, bool cleanup);
     void insertChild(CCNode* child, int z);
     void setDirtyBits() { isTransformDirty_ = isInverseDirty_ = isTransformGLDirty_ = true; }
 

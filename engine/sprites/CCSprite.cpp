@@ -403,21 +403,33 @@ void CCSprite::draw() {
 
 void CCSprite::addChild(CCNode* child, int z, int tag) {
     if (!child) return;
-    // Only sprites can hold a slot; anything else under a batched sprite would never be drawn.
-    CCSprite* sprite = dynamic_cast<CCSprite*>(child);
+    // Only sprites can hold a slot: anything else under a batched sprite, or
+    // under a sprite added to it, would never be drawn.
     const bool inAtlas = usesBatchNode_ && batchNode_ && atlasIndex_ != kCCSpriteNotInAtlas;
-    if (inAtlas && !sprite) {
-        NSLog("CCSprite: addChild refused: %s is not a sprite and this sprite is batched", child->className().c_str());
-        return;
+    if (inAtlas) {
+        if (const CCNode* other = CCSpriteBatchNode::firstNodeNotASprite(child)) {
+            if (other == child)
+                NSLog("CCSprite: addChild refused: %s is not a sprite and this sprite is batched",
+                      child->className().c_str());
+            else
+                NSLog("CCSprite: addChild refused: %s holds a %s, which is not a sprite, and this sprite is batched",
+                      child->className().c_str(), other->className().c_str());
+            return;
+        }
     }
     Ref<CCNode> self(this);  // the child's entry may let go of this sprite
-    CCNode::addChild(child, z, tag);
-    // Without a slot of its own the sprite is not in the atlas yet; its
-    // children get theirs when it is inserted. A child that left again as it
-    // entered takes no slot.
-    if (sprite && sprite->parent() == this && usesBatchNode_ && batchNode_ && atlasIndex_ != kCCSpriteNotInAtlas)
-        batchNode_->insertChildInAtlasAtIndex(sprite, batchNode_->atlasIndexForChild(sprite, z));
+    // The child has its slot before its entry calls out. Without a slot of
+    // its own this sprite is not in the atlas yet; its children get theirs
+    // when it is inserted.
+    attachChild(child, z, tag);
     hasChildren_ = true;
+    if (inAtlas) {
+        auto* sprite = static_cast<CCSprite*>(child);
+        batchNode_->insertChildInAtlasAtIndex(sprite, batchNode_->atlasIndexForChild(sprite, z));
+    }
+    enterChild(child);
+    // The entry may have taken it (or others) away again.
+    hasChildren_ = children_ && children_->count() > 0;
 }
 
 void CCSprite::reorderChild(CCNode* child, int z) {
@@ -446,6 +458,8 @@ void CCSprite::removeChild(CCNode* child, bool cleanup) {
 
 void CCSprite::removeAllChildrenWithCleanup(bool cleanup) {
     Ref<CCNode> self(this);  // a child's exit may let go of this sprite
+    // Every child's slots go at once, before any child is called: a sprite a
+    // callback adds meets the atlas without them.
     if (usesBatchNode_ && batchNode_ && children_) {
         for (uint32_t i = 0; i < children_->count(); ++i) {
             if (CCSprite* sprite = dynamic_cast<CCSprite*>(children_->objectAtIndex(i)))
@@ -453,7 +467,17 @@ void CCSprite::removeAllChildrenWithCleanup(bool cleanup) {
         }
     }
     CCNode::removeAllChildrenWithCleanup(cleanup);
-    hasChildren_ = false;
+    // A callback may have added children meanwhile.
+    hasChildren_ = children_ && children_->count() > 0;
+}
+
+void CCSprite::detachChild(CCNode* child, bool cleanup) {
+    // One a callback added again since its slot went gives it up before it leaves.
+    CCSprite* sprite = dynamic_cast<CCSprite*>(child);
+    if (sprite && sprite->batchNode_ && sprite->atlasIndex_ != kCCSpriteNotInAtlas)
+        sprite->batchNode_->removeSpriteFromAtlas(sprite);
+    CCNode::detachChild(child, cleanup);
+    hasChildren_ = children_ && children_->count() > 0;
 }
 
 void CCSprite::setDirtyRecursively(bool dirty) {

@@ -226,6 +226,7 @@ public:
 protected:
     ~CCSprite() override = default;
 
+    void detachChild(CCNode* child, bool cleanup) override;
     // Batch mode: marks this sprite and its subtree for a new quad, once.
     void setDirtyIfBatched();
     // Self-render corners from the offset and the rect, z 0.

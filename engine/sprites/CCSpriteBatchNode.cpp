@@ -10,11 +10,14 @@
 #include "engine/textures/CCTextureCache.h"
 #include "host/foundation/NSLog.h"
 
-namespace {
-
-CCSprite* spriteAt(CCArray* array, uint32_t i) { return array->objectAtIndexAs<CCSprite>(i); }
-
-}  // namespace
+const CCNode* CCSpriteBatchNode::firstNodeNotASprite(const CCNode* node) {
+    if (!dynamic_cast<const CCSprite*>(node)) return node;
+    if (CCArray* children = node->children()) {
+        for (const CCNode* child : children->as<CCNode>())
+            if (const CCNode* found = firstNodeNotASprite(child)) return found;
+    }
+    return nullptr;
+}
 
 bool CCSpriteBatchNode::initWithTexture(CCTexture2D* texture, uint32_t capacity) {
     if (!CCNode::init()) return false;
@@ -103,16 +106,23 @@ void CCSpriteBatchNode::initSprite(CCSprite* sprite, CGRect rect) {
 
 void CCSpriteBatchNode::addChild(CCNode* child, int z, int tag) {
     if (!child) return;
-    // Only sprites have quads; anything else here would never be drawn.
-    CCSprite* sprite = dynamic_cast<CCSprite*>(child);
-    if (!sprite) {
-        NSLog("CCSpriteBatchNode: addChild refused: %s is not a sprite", child->className().c_str());
+    // Only sprites have quads: anything else here, or under a sprite here,
+    // would never be drawn, nor would the sprites under it follow it.
+    if (const CCNode* other = firstNodeNotASprite(child)) {
+        if (other == child)
+            NSLog("CCSpriteBatchNode: addChild refused: %s is not a sprite", child->className().c_str());
+        else
+            NSLog("CCSpriteBatchNode: addChild refused: %s holds a %s, which is not a sprite",
+                  child->className().c_str(), other->className().c_str());
         return;
     }
+    CCSprite* sprite = static_cast<CCSprite*>(child);
     Ref<CCNode> self(this);  // the child's entry may let go of this node
-    CCNode::addChild(child, z, tag);
-    // A child that left again as it entered takes no slot.
-    if (sprite->parent() == this) insertChildInAtlasAtIndex(sprite, atlasIndexForChild(sprite, z));
+    // The slots are given before the entry calls out, so that what a callback
+    // adds or removes meets every sprite in its place.
+    attachChild(child, z, tag);
+    insertChildInAtlasAtIndex(sprite, atlasIndexForChild(sprite, z));
+    enterChild(child);
 }
 
 void CCSpriteBatchNode::reorderChild(CCNode* child, int z) {
@@ -143,10 +153,16 @@ void CCSpriteBatchNode::removeChildAtIndex(uint32_t index, bool cleanup) {
 
 void CCSpriteBatchNode::removeAllChildrenWithCleanup(bool cleanup) {
     Ref<CCNode> self(this);  // a child's exit may let go of this node
-    for (CCSprite* sprite : descendants_->as<CCSprite>()) sprite->useSelfRender();
+    // Every slot goes at once, before any child is called: a sprite a callback
+    // adds meets an empty atlas and keeps the slot it gets.
+    dropAllSlots();
     CCNode::removeAllChildrenWithCleanup(cleanup);
-    descendants_->removeAllObjects();
-    textureAtlas_->removeAllQuads();
+}
+
+void CCSpriteBatchNode::detachChild(CCNode* child, bool cleanup) {
+    // One a callback added again since its slot went gives it up before it leaves.
+    if (CCSprite* sprite = spriteWithSlot(child)) removeSpriteFromAtlas(sprite);
+    CCNode::detachChild(child, cleanup);
 }
 
 // --- Slots ----------------------------------------------------------------------------
@@ -177,13 +193,13 @@ uint32_t CCSpriteBatchNode::rebuildIndexInOrder(CCNode* node, uint32_t index) {
             if (child->zOrder() < 0) index = rebuildIndexInOrder(child, index);
         }
     }
+    // Only sprites take a number: nothing else has a quad.
     if (node != this) {
         if (CCSprite* sprite = dynamic_cast<CCSprite*>(node)) {
             // Only the numbers change here, not where the quads lie.
             sprite->leaveSlot();
-            sprite->setAtlasIndex(index);
+            sprite->setAtlasIndex(index++);
         }
-        ++index;
     }
     if (children) {
         for (uint32_t i = 0; i < children->count(); ++i) {
@@ -194,21 +210,34 @@ uint32_t CCSpriteBatchNode::rebuildIndexInOrder(CCNode* node, uint32_t index) {
     return index;
 }
 
-// Drawing order: negative-z children, the sprite, the rest.
+CCSprite* CCSpriteBatchNode::spriteWithSlot(CCNode* node) const {
+    CCSprite* sprite = dynamic_cast<CCSprite*>(node);
+    if (!sprite || sprite->batchNode() != this || sprite->atlasIndex() == kCCSpriteNotInAtlas) return nullptr;
+    return sprite;
+}
+
+// Drawing order: negative-z children, the sprite, the rest. Only sprites that
+// hold a slot count: one entering or leaving (or anything not a sprite) has
+// none, and its "no slot" value must never be taken for an index.
 uint32_t CCSpriteBatchNode::highestAtlasIndexInChild(CCSprite* sprite) {
     CCArray* children = sprite->children();
-    if (!children || children->count() == 0) return sprite->atlasIndex();
-    CCSprite* last = children->lastObjectAs<CCSprite>();
-    if (last->zOrder() < 0) return sprite->atlasIndex();
-    return highestAtlasIndexInChild(last);
+    for (uint32_t i = children ? children->count() : 0; i-- > 0;) {
+        CCNode* child = children->objectAtIndexAs<CCNode>(i);
+        if (child->zOrder() < 0) break;
+        if (CCSprite* last = spriteWithSlot(child)) return highestAtlasIndexInChild(last);
+    }
+    return sprite->atlasIndex();
 }
 
 uint32_t CCSpriteBatchNode::lowestAtlasIndexInChild(CCSprite* sprite) {
     CCArray* children = sprite->children();
-    if (!children || children->count() == 0) return sprite->atlasIndex();
-    CCSprite* first = spriteAt(children, 0);
-    if (first->zOrder() >= 0) return sprite->atlasIndex();
-    return lowestAtlasIndexInChild(first);
+    uint32_t count = children ? children->count() : 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        CCNode* child = children->objectAtIndexAs<CCNode>(i);
+        if (child->zOrder() >= 0) break;
+        if (CCSprite* first = spriteWithSlot(child)) return lowestAtlasIndexInChild(first);
+    }
+    return sprite->atlasIndex();
 }
 
 uint32_t CCSpriteBatchNode::atlasIndexForChild(CCSprite* sprite, int z) {
@@ -219,27 +248,23 @@ uint32_t CCSpriteBatchNode::atlasIndexForChild(CCSprite* sprite, int z) {
         NSLog("CCSpriteBatchNode: the sprite is not among its parent's children; its slot goes last");
         return descendants_->count();
     }
-
-    if (parent == this) {
-        if (i == 0) return 0;
-        return highestAtlasIndexInChild(spriteAt(brothers, i - 1)) + 1;
+    CCSprite* p = parent == this ? nullptr : spriteWithSlot(parent);
+    if (parent != this && !p) {
+        NSLog("CCSpriteBatchNode: the sprite's parent holds no slot here; its slot goes last");
+        return descendants_->count();
     }
 
-    CCSprite* p = static_cast<CCSprite*>(parent);
-    if (i == 0) {
-        if (z >= 0) return p->atlasIndex() + 1;
-        // Ahead of the negative-z siblings already placed, not just ahead of the parent.
-        if (i + 1 < brothers->count()) {
-            CCSprite* next = spriteAt(brothers, i + 1);
-            if (next->zOrder() < 0 && next->atlasIndex() != kCCSpriteNotInAtlas) return lowestAtlasIndexInChild(next);
-        }
-        return p->atlasIndex();
-    }
+    // The nearest sibling drawn before it that holds a slot: the slot goes
+    // right after that sibling's subtree.
+    CCSprite* prev = nullptr;
+    for (uint32_t j = i; j-- > 0 && !prev;) prev = spriteWithSlot(brothers->objectAtIndexAs<CCNode>(j));
 
-    CCSprite* prev = spriteAt(brothers, i - 1);
-    // The first child of z >= 0 after negative ones comes right after the parent.
-    if (prev->zOrder() < 0 && z >= 0) return p->atlasIndex() + 1;
-    return highestAtlasIndexInChild(prev) + 1;
+    if (!p) return prev ? highestAtlasIndexInChild(prev) + 1 : 0;
+    // A child of z >= 0 follows its parent and its siblings of z >= 0 before it.
+    if (z >= 0) return prev && prev->zOrder() >= 0 ? highestAtlasIndexInChild(prev) + 1 : p->atlasIndex() + 1;
+    // Of negative z: after the negative siblings before it, else first of the
+    // parent's subtree, ahead of the negative siblings after it.
+    return prev ? highestAtlasIndexInChild(prev) + 1 : lowestAtlasIndexInChild(p);
 }
 
 void CCSpriteBatchNode::insertChildInAtlasAtIndex(CCSprite* sprite, uint32_t index) {

@@ -68,6 +68,9 @@ public:
     // The position must lie within the child list.
     void removeChildAtIndex(uint32_t index, bool cleanup);
     void removeAllChildrenWithCleanup(bool cleanup) override;
+    // The node itself or the first node under it that is not a sprite; null
+    // when the whole subtree is sprites (what a batch can draw).
+    static const CCNode* firstNodeNotASprite(const CCNode* node);
 
     // --- Slots ----------------------------------------------------------------
     void increaseAtlasCapacity();
@@ -105,8 +108,11 @@ public:
 protected:
     ~CCSpriteBatchNode() override;
 
-    // After a failed growth every slot is gone: the subtree returns to self-render.
+    void detachChild(CCNode* child, bool cleanup) override;
+    // Every slot at once: the subtree returns to self-render.
     void dropAllSlots();
+    // The node as a sprite when it holds a slot here, else null.
+    CCSprite* spriteWithSlot(CCNode* node) const;
 
     Ref<CCTextureAtlas> textureAtlas_;
     _ccBlendFunc blendFunc_;

@@ -313,6 +313,21 @@ TEST_F(BatchSlots, MisusedCallsAreRefusedWithOneLineAndKeepTheSlotsInOrder) {
     a->addChild(sprite(2), 1);
     batch->addChild(sprite(3));
     CCSprite* stranger = sprite(9);
+    // A sprite holding a plain node, and a sprite after it: the plain node
+    // would never be drawn, nor would sprites under it follow it.
+    auto holdingAPlainNode = [&](bool deep) {
+        CCSprite* s = sprite(20);
+        CCSprite* holder = s;
+        if (deep) {
+            holder = sprite(21);
+            s->addChild(holder, -1);
+        }
+        CCNode* plain = CCNode::node();
+        holder->addChild(plain, 0);
+        plain->addChild(sprite(22));
+        holder->addChild(sprite(23), 0);
+        return s;
+    };
     struct Case {
         const char* name;
         std::function<void()> call;
@@ -320,6 +335,12 @@ TEST_F(BatchSlots, MisusedCallsAreRefusedWithOneLineAndKeepTheSlotsInOrder) {
     } cases[] = {
         {"a node that is not a sprite on the batch", [&] { batch->addChild(CCNode::node()); }, "not a sprite"},
         {"a node that is not a sprite on a batched sprite", [&] { a->addChild(CCNode::node(), 2); }, "not a sprite"},
+        {"a sprite holding a plain node on the batch", [&] { batch->addChild(holdingAPlainNode(false)); },
+         "CCSprite holds a CCNode, which is not a sprite"},
+        {"a sprite holding one further down on the batch", [&] { batch->addChild(holdingAPlainNode(true), -1); },
+         "CCSprite holds a CCNode, which is not a sprite"},
+        {"a sprite holding a plain node on a batched sprite", [&] { a->addChild(holdingAPlainNode(true), 2); },
+         "CCSprite holds a CCNode, which is not a sprite"},
         {"a child index at the count", [&] { batch->removeChildAtIndex(2, true); }, "beyond 2 children"},
         {"a child index far out", [&] { batch->removeChildAtIndex(0xFFFFFFFFu, true); }, "beyond 2 children"},
         {"a slot asked for a sprite without a parent", [&] { EXPECT_EQ(batch->atlasIndexForChild(stranger, 0), 3u); },
@@ -343,6 +364,45 @@ TEST_F(BatchSlots, MisusedCallsAreRefusedWithOneLineAndKeepTheSlotsInOrder) {
     EXPECT_NO_THROW(batch->insertChildInAtlasAtIndex(late, 7));
     EXPECT_EQ(logs.count("the slot goes last"), 1u);
     EXPECT_EQ(slots(), (Tags{1, 2, 3, 4}));
+
+    // A plain node slipped in under the node's own add: the slot search
+    // passes over it and reads nothing of a sprite from it.
+    a->CCNode::addChild(CCNode::node(), 1, 8);
+    a->addChild(sprite(5), 1);
+    EXPECT_EQ(slots(), (Tags{1, 2, 5, 3, 4}));
+    CCNode* plainFirst = CCNode::node();
+    CCSprite* b = sprite(6);
+    batch->addChild(b, 3);
+    b->CCNode::addChild(plainFirst, -2, 8);
+    b->addChild(sprite(7), -1);
+    EXPECT_EQ(slots(), (Tags{1, 2, 5, 3, 4, 7, 6}));
+    EXPECT_EQ(logs.count(), 1u);
+}
+
+// The legal form of the refused adds above: the same subtrees made of sprites
+// only take their slots in drawing order, down to the deepest.
+TEST_F(BatchSlots, ASubtreeOfSpritesOnlyIsAcceptedWhole) {
+    CCSprite* a = sprite(1);
+    batch->addChild(a);
+    for (bool onSprite : {false, true}) {
+        SCOPED_TRACE(onSprite ? "on a batched sprite" : "on the batch");
+        CCSprite* s = sprite(10);
+        CCSprite* holder = sprite(11);
+        s->addChild(holder, -1);
+        CCSprite* middle = sprite(12);
+        holder->addChild(middle, 0);
+        middle->addChild(sprite(13));
+        holder->addChild(sprite(14), 0);
+        LogCapture logs;
+        if (onSprite) a->addChild(s, 2);
+        else batch->addChild(s, -1);
+        EXPECT_EQ(logs.count(), 0u);
+        EXPECT_EQ(s->parent(), onSprite ? static_cast<CCNode*>(a) : batch);
+        if (onSprite) EXPECT_EQ(slots(), (Tags{1, 11, 12, 13, 14, 10}));
+        else EXPECT_EQ(slots(), (Tags{11, 12, 13, 14, 10, 1}));
+        s->removeFromParentAndCleanup(true);
+        EXPECT_EQ(slots(), (Tags{1}));
+    }
 }
 
 TEST_F(BatchSlots, ABatchNodeThatGoesAwayReleasesTheSpritesItBatched) {
