@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Classes/Customs/BsToggleButton.h"
+#include "Classes/GameCenter/GCViewController.h"
 #include "Classes/Views/MainView.h"
 #include "Classes/Views/MenuSceneCalls.h"
 #include "Classes/Views/PlayView.h"
@@ -21,6 +22,7 @@
 #include "engine/transitions/CCTransition.h"
 #include "game/play_scene_fixture.h"
 #include "host/foundation/NSNotificationCenter.h"
+#include "host/gamekit/GKLeaderboardViewController.h"
 #include "host/uikit/UIImageView.h"
 #include "host/uikit/lqImageBuffer.h"
 
@@ -142,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(Devices, ScreensOnEveryDevice, ::testing::ValuesIn(kPla
 using Log = std::vector<std::string>;
 
 TEST_P(ScreensOnEveryDevice, MainMenuButtonsStandInTheirSlotsAndTheirTapsDoWhatTheySay) {
-    openWindow();  // where the leaderboard (or the notice that it cannot open) shows
+    openWindow();  // where the leaderboard shows
     MainView* m = start<MainView>();
     struct Row {
         Slot slot;
@@ -159,9 +161,11 @@ TEST_P(ScreensOnEveryDevice, MainMenuButtonsStandInTheirSlotsAndTheirTapsDoWhatT
     for (const Row& r : rows) expectInSlot(r.button, r.slot);
     for (const Row& r : rows) {
         SCOPED_TRACE(r.slot.name);
-        const size_t overWindow = window->subviewList().size();
         Log did = tap(r.slot);
-        if (window->subviewList().size() > overWindow) did.push_back("leaderboard");
+        if (auto* board = dynamic_cast<GKLeaderboardViewController*>(game->viewController2()->modalViewController())) {
+            did.push_back("leaderboard");
+            board->lqDone();
+        }
         if (fading()) did.push_back("fades out");
         EXPECT_EQ(did, r.does);
     }
