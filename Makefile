@@ -21,8 +21,8 @@ build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 # A window when a display is there; otherwise the demo plays a whole game
-# headless (demo/game.touch) and writes its telling frames and a contact
-# sheet to out/run/.
+# headless (the touch script of the --device given in ARGS, phone by
+# default) and writes its telling frames and a contact sheet to out/run/.
 run: build
 	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
 	  $(BUILD)/lanternquest $(ARGS); \

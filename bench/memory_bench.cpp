@@ -1,7 +1,8 @@
 // Memory of a whole game, and the cost of the rolling scene's pictures.
 //
 // Peak resident memory: the real program run headless as demo/play.sh runs
-// it (the touch script demo/game.touch, its frame count), and the same run
+// it (the profile's touch script, its frame count: a whole game on each
+// profile), and the same run
 // staying at the menu for 200 frames (no touches), on every device profile.
 // Each run is a child process; its peak is the kernel's count of it (wait4).
 // The heap is marked for huge pages, so a run's peak moves by a few MB from
@@ -183,15 +184,22 @@ std::string show(const Spread& s) {
     return buf;
 }
 
+// The demo's touch script for a profile, as demo/play.sh picks it: the
+// touches are placed for the profile's screen.
+std::string demoScript(const std::string& profile) {
+    const std::string dir = std::string(LQ_DEMO_DIR) + "/";
+    return profile == "phone" || profile == "phone-retina" ? dir + "game.touch" : dir + "game-" + profile + ".touch";
+}
+
 void reportPeaks(const Options& opt) {
-    const std::string script = std::string(LQ_DEMO_DIR) + "/game.touch";
-    const int frames = scriptFrames(script);
     std::printf("Peak resident memory of %s, MB: median of %d runs (lowest-highest)\n", opt.binary.c_str(), opt.runs);
     std::printf("  %-14s  %-22s  %-22s\n", "profile", "whole game", "menu only");
-    std::printf("  %-14s  %-22s  %-22s\n", "", (std::to_string(frames) + " frames, game.touch").c_str(),
+    std::printf("  %-14s  %-22s  %-22s\n", "", "its demo script",
                 (std::to_string(kMenuFrames) + " frames, no touches").c_str());
     for (const std::string& p : opt.profiles) {
-        Spread game = peaks(opt, p, script, frames);
+        const std::string script = demoScript(p);
+        const int frames = scriptFrames(script);
+        Spread game = frames > 0 ? peaks(opt, p, script, frames) : Spread{0, 0, 0, false};
         Spread menu = peaks(opt, p, "", kMenuFrames);
         std::printf("  %-14s  %-22s  %-22s\n", p.c_str(), show(game).c_str(), show(menu).c_str());
         std::fflush(stdout);

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes game.touch: one whole game on the phone profile, as a player plays it.
+"""Writes a touch script: one whole game on a device profile, as a player plays it.
 
 Close the launch advertisement, open the tournaments, play one, roll all seven
 stages, answer the dialog with Yes, smoke the cigarette down, wait for the
@@ -15,8 +15,38 @@ frames it draws from the refresh of its first touch; the rolling clock stops
 on the step that finishes the roll, the smoking one on the step that burns the
 last of the cigarette (1.5 points for each third slow step in a row, 306 in all).
 
-Run it again after changing it: python3 demo/make_game_script.py > demo/game.touch
+Run it again after changing it, once per script (phone-retina has the phone's
+points and plays game.touch):
+    python3 demo/make_game_script.py > demo/game.touch
+    python3 demo/make_game_script.py phone-wide > demo/game-phone-wide.touch
+    python3 demo/make_game_script.py tablet > demo/game-tablet.touch
 """
+
+import sys
+
+# Screen in points (landscape) and the game's layout: a design point (X, Y)
+# of the 480 x 320 screen stands at (X*s + oX, Y*s + oY).
+PROFILES = {
+    "phone": dict(w=480, h=320, s=1, ox=0, oy=0),
+    "phone-retina": dict(w=480, h=320, s=1, ox=0, oy=0),
+    "phone-wide": dict(w=568, h=320, s=1, ox=0, oy=0),
+    "tablet": dict(w=1024, h=768, s=2, ox=32, oy=64),
+}
+profile = sys.argv[1] if len(sys.argv) > 1 else "phone"
+P = PROFILES[profile]
+W, H, S, OX, OY = P["w"], P["h"], P["s"], P["ox"], P["oy"]
+WIDE = W == 568
+
+
+def view(x, y):
+    """A design point in view axes (y down, as the rolling scene's regions)."""
+    return (x * S + OX, y * S + OY)
+
+
+def engine(x, y):
+    """A design point in engine axes (y up, as the nodes), where a finger touches it."""
+    return (x * S + OX, H - (y * S + OY))
+
 
 lines = []
 frame = 1
@@ -48,14 +78,15 @@ def note(text):
     lines.append(f"#@ {text}")
 
 
-# Points on the 480 x 320 phone screen, origin top left.
-AD_CLOSE = (432, 22)
-ROLL_BUTTON = (120, 160)
-PLAY_FIRST_OFFER = (432, 117)
-ALERT_OK = (240, 182)  # the one button of either guide alert
-YES = (183, 204)
-MARK_HOME = (132, 280)
-MARK_END = 324
+# Window points, origin top left. The service screens' buttons keep their
+# place from the right edge, the alerts theirs from the centre.
+AD_CLOSE = (W - 48, 22)
+ROLL_BUTTON = (W / 4, H - (160 * S + OY))
+PLAY_FIRST_OFFER = (W - 48, 117)
+ALERT_OK = (W / 2, H / 2 + 22)  # the one button of either guide alert
+YES = engine(216.55 if WIDE else 183, 116)
+MARK_HOME = engine(132, 40)
+MARK_END = 324 * S + OX
 
 at(45)
 tap(*AD_CLOSE, "the launch advertisement: Close")
@@ -71,7 +102,9 @@ wait(20)
 
 
 def gesture(fingers, steps, dx, dy, every=2):
-    """Fingers begin together, move together by (dx, dy) `steps` times, lift."""
+    """Fingers begin together at design points, move together by (dx, dy)
+    window points (the step limits are not scaled) `steps` times, lift."""
+    fingers = [view(x, y) for x, y in fingers]
     for i, (x, y) in enumerate(fingers):
         ev("began", i + 1, x, y)
     points = list(fingers)
@@ -159,6 +192,6 @@ note(f"expect High Smoke Score {smoke_time}")
 note(f"expect Roll Smoke Score {roll_time + smoke_time}")
 note(f"expect High Roll Smoke Score {roll_time + smoke_time}")
 
-print("# One whole game on the phone profile (made by make_game_script.py: edit that, not this).")
+print(f"# One whole game on the {profile} profile (made by make_game_script.py: edit that, not this).")
 print("# frame phase finger x y, window points, origin top left.")
 print("\n".join(lines))

@@ -14,10 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "host/foundation/NSArray.h"
 #include "host/foundation/NSAutoreleasePool.h"
 #include "host/foundation/NSDictionary.h"
 #include "host/foundation/NSNumber.h"
 #include "host/foundation/NSPropertyList.h"
+#include "host/foundation/NSString.h"
 #include "host/uikit/lqImageBuffer.h"
 #include "support/run_command.h"
 #include "support/temp_dir.h"
@@ -77,11 +79,12 @@ protected:
     void SetUp() override {
         dir_ = tmp_.path();
         ASSERT_FALSE(dir_.empty());
-        script_ = readScript(std::string(LQ_DEMO_DIR) + "/game.touch");
+        script_ = readScript(std::string(LQ_DEMO_DIR) + "/" + scriptName());
         ASSERT_GT(script_.frames, 0);
         ASSERT_FALSE(script_.captures.empty());
         ASSERT_EQ(script_.expected.size(), 6u);
     }
+    virtual std::string scriptName() const { return "game.touch"; }
     // One headless run of the whole game, with its own settings folder.
     CommandOutcome play(const std::string& name, const std::string& captures) {
         return runCommand("env -u DISPLAY -u WAYLAND_DISPLAY XDG_CONFIG_HOME=" + dir_ + "/" + name + "-config " +
@@ -175,5 +178,80 @@ TEST_F(GameReplay, EveryRunDrawsTheSameFrames) {
     }
     EXPECT_EQ(differing, 0);
 }
+
+// Every profile's demo plays a whole game, its touches placed for that
+// screen: the launch advertisement closed, the game rolled and smoked to the
+// score notice (the times stored, the tournament's score recorded) and the
+// main menu back. The phone's is the test above; the high-resolution phone
+// has the phone's points and plays the same script.
+struct DemoProfile {
+    const char* name;
+    const char* script;
+    float w, h, s, oY;  // screen in points, layout scale and vertical offset
+    int pixels;         // width of a frame in pixels
+};
+void PrintTo(const DemoProfile& p, std::ostream* os) { *os << p.name; }
+
+class DemoOnEveryProfile : public GameReplay, public ::testing::WithParamInterface<DemoProfile> {
+protected:
+    std::string scriptName() const override { return GetParam().script; }
+};
+
+TEST_P(DemoOnEveryProfile, PlaysAWholeGameToTheScoreNotice) {
+    const DemoProfile& p = GetParam();
+    const std::string out = dir_ + "/out";
+    CommandOutcome r = runCommand("env -u DISPLAY -u WAYLAND_DISPLAY bash " + std::string(LQ_DEMO_DIR) + "/play.sh " +
+                                  fs::path(LQ_BINARY).parent_path().string() + " " + out + " --device=" + p.name);
+    ASSERT_EQ(r.status, 0) << r.output;
+
+    NSAutoreleasePool pool;
+    auto* stored =
+        dynamic_cast<NSDictionary*>(lqPropertyListWithContentsOfFile(out + "/config/lanternquest/defaults.plist"));
+    ASSERT_NE(stored, nullptr) << "the game stored nothing";
+    for (const auto& [key, value] : script_.expected) {
+        auto* n = stored->objectForKeyOfClass<NSNumber>(key);
+        ASSERT_NE(n, nullptr) << key << ": the game did not get that far";
+        EXPECT_EQ(n->longLongValue(), value) << key;
+    }
+    // The smoke's end reports the game's score (whole seconds) to the tournament.
+    auto* kept =
+        dynamic_cast<NSDictionary*>(lqPropertyListWithContentsOfFile(out + "/config/lanternquest/tournaments.plist"));
+    ASSERT_NE(kept, nullptr);
+    auto* records = dynamic_cast<NSArrayOf<NSObject>*>(kept->objectForKey("records"));
+    ASSERT_NE(records, nullptr);
+    std::vector<long long> scores;
+    for (NSUInteger i = 0; i < records->count(); ++i)
+        if (auto* e = dynamic_cast<NSDictionary*>(records->objectAtIndex(i))) {
+            auto* kind = e->objectForKeyOfClass<NSString>("kind");
+            auto* value = e->objectForKeyOfClass<NSNumber>("value");
+            if (kind && value && kind->str() == "score") scores.push_back(value->longLongValue());
+        }
+    EXPECT_EQ(scores, std::vector<long long>{script_.expected.at("Roll Smoke Score") / 60});
+
+    for (const auto& [frame, name] : script_.captures) {
+        lqImageBuffer img;
+        EXPECT_TRUE(loadPNG(framePath(out, frame), img)) << name;
+        EXPECT_EQ(img.width, p.pixels) << name;
+    }
+    // The last frame is the main menu, its advertisement closed again: the
+    // orange Roll button (design point 70, 10 right of and above its centre).
+    lqImageBuffer menu;
+    ASSERT_TRUE(loadPNG(framePath(out, script_.captures.back().first), menu));
+    const float px = p.pixels / p.w;
+    const uint8_t* roll = menu.at(static_cast<int>((p.w / 4 + 70 * p.s) * px),
+                                  static_cast<int>((p.h - (160 * p.s + p.oY) - 10 * p.s) * px));
+    EXPECT_GT(roll[0], roll[2] + 80) << int(roll[0]) << "," << int(roll[1]) << "," << int(roll[2]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Profiles, DemoOnEveryProfile,
+                         ::testing::Values(DemoProfile{"phone-retina", "game.touch", 480, 320, 1, 0, 960},
+                                           DemoProfile{"phone-wide", "game-phone-wide.touch", 568, 320, 1, 0, 1136},
+                                           DemoProfile{"tablet", "game-tablet.touch", 1024, 768, 2, 64, 1024}),
+                         [](const ::testing::TestParamInfo<DemoProfile>& info) {
+                             std::string n = info.param.name;
+                             for (char& c : n)
+                                 if (c == '-') c = '_';
+                             return n;
+                         });
 
 }  // namespace

@@ -206,7 +206,10 @@ TEST(GeneratedAssets, WideVariantsAddOnlyOutsideTheNarrowPicture) {
             const int m = 44 * narrow.w / e.w;
             ASSERT_EQ(wide.w, narrow.w + 2 * m);
             ASSERT_EQ(wide.h, narrow.h);
-            for (int y = 0; y < narrow.h; ++y)
+            // The score screen's is drawn whole: its slots stand where the
+            // game puts the labels (the test below).
+            const bool drawnWhole = e.name == "score_back";
+            for (int y = 0; y < narrow.h && !drawnWhole; ++y)
                 for (int x = 0; x < narrow.w; ++x) ASSERT_EQ(wide.at(m + x, y), narrow.at(x, y)) << x << "," << y;
             // Each side column is art: it varies down the screen.
             for (int x : {0, m / 2, m - 1, m + narrow.w, wide.w - 1}) {
@@ -229,6 +232,25 @@ TEST(GeneratedAssets, TabletScoreSlotsFollowTheMovedLabels) {
     double moved = meanDiff(hd, x, y, tab, 32 + x + 6, 64 + y + 12, w, h, 1);
     double kept = meanDiff(hd, x, y, tab, 32 + x, 64 + y, w, h, 1);
     EXPECT_LT(moved, kept);
+}
+
+TEST(GeneratedAssets, WideScoreSlotsStandWhereThePhoneHasThem) {
+    // On the wide phone the score labels stand at their design places, with
+    // no offset: the slots of its background are there, not 44 points right
+    // in the middle of the wider picture.
+    for (const char* suffix : {"", "@2x"}) {
+        SCOPED_TRACE(suffix);
+        Image narrow = load(kRes / (std::string("score_back") + suffix + ".png"));
+        Image wide = load(kRes / (std::string("score_back_wide") + suffix + ".png"));
+        const int k = narrow.w / 480;
+        // The "last roll" and "best roll" slots, design (174, 112) and (425, 112) from the top.
+        for (int cx : {174, 425}) {
+            const int x = (cx - 55) * k, y = (112 - 20) * k, w = 110 * k, h = 40 * k;
+            double kept = meanDiff(narrow, x, y, wide, x, y, w, h, 1);
+            double middle = meanDiff(narrow, x, y, wide, x + 44 * k, y, w, h, 1);
+            EXPECT_LT(kept, middle) << cx;
+        }
+    }
 }
 
 // Touch regions of the rolling stages, in screen points (y down).

@@ -121,6 +121,9 @@ struct ImageJob {
     int w = 0, h = 0;  // size in points
     unsigned variants = kPhone | kHd;
     bool opaque = false;
+    // The wide variants show the narrow one, copied, in their middle; a job
+    // whose wide screen places things elsewhere draws its wide variants whole.
+    bool wideDrawnWhole = false;
     std::function<void(cairo_t*, const Area&)> draw;  // draws in points
 };
 

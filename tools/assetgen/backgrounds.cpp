@@ -304,6 +304,9 @@ void drawSetBack(cairo_t* cr, const Area& a) {
 // The six times are labels drawn by the game; the screen gives them slots.
 // On the tablet the game moves every label by (6, -12) screen points more,
 // so that variant moves the slots with them (3, 6 in design points, y down).
+// On the wide phone the game places them as on the phone, with no offset:
+// 44 points left of the wide art's middle, so that variant (drawn whole)
+// moves the slots, and what goes with them, that far left.
 void drawScoreBackShifted(cairo_t* cr, const Area& a, double sx, double sy) {
     menuBase(cr, 300, 30, 13);
     tableStrip(cr, a, 262);
@@ -352,7 +355,7 @@ void drawScoreBackShifted(cairo_t* cr, const Area& a, double sx, double sy) {
 
 void drawScoreBack(cairo_t* cr, const Area& a) {
     bool tablet = a.h > 320;
-    drawScoreBackShifted(cr, a, tablet ? 3 : 0, tablet ? 6 : 0);
+    drawScoreBackShifted(cr, a, tablet ? 3 : isWideArea(a) ? -kWideMargin : 0, tablet ? 6 : 0);
 }
 
 void drawPlayBack(cairo_t* cr, const Area& a) {
@@ -432,6 +435,7 @@ void addBackgrounds(std::vector<ImageJob>& jobs) {
     jobs.push_back(background("main_back", drawMainBack));
     jobs.push_back(background("set_back", drawSetBack));
     jobs.push_back(background("score_back", drawScoreBack));
+    jobs.back().wideDrawnWhole = true;
 }
 
 }  // namespace assetgen

@@ -199,7 +199,7 @@ bool render(const Task& t, const fs::path& dir, std::string& err) {
     bool ok = writePng(s, (dir / fileName(j, t.variant)).string(), err);
     Variant wide = t.variant == kPhone ? kWide : t.variant == kHd ? kWideHd : t.variant;
     if (ok && wide != t.variant && (j.variants & wide)) {
-        cairo_surface_t* w = draw(j, wide, s, err);
+        cairo_surface_t* w = draw(j, wide, j.wideDrawnWhole ? nullptr : s, err);
         ok = w && writePng(w, (dir / fileName(j, wide)).string(), err);
         if (w) cairo_surface_destroy(w);
     }
