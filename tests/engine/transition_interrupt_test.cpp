@@ -5,6 +5,7 @@
 // is whole and was entered once, and touches come back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "engine/core/CCCamera.h"
@@ -173,6 +174,15 @@ TEST_P(AwkwardTransitions, SecondTransitionToTheSceneTheFirstBringsInTakesOver) 
     director->replaceScene(make(1.0f, b));
     refresh(20);
     director->replaceScene(make(0.5f, b));
+    refresh(1);
+    // One recipe runs on it, and it is drawn once a frame.
+    b->logVisits = true;
+    for (int i = 0; i < 25; ++i) {
+        log.clear();
+        refresh(1);
+        EXPECT_LE(std::count(log.begin(), log.end(), "b.visit"), 1) << "frame " << i;
+    }
+    b->logVisits = false;
     settleOn(b);
     EXPECT_EQ(b->enters, 1);
     EXPECT_EQ(b->didFinish, 1);
