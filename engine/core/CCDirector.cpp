@@ -37,8 +37,6 @@ namespace {
 
 CCDirector* gSharedDirector = nullptr;
 
-bool isTransition(CCScene* scene) { return scene && scene->isTransitionScene(); }
-
 // Drops the shared caches, scheduler and action manager; each is made afresh on next use.
 void purgeSharedObjects() {
     CCLabelBMFont::purgeCachedData();
@@ -307,8 +305,9 @@ void CCDirector::performEnd() {
 void CCDirector::setNextScene() {
     // Held: a scene asked for while the old one exits may drop it from the stack.
     Ref<CCScene> next = nextScene_;
-    bool newIsTransition = isTransition(next);
-    if (!newIsTransition && runningScene_) {
+    // A transition takes over the exit of the scene it was made over; any
+    // other scene it replaces (one pushed over it and popped) exits here.
+    if (runningScene_ && !(next && next->takesOverExitOf(runningScene_))) {
         Ref<CCScene> old = runningScene_;
         // The switch under way decides; a request made during the exit does
         // not clean up a scene it leaves on the stack.

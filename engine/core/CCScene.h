@@ -16,6 +16,12 @@ public:
 
     // Transition scenes answer true; the director treats them apart.
     virtual bool isTransitionScene() const { return false; }
+    // A transition that holds `scene` as its outgoing scene exits it itself
+    // when it ends; the director's switch leaves it running.
+    virtual bool takesOverExitOf(const CCScene* scene) const {
+        (void)scene;
+        return false;
+    }
 
 protected:
     ~CCScene() override = default;

@@ -4,6 +4,7 @@
 #include "engine/actions/CCActionEase.h"
 #include "engine/actions/CCActionInstant.h"
 #include "engine/actions/CCActionInterval.h"
+#include "engine/actions/CCActionManager.h"
 #include "engine/core/CCDirector.h"
 #include "engine/core/CCLayer.h"
 #include "engine/core/CCTouchDispatcher.h"
@@ -46,8 +47,8 @@ void runFlip(CCTransitionScene* t, CCScene* in, CCScene* out, FlipAngles a, floa
                             CCOrbitCamera::actionWithDuration(half, 1, 0, a.z0, a.dz, angleXIn, 0), callFinish(t));
     CCFiniteTimeAction* outA = CCSequence::actions(CCOrbitCamera::actionWithDuration(half, 1, 0, 0, a.dz, angleXOut, 0),
                                                    CCHide::action(), CCDelayTime::actionWithDuration(half));
-    in->runAction(inA);
-    if (out) out->runAction(outA);
+    t->runRecipeAction(in, inA);
+    if (out) t->runRecipeAction(out, outA);
 }
 
 // The zoom flips add a scale to each half; the angular one shows the incoming
@@ -67,8 +68,14 @@ void runZoomFlip(CCTransitionScene* t, CCScene* in, CCScene* out, FlipAngles a, 
                                              CCScaleTo::actionWithDuration(half, 0.5f)),
                             CCHide::action(), CCDelayTime::actionWithDuration(half));
     in->setScale(0.5f);
-    in->runAction(inA);
-    if (out) out->runAction(outA);
+    t->runRecipeAction(in, inA);
+    if (out) t->runRecipeAction(out, outA);
+}
+
+// Dropped after the walk in progress: the scene may be what it walks.
+void letGoLater(Ref<CCScene>& scene) {
+    if (CCScene* s = scene.get()) lqAutorelease(s)->retain();
+    scene = nullptr;
 }
 
 CCTouchDispatcher* dispatcher() { return CCTouchDispatcher::sharedDispatcher(); }
@@ -112,6 +119,7 @@ void CCTransitionScene::finish() {
     // Reached by an action of a scene that outlived this transition (the
     // director was switched elsewhere): the hand-over has nobody to go to.
     if (!isRunning_) return;
+    finished_ = true;
     resetScene(inScene_, true);
     resetScene(outScene_, false);
     schedule(lq_selector(CCTransitionScene, setNewScene), 0);
@@ -123,11 +131,17 @@ void CCTransitionScene::setNewScene(ccTime dt) {
     CCDirector* director = CCDirector::sharedDirector();
     // Superseded by another transition: that one now owns the director's scene.
     if (director->runningScene() != this) return;
-    sendCleanupToScene_ = director->sendCleanupToScene();
+    // How this transition was put in: a push and pop over it since then
+    // changed the director's flag, not what lies under it on the stack.
+    sendCleanupToScene_ = cleanupFlagAtEntry_;
     director->replaceScene(inScene_);
     handedOver_ = true;
     dispatcher()->setDispatchEvents(true);
-    if (outScene_) outScene_->setVisible(true);
+    if (outScene_) {
+        outScene_->setVisible(true);
+        // It may be popped back to: whole, not turned about the recipe's anchor.
+        outScene_->setAnchorPoint(outAnchor_);
+    }
 }
 
 void CCTransitionScene::hideOutShowIn() {
@@ -135,24 +149,92 @@ void CCTransitionScene::hideOutShowIn() {
     if (outScene_) outScene_->setVisible(false);
 }
 
+CCAction* CCTransitionScene::runRecipeAction(CCNode* node, CCAction* action) {
+    if (!node || !action) return action;
+    recipe_.emplace_back(action);
+    return node->runAction(action);
+}
+
+void CCTransitionScene::restoreScene(CCScene* scene, CGPoint anchor) {
+    resetScene(scene, true);
+    scene->setAnchorPoint(anchor);
+    if (CCGridBase* grid = scene->grid(); grid && grid->active()) grid->setActive(false);
+}
+
+void CCTransitionScene::endRecipe() {
+    // Recorded actions hold this transition through their finish calls.
+    std::vector<Ref<CCAction>> recipe;
+    recipe.swap(recipe_);
+    CCActionManager* manager = CCActionManager::sharedManager();
+    for (const Ref<CCAction>& a : recipe) manager->removeAction(a);
+    unschedule(lq_selector(CCTransitionScene, setNewScene));
+    if (CCGridBase* grid = this->grid(); grid && grid->active()) grid->setActive(false);
+    if (finished_) {
+        // Reset by finish, the incoming scene keeping the recipe's anchor;
+        // cut short before the hand-over, the outgoing scene is still hidden.
+        if (outScene_) {
+            outScene_->setVisible(true);
+            outScene_->setAnchorPoint(outAnchor_);
+        }
+        return;
+    }
+    finished_ = true;
+    restoreScene(inScene_, inAnchor_);
+    if (outScene_) restoreScene(outScene_, outAnchor_);
+}
+
+CCScene* CCTransitionScene::giveUpTo(CCScene* scene) {
+    CCScene* other = scene == inScene_.get() ? outScene_.get() : inScene_.get();
+    givenUp_ = true;
+    // Ends as a node only: its scenes run on under the transition taking over.
+    onExit();
+    cleanup();
+    return other;
+}
+
 void CCTransitionScene::onEnter() {
     CCScene::onEnter();
     CCDirector* director = CCDirector::sharedDirector();
-    cleanupFlagAtEntry_ = director->sendCleanupToScene();
-    // Entered again after an exit (the transition was pushed over and popped
-    // back): the outgoing scene left with it and comes back with it.
-    if (hasExited_ && outScene_ && !outScene_->isRunning()) outScene_->onEnter();
+    // Entered again after an exit (pushed over and popped back): it keeps
+    // the way it was first put in.
+    if (!hasExited_) cleanupFlagAtEntry_ = director->sendCleanupToScene();
+    // The outgoing scene left with it and comes back with it.
+    if (outgoingExitedWithThis_ && outScene_ && !outScene_->isRunning()) outScene_->onEnter();
+    outgoingExitedWithThis_ = false;
+    outgoingContinues_ = false;
+    givenUp_ = false;
+    // An outgoing scene that is not running has exited already (a transition
+    // asked during its exit): it is neither drawn, animated nor exited again.
+    if (outScene_ && !outScene_->isRunning()) letGoLater(outScene_);
+    // Replacing a transition that runs the incoming scene already (bringing
+    // it in, or taking it out): that one ends and this one takes over from
+    // its other scene, so no scene runs two recipes or is entered twice.
+    incomingEntered_ = false;
+    auto* running = dynamic_cast<CCTransitionScene*>(outScene_.get());
+    if (running && running->isRunning() &&
+        (running->inScene() == inScene_.get() || running->outScene() == inScene_.get())) {
+        incomingEntered_ = running->inScene() == inScene_.get() && running->incomingEntered_;
+        // Freed only after the frame: the director's switch still holds it.
+        lqAutorelease(running)->retain();
+        outScene_ = running->giveUpTo(inScene_);
+    }
     incomingAbandoned_ = false;
     handedOver_ = false;
+    finished_ = false;
     dispatcher()->setDispatchEvents(false);
-    inScene_->onEnter();
+    if (!inScene_->isRunning()) {
+        inScene_->onEnter();
+        incomingEntered_ = true;
+    }
+    inAnchor_ = inScene_->anchorPoint();
+    if (outScene_) outAnchor_ = outScene_->anchorPoint();
 }
 
 void CCTransitionScene::onExit() {
     CCScene::onExit();
     hasExited_ = true;
-    CCDirector* director = CCDirector::existingDirector();
-    CCScene* next = director ? director->nextScene() : nullptr;
+    endRecipe();
+    if (givenUp_) return;  // its scenes now belong to the transition that took over
     if (!handedOver_) {
         // Switched away before the hand-over: decide the outgoing scene's
         // cleanup by how this transition was put in.
@@ -160,20 +242,34 @@ void CCTransitionScene::onExit() {
     }
     // Touches come back whatever ended the transition.
     dispatcher()->setDispatchEvents(true);
-    if (outScene_) outScene_->onExit();
+    CCDirector* director = CCDirector::existingDirector();
+    if (outScene_) {
+        // Gone back to (popped to, or replaced with) the outgoing scene: it
+        // never left the screen.
+        if (director && director->nextScene() == outScene_.get()) {
+            outgoingContinues_ = true;
+        } else if (outScene_->isRunning()) {
+            outScene_->onExit();
+            outgoingExitedWithThis_ = true;
+        }
+    }
+    // Read after the outgoing scene's exit, which may have asked for another.
+    CCScene* next = director ? director->nextScene() : nullptr;
     if (next == inScene_) {
-        inScene_->onEnterTransitionDidFinish();
+        if (incomingEntered_) inScene_->onEnterTransitionDidFinish();
+        incomingEntered_ = false;
         return;
     }
     // The incoming scene will not run: it leaves with the transition. The
     // director enters the scene it switches to instead.
-    inScene_->onExit();
+    if (inScene_->isRunning()) inScene_->onExit();
     incomingAbandoned_ = true;
 }
 
 void CCTransitionScene::cleanup() {
     CCScene::cleanup();
-    if (sendCleanupToScene_ && outScene_) outScene_->cleanup();
+    if (givenUp_) return;
+    if (sendCleanupToScene_ && outScene_ && !outgoingContinues_) outScene_->cleanup();
     // An abandoned incoming scene still holds the recipe's actions, which
     // hold this transition.
     if (incomingAbandoned_) inScene_->cleanup();
@@ -201,8 +297,8 @@ void CCTransitionRotoZoom::onEnter() {
     CCFiniteTimeAction* rotozoom = CCSequence::actions(
         CCSpawn::actions(CCScaleBy::actionWithDuration(half, 0.001f), CCRotateBy::actionWithDuration(half, 720)),
         CCDelayTime::actionWithDuration(half));
-    if (outScene_) outScene_->runAction(rotozoom);
-    inScene_->runAction(CCSequence::actions(rotozoom->reverse(), callFinish(this)));
+    if (outScene_) runRecipeAction(outScene_, rotozoom);
+    runRecipeAction(inScene_, CCSequence::actions(rotozoom->reverse(), callFinish(this)));
 }
 
 void CCTransitionJumpZoom::onEnter() {
@@ -222,9 +318,9 @@ void CCTransitionJumpZoom::onEnter() {
     CCJumpBy* jumpIn = lqAutorelease(jump->copy());
     CCFiniteTimeAction* jumpZoomOut = CCSequence::actions(CCScaleTo::actionWithDuration(quarter, 0.5f), jump);
     CCFiniteTimeAction* jumpZoomIn = CCSequence::actions(jumpIn, CCScaleTo::actionWithDuration(quarter, 1.0f));
-    inScene_->runAction(
-        CCSequence::actions(CCDelayTime::actionWithDuration(duration_ / 2), jumpZoomIn, callFinish(this)));
-    if (outScene_) outScene_->runAction(jumpZoomOut);
+    runRecipeAction(inScene_,
+                    CCSequence::actions(CCDelayTime::actionWithDuration(duration_ / 2), jumpZoomIn, callFinish(this)));
+    if (outScene_) runRecipeAction(outScene_, jumpZoomOut);
 }
 
 // --- Move-in ------------------------------------------------------------------------
@@ -233,7 +329,7 @@ void CCTransitionMoveInL::onEnter() {
     CCTransitionScene::onEnter();
     initScenes();
     CCActionInterval* a = action();
-    inScene_->runAction(CCSequence::actions(easeActionWithAction(a), callFinish(this)));
+    runRecipeAction(inScene_, CCSequence::actions(easeActionWithAction(a), callFinish(this)));
 }
 
 CCActionInterval* CCTransitionMoveInL::action() { return CCMoveTo::actionWithDuration(duration_, CGPointZero); }
@@ -274,12 +370,12 @@ void CCTransitionSlideInL::onEnter() {
     CCActionInterval* out = action();
     CCActionInterval* inAction = easeActionWithAction(in);
     if (outScene_) {
-        inScene_->runAction(inAction);
-        outScene_->runAction(CCSequence::actions(easeActionWithAction(out), callFinish(this)));
+        runRecipeAction(inScene_, inAction);
+        runRecipeAction(outScene_, CCSequence::actions(easeActionWithAction(out), callFinish(this)));
     } else {
         // No outgoing scene to carry the finish: the incoming one does, or
         // the transition would never hand over.
-        inScene_->runAction(CCSequence::actions(inAction, callFinish(this)));
+        runRecipeAction(inScene_, CCSequence::actions(inAction, callFinish(this)));
     }
 }
 
@@ -346,11 +442,11 @@ void CCTransitionShrinkGrow::onEnter() {
         outScene_->setScale(1.0f);
         outScene_->setAnchorPoint(ccp(1 / 3.0f, 0.5f));
         CCActionInterval* shrink = easeActionWithAction(CCScaleTo::actionWithDuration(duration_, 0.01f));
-        inScene_->runAction(grow);
-        outScene_->runAction(CCSequence::actions(shrink, callFinish(this)));
+        runRecipeAction(inScene_, grow);
+        runRecipeAction(outScene_, CCSequence::actions(shrink, callFinish(this)));
     } else {
         // As the slide-in: the incoming scene carries the finish.
-        inScene_->runAction(CCSequence::actions(grow, callFinish(this)));
+        runRecipeAction(inScene_, CCSequence::actions(grow, callFinish(this)));
     }
 }
 
@@ -409,9 +505,10 @@ void CCTransitionFade::onEnter() {
     addChild(l, 2, kCCTransitionFadeTag);
     CCNode* f = getChildByTag(kCCTransitionFadeTag);
     ccTime half = duration_ / 2;
-    f->runAction(CCSequence::actions(CCFadeIn::actionWithDuration(half),
-                                     CCCallFunc::actionWithTarget(this, lq_selector(CCTransitionScene, hideOutShowIn)),
-                                     CCFadeOut::actionWithDuration(half), callFinish(this)));
+    runRecipeAction(
+        f, CCSequence::actions(CCFadeIn::actionWithDuration(half),
+                               CCCallFunc::actionWithTarget(this, lq_selector(CCTransitionScene, hideOutShowIn)),
+                               CCFadeOut::actionWithDuration(half), callFinish(this)));
 }
 
 void CCTransitionFade::onExit() {

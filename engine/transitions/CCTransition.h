@@ -7,7 +7,9 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
+#include "engine/actions/CCAction.h"
 #include "engine/core/CCScene.h"
 #include "engine/core/ccTypes.h"
 
@@ -61,6 +63,11 @@ public:
     void cleanup() override;
 
     bool isTransitionScene() const override { return true; }
+    bool takesOverExitOf(const CCScene* scene) const override { return scene && scene == outScene_.get(); }
+
+    // Runs one action of the recipe on a scene, the transition or one of its
+    // children; a transition cut short stops it.
+    CCAction* runRecipeAction(CCNode* node, CCAction* action);
 
     CCScene* inScene() const { return inScene_; }
     CCScene* outScene() const { return outScene_; }
@@ -78,6 +85,31 @@ protected:
     bool sendCleanupToScene_ = false;
 
 private:
+    // Stops what the recipe still runs and, unless finish has reset the
+    // scenes, gives them back whole.
+    void endRecipe();
+    // Hands `scene`, one of this running transition's scenes, to the
+    // transition that replaces this one; returns the other scene, which
+    // becomes that one's outgoing scene. This transition ends as a node, leaving
+    // both scenes running.
+    CCScene* giveUpTo(CCScene* scene);
+    // Puts a scene back as it was before the recipe.
+    void restoreScene(CCScene* scene, CGPoint anchor);
+
+    std::vector<Ref<CCAction>> recipe_;
+    CGPoint inAnchor_ = {0, 0};
+    CGPoint outAnchor_ = {0, 0};
+    bool finished_ = false;
+    // Ended by a transition that took over one of its scenes.
+    bool givenUp_ = false;
+    // The incoming scene was entered by this transition (or by the one it
+    // took it from) and waits for its onEnterTransitionDidFinish.
+    bool incomingEntered_ = false;
+    // The outgoing scene left with this transition (pushed over): it comes
+    // back with it.
+    bool outgoingExitedWithThis_ = false;
+    // The director went back to the outgoing scene: it keeps running.
+    bool outgoingContinues_ = false;
     // The director's cleanup flag when this transition was entered: how it was
     // put in, for an exit that comes before the hand-over.
     bool cleanupFlagAtEntry_ = false;

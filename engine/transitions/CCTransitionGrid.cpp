@@ -22,9 +22,11 @@ CCActionInterval* asInterval(CCFiniteTimeAction* action) { return dynamic_cast<C
 // an outgoing scene there is nothing to break up: the transition still hands
 // over when its time is up.
 void runOnOutgoing(CCTransitionScene* transition, CCScene* out, CCActionInterval* effect) {
-    if (out) out->runAction(CCSequence::actions(effect, callFinish(transition), CCStopGrid::action()));
+    if (out)
+        transition->runRecipeAction(out, CCSequence::actions(effect, callFinish(transition), CCStopGrid::action()));
     else
-        transition->runAction(
+        transition->runRecipeAction(
+            transition,
             CCSequence::actions(CCDelayTime::actionWithDuration(transition->duration()), callFinish(transition)));
 }
 
@@ -68,7 +70,7 @@ void CCTransitionCrossFade::onEnter() {
     CCCallFunc* swap = CCCallFunc::actionWithTarget(this, lq_selector(CCTransitionScene, hideOutShowIn));
     if (!layer || !inPicture || !outPicture) {
         // Nothing to fade: still hand over when the time is up.
-        runAction(CCSequence::actions(CCDelayTime::actionWithDuration(duration_), swap, callFinish(this)));
+        runRecipeAction(this, CCSequence::actions(CCDelayTime::actionWithDuration(duration_), swap, callFinish(this)));
         return;
     }
 
@@ -81,8 +83,8 @@ void CCTransitionCrossFade::onEnter() {
     inPicture->sprite()->setOpacity(255);
     outPicture->sprite()->setOpacity(255);
 
-    outPicture->sprite()->runAction(
-        CCSequence::actions(CCFadeTo::actionWithDuration(duration_, 0), swap, callFinish(this)));
+    runRecipeAction(outPicture->sprite(),
+                    CCSequence::actions(CCFadeTo::actionWithDuration(duration_, 0), swap, callFinish(this)));
     addChild(layer, 2, kCCTransitionFadeTag);
 }
 
@@ -114,7 +116,7 @@ void CCTransitionSplitCols::onEnter() {
     CCActionInterval* split = action();
     CCCallFunc* swap = CCCallFunc::actionWithTarget(this, lq_selector(CCTransitionScene, hideOutShowIn));
     CCActionInterval* inner = asInterval(CCSequence::actions(split, swap, split->reverse()));
-    runAction(CCSequence::actions(easeActionWithAction(inner), callFinish(this), CCStopGrid::action()));
+    runRecipeAction(this, CCSequence::actions(easeActionWithAction(inner), callFinish(this), CCStopGrid::action()));
 }
 
 CCActionInterval* CCTransitionSplitCols::action() { return CCSplitCols::actionWithCols(3, duration_ / 2.0f); }

@@ -27,13 +27,13 @@ void CCTransitionPageTurn::onEnter() {
 
     if (!back_) {
         if (outScene_) {
-            outScene_->runAction(CCSequence::actions(action, finish, CCStopGrid::action()));
+            runRecipeAction(outScene_, CCSequence::actions(action, finish, CCStopGrid::action()));
         } else {
             // Nothing to turn: the transition still hands over when its time is up.
-            runAction(CCSequence::actions(CCDelayTime::actionWithDuration(duration_), finish));
+            runRecipeAction(this, CCSequence::actions(CCDelayTime::actionWithDuration(duration_), finish));
         }
     } else {
         inScene_->setVisible(false);
-        inScene_->runAction(CCSequence::actions(CCShow::action(), action, finish, CCStopGrid::action()));
+        runRecipeAction(inScene_, CCSequence::actions(CCShow::action(), action, finish, CCStopGrid::action()));
     }
 }

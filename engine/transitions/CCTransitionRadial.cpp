@@ -18,8 +18,8 @@ namespace {
 
 // Without a picture to wipe, the transition still hands over when its time is up.
 void handOverLater(CCTransitionScene* t) {
-    t->runAction(CCSequence::actions(CCDelayTime::actionWithDuration(t->duration()),
-                                     CCCallFunc::actionWithTarget(t, lq_selector(CCTransitionScene, finish))));
+    t->runRecipeAction(t, CCSequence::actions(CCDelayTime::actionWithDuration(t->duration()),
+                                              CCCallFunc::actionWithTarget(t, lq_selector(CCTransitionScene, finish))));
 }
 
 }  // namespace
@@ -59,8 +59,9 @@ void CCTransitionRadialCCW::onEnter() {
     outNode->setPosition(middle);
     outNode->setAnchorPoint(ccp(0.5f, 0.5f));
 
-    outNode->runAction(CCSequence::actions(CCProgressFromTo::actionWithDuration(duration_, 100, 0),
-                                           CCCallFunc::actionWithTarget(this, lq_selector(CCTransitionScene, finish))));
+    runRecipeAction(outNode,
+                    CCSequence::actions(CCProgressFromTo::actionWithDuration(duration_, 100, 0),
+                                        CCCallFunc::actionWithTarget(this, lq_selector(CCTransitionScene, finish))));
     addChild(outNode, 2, kCCTransitionRadialTag);
 }
 

@@ -51,7 +51,9 @@ public:
 class FakeTransition : public LoggingScene {
 public:
     Ref<CCScene> incoming;
+    Ref<CCScene> outgoing;
     bool isTransitionScene() const override { return true; }
+    bool takesOverExitOf(const CCScene* s) const override { return s && s == outgoing.get(); }
     void onEnter() override {
         LoggingScene::onEnter();
         if (incoming) incoming->onEnter();
@@ -134,12 +136,14 @@ TEST_F(DirectorTest, ReplacingWithAnEmptyStackRunsTheScene) {
 }
 
 TEST_F(DirectorTest, TransitionScenesTakeOverEntryAndExit) {
-    director->runWithScene(scene("A"));
+    LoggingScene* a = scene("A");
+    director->runWithScene(a);
     refresh(1);
     log.clear();
     FakeTransition* t = scene<FakeTransition>("T");
     LoggingScene* b = scene("B");
     t->incoming = b;
+    t->outgoing = a;
     director->replaceScene(t);
     refresh(1);
     // The outgoing scene gets no onExit from the director; the transition is entered normally.

@@ -1,9 +1,11 @@
-// Scenes that record their lifecycle, and a director fixture that runs scene
-// transitions frame by frame.
+// Scenes that record their lifecycle, a director fixture that runs scene
+// transitions frame by frame, and the table of every kind of transition.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,9 @@
 #include "engine/core/CCScene.h"
 #include "engine/core/CCTouchDispatcher.h"
 #include "engine/transitions/CCTransition.h"
+#include "engine/transitions/CCTransitionGrid.h"
+#include "engine/transitions/CCTransitionPageTurn.h"
+#include "engine/transitions/CCTransitionRadial.h"
 
 namespace transtest {
 
@@ -23,6 +28,8 @@ public:
     bool logVisits = false;
     bool* freed = nullptr;
     int enters = 0, exits = 0, didFinish = 0, cleanups = 0;
+    // Runs inside onExit, before the scene's children leave.
+    std::function<void()> whileExiting;
 
     void onEnter() override {
         ++enters;
@@ -37,6 +44,7 @@ public:
     void onExit() override {
         ++exits;
         note("onExit");
+        if (whileExiting) whileExiting();
         CCScene::onExit();
     }
     void cleanup() override {
@@ -59,6 +67,84 @@ private:
         if (log) log->push_back(name + "." + what);
     }
 };
+
+using Maker = std::function<CCTransitionScene*(ccTime, CCScene*)>;
+
+// One kind of transition, as the tables over every kind list them.
+struct Kind {
+    const char* name;
+    Maker make;
+    bool inSceneOnTop;
+    CGPoint inAnchor;  // as the recipe leaves it
+};
+
+// Failure messages name the case.
+inline void PrintTo(const Kind& c, std::ostream* os) { *os << c.name; }
+
+template <class T>
+Maker plain() {
+    return [](ccTime d, CCScene* s) -> CCTransitionScene* { return T::transitionWithDuration(d, s); };
+}
+template <class T>
+Maker oriented(CCTransitionOrientation o) {
+    return [o](ccTime d, CCScene* s) -> CCTransitionScene* { return T::transitionWithDuration(d, s, o); };
+}
+inline Maker pageTurn(bool backwards) {
+    return [backwards](ccTime d, CCScene* s) -> CCTransitionScene* {
+        return CCTransitionPageTurn::transitionWithDuration(d, s, backwards);
+    };
+}
+
+inline const CGPoint kCentre = {0.5f, 0.5f};
+
+// The transitions made of node actions alone.
+inline const std::vector<Kind>& actionKinds() {
+    static const std::vector<Kind> kinds = {
+        {"RotoZoom", plain<CCTransitionRotoZoom>(), true, kCentre},
+        {"JumpZoom", plain<CCTransitionJumpZoom>(), true, kCentre},
+        {"MoveInL", plain<CCTransitionMoveInL>(), true, kCentre},
+        {"MoveInR", plain<CCTransitionMoveInR>(), true, kCentre},
+        {"MoveInT", plain<CCTransitionMoveInT>(), true, kCentre},
+        {"MoveInB", plain<CCTransitionMoveInB>(), true, kCentre},
+        {"SlideInL", plain<CCTransitionSlideInL>(), false, kCentre},
+        {"SlideInR", plain<CCTransitionSlideInR>(), true, kCentre},
+        {"SlideInT", plain<CCTransitionSlideInT>(), false, kCentre},
+        {"SlideInB", plain<CCTransitionSlideInB>(), true, kCentre},
+        {"ShrinkGrow", plain<CCTransitionShrinkGrow>(), true, {2 / 3.0f, 0.5f}},
+        {"FlipX", oriented<CCTransitionFlipX>(kCCTransitionRightNearer), true, kCentre},
+        {"FlipY", oriented<CCTransitionFlipY>(kCCTransitionDownNearer), true, kCentre},
+        {"FlipAngular", oriented<CCTransitionFlipAngular>(kCCTransitionLeftNearer), true, kCentre},
+        {"ZoomFlipX", oriented<CCTransitionZoomFlipX>(kCCTransitionLeftNearer), true, kCentre},
+        {"ZoomFlipY", oriented<CCTransitionZoomFlipY>(kCCTransitionUpNearer), true, kCentre},
+        {"ZoomFlipAngular", oriented<CCTransitionZoomFlipAngular>(kCCTransitionRightNearer), true, kCentre},
+        {"Fade", plain<CCTransitionFade>(), true, kCentre},
+    };
+    return kinds;
+}
+
+// Every transition: the node-action ones, then those that capture the scenes
+// into a grid or a render texture.
+inline const std::vector<Kind>& allKinds() {
+    static const std::vector<Kind> kinds = [] {
+        std::vector<Kind> k = actionKinds();
+        k.insert(k.end(), {
+                              {"CrossFade", plain<CCTransitionCrossFade>(), true, kCentre},
+                              {"TurnOffTiles", plain<CCTransitionTurnOffTiles>(), false, kCentre},
+                              {"SplitCols", plain<CCTransitionSplitCols>(), true, kCentre},
+                              {"SplitRows", plain<CCTransitionSplitRows>(), true, kCentre},
+                              {"FadeTR", plain<CCTransitionFadeTR>(), false, kCentre},
+                              {"FadeBL", plain<CCTransitionFadeBL>(), false, kCentre},
+                              {"FadeUp", plain<CCTransitionFadeUp>(), false, kCentre},
+                              {"FadeDown", plain<CCTransitionFadeDown>(), false, kCentre},
+                              {"PageTurn", pageTurn(false), false, kCentre},
+                              {"PageTurnBack", pageTurn(true), true, kCentre},
+                              {"RadialCCW", plain<CCTransitionRadialCCW>(), false, kCentre},
+                              {"RadialCW", plain<CCTransitionRadialCW>(), false, kCentre},
+                          });
+        return k;
+    }();
+    return kinds;
+}
 
 class TransitionFixture : public DirectorFixture {
 protected:

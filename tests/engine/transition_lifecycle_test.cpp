@@ -13,53 +13,10 @@
 
 namespace {
 
+using transtest::Kind;
 using transtest::Log;
 using transtest::TracedScene;
 using transtest::TransitionFixture;
-
-using Maker = std::function<CCTransitionScene*(ccTime, CCScene*)>;
-
-struct Kind {
-    const char* name;
-    Maker make;
-    bool inSceneOnTop;
-    CGPoint inAnchor;  // as the recipe leaves it
-};
-
-// Failure messages name the case.
-void PrintTo(const Kind& c, std::ostream* os) { *os << c.name; }
-
-template <class T>
-Maker plain() {
-    return [](ccTime d, CCScene* s) -> CCTransitionScene* { return T::transitionWithDuration(d, s); };
-}
-template <class T>
-Maker oriented(CCTransitionOrientation o) {
-    return [o](ccTime d, CCScene* s) -> CCTransitionScene* { return T::transitionWithDuration(d, s, o); };
-}
-
-const CGPoint kCentre = {0.5f, 0.5f};
-
-const Kind kKinds[] = {
-    {"RotoZoom", plain<CCTransitionRotoZoom>(), true, kCentre},
-    {"JumpZoom", plain<CCTransitionJumpZoom>(), true, kCentre},
-    {"MoveInL", plain<CCTransitionMoveInL>(), true, kCentre},
-    {"MoveInR", plain<CCTransitionMoveInR>(), true, kCentre},
-    {"MoveInT", plain<CCTransitionMoveInT>(), true, kCentre},
-    {"MoveInB", plain<CCTransitionMoveInB>(), true, kCentre},
-    {"SlideInL", plain<CCTransitionSlideInL>(), false, kCentre},
-    {"SlideInR", plain<CCTransitionSlideInR>(), true, kCentre},
-    {"SlideInT", plain<CCTransitionSlideInT>(), false, kCentre},
-    {"SlideInB", plain<CCTransitionSlideInB>(), true, kCentre},
-    {"ShrinkGrow", plain<CCTransitionShrinkGrow>(), true, {2 / 3.0f, 0.5f}},
-    {"FlipX", oriented<CCTransitionFlipX>(kCCTransitionRightNearer), true, kCentre},
-    {"FlipY", oriented<CCTransitionFlipY>(kCCTransitionDownNearer), true, kCentre},
-    {"FlipAngular", oriented<CCTransitionFlipAngular>(kCCTransitionLeftNearer), true, kCentre},
-    {"ZoomFlipX", oriented<CCTransitionZoomFlipX>(kCCTransitionLeftNearer), true, kCentre},
-    {"ZoomFlipY", oriented<CCTransitionZoomFlipY>(kCCTransitionUpNearer), true, kCentre},
-    {"ZoomFlipAngular", oriented<CCTransitionZoomFlipAngular>(kCCTransitionRightNearer), true, kCentre},
-    {"Fade", plain<CCTransitionFade>(), true, kCentre},
-};
 
 class TransitionKinds : public TransitionFixture, public ::testing::WithParamInterface<Kind> {
 protected:
@@ -192,7 +149,7 @@ TEST_P(TransitionKinds, ReplacingARunningTransitionMidwayStillHandsOverAndEndsTh
     EXPECT_TRUE(firstInFreed);
 }
 
-INSTANTIATE_TEST_SUITE_P(All, TransitionKinds, ::testing::ValuesIn(kKinds),
+INSTANTIATE_TEST_SUITE_P(All, TransitionKinds, ::testing::ValuesIn(transtest::actionKinds()),
                          [](const ::testing::TestParamInfo<Kind>& info) { return std::string(info.param.name); });
 
 TEST_F(TransitionFixture, TouchDispatchIsOffFromTheMakingOfATransitionUntilItHandsOver) {
