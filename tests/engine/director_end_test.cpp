@@ -384,4 +384,19 @@ TEST_F(DirectorEndTest, EndAskedDuringASceneSwitchEndsThatSwitchAndWhatFollowsRu
             }
 }
 
+// A screen that ends the run from its own exit (a quit path shared by its
+// button and its teardown) while an end is under way.
+TEST_F(DirectorEndTest, EndAskedAgainFromTheEndedScenesExitEndsItOnce) {
+    Ref<Scene> a = run(screen());
+    a->onExitHook = [&] {
+        EXPECT_EQ(director->runningScene(), nullptr);
+        director->end();
+    };
+    director->end();
+    EXPECT_EQ(a->exits, 1);
+    EXPECT_EQ(a->cleanups, 1);
+    EXPECT_EQ(director->sceneStackCount(), 0u);
+    EXPECT_EQ(director->openGLView(), nullptr);
+}
+
 }  // namespace
