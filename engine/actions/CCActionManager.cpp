@@ -37,6 +37,8 @@ void CCActionManager::purgeSharedManager() {
     if (!m) return;
     CCScheduler::sharedScheduler()->unscheduleUpdateForTarget(m);
     sharedManager_ = nullptr;
+    // Purged from a step, it steps nothing more; the scheduler holds it until its tick is over.
+    m->removeAllActions();
     m->release();
 }
 

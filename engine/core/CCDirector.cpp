@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "engine/actions/CCActionManager.h"
 #include "engine/core/CCArray.h"
@@ -237,13 +238,11 @@ void CCDirector::pushScene(CCScene* scene) {
 }
 
 void CCDirector::popScene() {
-    // Before the first frame there is nothing to go back to; ending here would
-    // drop the view and the caches.
-    if (!runningScene_) {
-        NSLog("Director: popScene refused: no running scene");
+    if (scenesStack_->count() == 0) {
+        NSLog("Director: popScene refused: the scene stack is empty");
         return;
     }
-    if (scenesStack_->count() > 0) scenesStack_->removeLastObject();
+    scenesStack_->removeLastObject();
     unsigned c = scenesStack_->count();
     if (c == 0) {
         end();
@@ -253,53 +252,28 @@ void CCDirector::popScene() {
     }
 }
 
+// The same inside a frame as between frames: what is asked after it belongs
+// to the next run. Only the freeing of what the frame still walks waits for
+// the walk: the frame holds the scene it visits, the scheduler holds itself
+// through its tick and the action manager is held by the scheduler.
 void CCDirector::end() {
-    // Inside a frame the scheduler and the view are still in use: end at the
-    // start of the next frame instead of freeing them under the running tick.
-    // The stack is given up now (kept alive till then), so scenes given after
-    // this call, and a start asked for after it, make the next run.
-    if (inFrame_) {
-        if (!endingScenes_) endingScenes_ = Ref<CCArray>::adopt(CCArray::alloc_initWithCapacity(1));
-        endingScenes_->addObjectsFromArray(scenesStack_);
-        scenesStack_->removeAllObjects();
-        nextScene_ = nullptr;
-        startAfterEnd_ = false;
-        endPending_ = true;
-        return;
-    }
-    endPending_ = false;  // ending now takes what an earlier end left waiting too
-    performEnd();
-}
-
-bool CCDirector::runPendingEnd() {
-    if (!endPending_) return false;
-    performEnd();  // clears the flag, having read it
-    return true;
-}
-
-void CCDirector::performEnd() {
-    const bool deferred = endPending_;
-    const bool restart = deferred && startAfterEnd_;
-    endPending_ = false;
-    startAfterEnd_ = false;
-    Ref<CCScene> running = runningScene_;
-    if (running) {
+    // Out of the director first: a scene asked for during its exit, or an
+    // end asked again, must not meet it.
+    Ref<CCScene> running = std::move(runningScene_);
+    nextScene_ = nullptr;
+    if (running && running.get() == exitingScene_) {
+        exitingSceneEnded_ = true;  // the switch under way finishes its exit
+    } else if (running) {
         running->onExit();
         running->cleanup();
     }
-    runningScene_ = nullptr;
     running = nullptr;
-    if (!deferred) {
-        nextScene_ = nullptr;
-        scenesStack_->removeAllObjects();
-    }
-    endingScenes_ = nullptr;
+    scenesStack_->removeAllObjects();
     stopAnimation();
     FPSLabel_ = nullptr;
     projectionDelegate_ = nullptr;
     purgeSharedObjects();
     openGLView_ = nullptr;
-    if (restart) startAnimation();
 }
 
 void CCDirector::setNextScene() {
@@ -312,7 +286,18 @@ void CCDirector::setNextScene() {
         // The switch under way decides; a request made during the exit does
         // not clean up a scene it leaves on the stack.
         bool cleanupOld = sendCleanupToScene_;
-        old->onExit();
+        exitingScene_ = old.get();
+        exitingSceneEnded_ = false;
+        {
+            // Cleared however the exit is left: a callback may throw to the caller.
+            struct Exiting {
+                CCScene*& scene;
+                ~Exiting() { scene = nullptr; }
+            } exiting{exitingScene_};
+            old->onExit();
+        }
+        // An end asked during the exit gave the scene up: it is cleaned up too.
+        if (exitingSceneEnded_) cleanupOld = true;
         if (cleanupOld) old->cleanup();
         // That request is the last one: its scene runs instead.
         if (nextScene_ != next) next = nextScene_;
@@ -322,18 +307,17 @@ void CCDirector::setNextScene() {
     // A transition that hands over has entered its incoming scene already.
     // Any other scene is entered here, whatever ran before it: a scene or a
     // transition switched in while a transition runs must still run.
-    if (runningScene_ && !runningScene_->isRunning()) {
-        runningScene_->onEnter();
-        runningScene_->onEnterTransitionDidFinish();
+    if (next && !next->isRunning()) {
+        next->onEnter();
+        // An end asked during the entry has sent it its exit already.
+        if (runningScene_ == next) next->onEnterTransitionDidFinish();
     }
 }
 
 bool CCDirector::startWhileRunning(bool running) {
-    if (endPending_) startAfterEnd_ = true;
     if (!running) return false;
-    // One frame source at a time: the one running carries on. After an end that
-    // waits for the next frame, the start is kept for after it.
-    if (!endPending_) NSLog("Director: startAnimation ignored: the frame loop is already running");
+    // One frame source at a time: the one running carries on.
+    NSLog("Director: startAnimation ignored: the frame loop is already running");
     return true;
 }
 
@@ -379,18 +363,10 @@ bool CCDirectorIOS::init() {
 }
 
 void CCDirectorIOS::drawScene() {
-    if (runPendingEnd()) return;
-    // Cleared however the frame is left: a callback may throw to the caller.
-    struct InFrame {
-        bool& flag;
-        explicit InFrame(bool& f) : flag(f) { flag = true; }
-        ~InFrame() { flag = false; }
-    } inFrame(inFrame_);
     calculateDeltaTime();
     if (!isPaused_) CCScheduler::sharedScheduler()->tick(dt);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    // A scene given after an end waiting for the next frame runs after that end.
-    if (nextScene_ && !endPending_) setNextScene();
+    if (nextScene_) setNextScene();
     glPushMatrix();
     applyOrientation();
     glEnableClientState(GL_VERTEX_ARRAY);
@@ -555,10 +531,9 @@ void CCDirectorIOS::applyOrientation() {
     }
 }
 
-void CCDirectorIOS::performEnd() {
-    // Immediate or deferred alike: no handler outlives the end.
+void CCDirectorIOS::end() {
     CCTouchDispatcher::sharedDispatcher()->removeAllDelegates();
-    CCDirector::performEnd();
+    CCDirector::end();
 }
 
 // ---------------------------------------------------------------------------
@@ -577,7 +552,6 @@ void CCDirectorTimer::mainLoop(NSTimer* timer) {
 }
 
 void CCDirectorTimer::stopAnimation() {
-    startAfterEnd_ = false;
     if (animationTimer_) animationTimer_->invalidate();
     animationTimer_ = nullptr;
 }
@@ -585,10 +559,8 @@ void CCDirectorTimer::stopAnimation() {
 void CCDirectorTimer::setAnimationInterval(double interval) {
     animationInterval_ = interval;
     if (animationTimer_) {
-        const bool startAfterEnd = startAfterEnd_;
         stopAnimation();
         startAnimation();
-        startAfterEnd_ = startAfterEnd;
     }
 }
 
@@ -600,10 +572,8 @@ CCDirectorTimer::~CCDirectorTimer() { stopAnimation(); }
 void CCDirectorDisplayLink::setAnimationInterval(double interval) {
     animationInterval_ = interval;
     if (displayLink_) {
-        const bool startAfterEnd = startAfterEnd_;
         stopAnimation();
         startAnimation();
-        startAfterEnd_ = startAfterEnd;
     }
 }
 
@@ -622,7 +592,6 @@ void CCDirectorDisplayLink::mainLoop(CADisplayLink* sender) {
 }
 
 void CCDirectorDisplayLink::stopAnimation() {
-    startAfterEnd_ = false;
     if (displayLink_) displayLink_->invalidate();
     displayLink_ = nullptr;
 }
@@ -639,7 +608,6 @@ bool CCDirectorFast::init() {
 }
 
 void CCDirectorFast::startAnimation() {
-    if (endPending_) startAfterEnd_ = true;
     if (lqGetTimeOfDay(&lastUpdate_) != 0) NSLog("Director: the time of day could not be read");
     isRunning_ = true;
     retain();  // kept alive until the queued loop has run
@@ -660,10 +628,7 @@ void CCDirectorFast::mainLoop() {
     }
 }
 
-void CCDirectorFast::stopAnimation() {
-    startAfterEnd_ = false;
-    isRunning_ = false;
-}
+void CCDirectorFast::stopAnimation() { isRunning_ = false; }
 
 void CCDirectorFast::setAnimationInterval(double interval) {
     (void)interval;
@@ -701,7 +666,6 @@ bool CCDirectorFastThreaded::isRunning() const {
 bool CCDirectorFastThreaded::hasLoopThread() const { return loop_ != nullptr; }
 
 void CCDirectorFastThreaded::startAnimation() {
-    if (endPending_) startAfterEnd_ = true;
     if (lqGetTimeOfDay(&lastUpdate_) != 0) NSLog("Director: the time of day could not be read");
     if (loop_) {
         std::lock_guard<std::mutex> lock(loop_->m);
@@ -741,7 +705,6 @@ void CCDirectorFastThreaded::mainLoop(Loop* loop) {
 }
 
 void CCDirectorFastThreaded::stopAnimation() {
-    startAfterEnd_ = false;
     if (!loop_) return;
     {
         std::lock_guard<std::mutex> lock(loop_->m);

@@ -101,7 +101,7 @@ public:
     CGSize displaySizeInPixels() const { return winSizeInPixels_; }
     virtual void reshapeProjection(CGSize newWindowSize);
 
-    // Scenes. Changes take effect at the start of the next frame.
+    // Scenes. Switches take effect at the start of the next frame; end at once.
     void runWithScene(CCScene* scene);
     void replaceScene(CCScene* scene);
     void pushScene(CCScene* scene);
@@ -131,20 +131,13 @@ public:
     ccTime deltaTime() const { return dt; }
     float frameRate() const { return frameRate_; }
     NSThread* runningThread() const { return runningThread_; }
-    // An end asked for inside a frame waits for the start of the next one.
-    bool isEndPending() const { return endPending_; }
 
     std::string description() const override;
 
 protected:
     ~CCDirector() override;
     static CCDirector*& sharedSlot();
-    // The work of end, once it may run.
-    virtual void performEnd();
-    // Runs a deferred end; true when one ran (the frame is then skipped).
-    bool runPendingEnd();
-    // For a loop class's startAnimation: notes a start made while an end
-    // waits, and answers true (having logged) when a source already runs.
+    // For a loop class's startAnimation: true (having logged) when a source already runs.
     bool startWhileRunning(bool running);
 
     Ref<EAGLView> openGLView_;
@@ -170,12 +163,10 @@ protected:
     CGSize winSizeInPoints_;
     CGSize winSizeInPixels_;
     NSThread* runningThread_ = nullptr;
-    bool inFrame_ = false;
-    bool endPending_ = false;
-    // What an end waiting for the next frame gave up, released when it runs.
-    Ref<CCArray> endingScenes_;
-    // A start asked for after that end: the frame source runs on after it.
-    bool startAfterEnd_ = false;
+    // The scene a switch is sending onExit; an end asked during that exit
+    // leaves the exit to finish and has the switch clean the scene up.
+    CCScene* exitingScene_ = nullptr;
+    bool exitingSceneEnded_ = false;
 };
 
 class CCDirectorIOS : public CCDirector {
@@ -198,9 +189,9 @@ public:
     void setDeviceOrientation(int orientation);
     void applyOrientation();
     bool isContentScaleSupported() const { return isContentScaleSupported_; }
+    void end() override;
 
 protected:
-    void performEnd() override;
     int deviceOrientation_ = kCCDeviceOrientationPortrait;
     bool isContentScaleSupported_ = false;
 };

@@ -34,7 +34,9 @@ void CCLayer::setIsAccelerometerEnabled(bool enabled) {
 void CCLayer::setIsTouchEnabled(bool enabled) {
     if (enabled == isTouchEnabled_) return;
     isTouchEnabled_ = enabled;
-    if (!isRunning_) return;  // onEnter / onExit take care of it
+    // Entering counts as running: onEnter registered (or not) before the
+    // children that may flip the switch entered.
+    if (!isRunning_ && !isEntering_) return;  // onEnter / onExit take care of it
     if (enabled) registerWithTouchDispatcher();
     else CCTouchDispatcher::sharedDispatcher()->removeDelegate(this);
 }

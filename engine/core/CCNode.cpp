@@ -12,6 +12,7 @@
 #include "engine/core/CCScheduler.h"
 #include "engine/core/ccMacros.h"
 #include "engine/support/CGPointExtension.h"
+#include "host/foundation/NSLog.h"
 #include "host/uikit/UITouch.h"
 
 namespace {
@@ -233,15 +234,23 @@ void CCNode::addChild(CCNode* child, int z) {
 // A null child is ignored (it would otherwise be stored and crash every walk).
 void CCNode::addChild(CCNode* child, int z, int tag) {
     if (!child) return;
-    attachChild(child, z, tag);
+    if (!attachChild(child, z, tag)) return;
     enterChild(child);
 }
 
-void CCNode::attachChild(CCNode* child, int z, int tag) {
+bool CCNode::attachChild(CCNode* child, int z, int tag) {
+    // Under itself a node would make every walk of the tree endless.
+    for (const CCNode* n = this; n; n = n->parent_) {
+        if (n == child) {
+            NSLog("CCNode: addChild refused: the child is this node or one of its ancestors");
+            return false;
+        }
+    }
     if (!children_) childrenAlloc();
     insertChild(child, z);
     child->tag_ = tag;
     child->setParent(this);
+    return true;
 }
 
 void CCNode::enterChild(CCNode* child) {

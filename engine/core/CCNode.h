@@ -148,8 +148,9 @@ protected:
 
     // addChild in two steps, for subclasses that must finish their own part of
     // an add before the child's entry calls out: the child takes its place,
-    // tag and parent; then it enters when this node is running.
-    void attachChild(CCNode* child, int z, int tag);
+    // tag and parent (false, logged, for this node or one of its ancestors);
+    // then it enters when this node is running.
+    bool attachChild(CCNode* child, int z, int tag);
     void enterChild(CCNode* child);
     // The child's exit and cleanup, then it leaves the children. Subclasses
     // that keep something of each child (a batch its slots) let it go first,

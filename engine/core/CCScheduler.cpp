@@ -103,6 +103,9 @@ CCScheduler* CCScheduler::sharedScheduler() {
 void CCScheduler::purgeSharedScheduler() {
     CCScheduler* s = sharedScheduler_;
     sharedScheduler_ = nullptr;
+    // Purged from one of its own callbacks, it calls nobody else for the rest
+    // of the tick; the tick's hold frees it once the tick is over.
+    if (s) s->unscheduleAllSelectors();
     lqRelease(s);
 }
 
@@ -322,9 +325,14 @@ bool CCScheduler::isTargetPaused(NSObject* target) const {
 
 void CCScheduler::tick(ccTime dt) {
     updateHashLocked_ = true;
+    // Held through the tick: a callback may purge the shared scheduler.
+    retain();
     struct Finish {
         CCScheduler* s;
-        ~Finish() { s->finishTick(); }
+        ~Finish() {
+            s->finishTick();
+            s->release();
+        }
     } finish{this};
     if (timeScale_ != 1.0f) dt *= timeScale_;
 

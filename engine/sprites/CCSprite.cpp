@@ -421,7 +421,7 @@ void CCSprite::addChild(CCNode* child, int z, int tag) {
     // The child has its slot before its entry calls out. Without a slot of
     // its own this sprite is not in the atlas yet; its children get theirs
     // when it is inserted.
-    attachChild(child, z, tag);
+    if (!attachChild(child, z, tag)) return;
     hasChildren_ = true;
     if (inAtlas) {
         auto* sprite = static_cast<CCSprite*>(child);

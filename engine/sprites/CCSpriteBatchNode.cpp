@@ -120,7 +120,7 @@ void CCSpriteBatchNode::addChild(CCNode* child, int z, int tag) {
     Ref<CCNode> self(this);  // the child's entry may let go of this node
     // The slots are given before the entry calls out, so that what a callback
     // adds or removes meets every sprite in its place.
-    attachChild(child, z, tag);
+    if (!attachChild(child, z, tag)) return;
     insertChildInAtlasAtIndex(sprite, atlasIndexForChild(sprite, z));
     enterChild(child);
 }

@@ -23,7 +23,7 @@ protected:
 
     void TearDown() override {
         director->end();
-        refresh(1);  // an end deferred by a frame runs now
+        refresh(1);  // work queued on the main run loop runs before the next test
         director->setDeviceOrientation(kCCDeviceOrientationPortrait);
         director->setContentScaleFactor(1);
         if (director->isPaused()) director->resume();

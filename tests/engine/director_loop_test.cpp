@@ -118,19 +118,18 @@ void expectOneFrameSource(LoopTest& t) {
     t.refresh(5);
     EXPECT_EQ(frames->visits, 20);  // nothing left drawing
 
-    // An end asked for inside a frame waits for the next one; a start asked
-    // for after it in the same frame keeps one source running after the end.
+    // An end inside a frame stops the source at once; starts asked after it in
+    // the same frame make one source again, a second one being a double start.
     d->startAnimation();
     t.refresh(1);
     frames->onVisit = [&] {
         d->end();
         d->startAnimation();
+        d->startAnimation();
     };
     t.refresh(1);
-    EXPECT_TRUE(d->isEndPending());
-    t.refresh(1);  // the end runs in place of a frame
-    EXPECT_FALSE(d->isEndPending());
     EXPECT_EQ(frames->visits, 22);
+    EXPECT_EQ(logs.count("already running"), 3u);
     t.refresh(10);
     EXPECT_EQ(frames->visits, 32);
 
@@ -143,7 +142,6 @@ void expectOneFrameSource(LoopTest& t) {
     };
     t.refresh(11);
     EXPECT_EQ(frames->visits, 33);
-    EXPECT_FALSE(d->isEndPending());
     d->startAnimation();
     frames->onVisit = [&] {
         d->end();
@@ -152,11 +150,11 @@ void expectOneFrameSource(LoopTest& t) {
     };
     t.refresh(11);
     EXPECT_EQ(frames->visits, 34);
-    d->drawScene();  // a frame drawn by hand runs the end, and nothing starts after it
-    EXPECT_FALSE(d->isEndPending());
+    d->drawScene();  // a frame drawn by hand starts nothing
+    EXPECT_EQ(frames->visits, 35);
     t.refresh(10);
-    EXPECT_EQ(frames->visits, 34);
-    EXPECT_EQ(logs.count("already running"), 2u);  // a start for after an end is no double start
+    EXPECT_EQ(frames->visits, 35);
+    EXPECT_EQ(logs.count("already running"), 3u);
 }
 
 TEST_F(LoopTest, OneFrameSourceWhateverTheOrderOfStartsStopsAndEnds) {

@@ -155,27 +155,24 @@ TEST_F(DirectorTest, TransitionScenesTakeOverEntryAndExit) {
     EXPECT_EQ(log, (std::vector<std::string>{"tick", "T.onExit", "T.cleanup", "B.visit"}));
 }
 
-TEST_F(DirectorTest, PoppingTheLastSceneFromATickEndsAtTheNextFrame) {
+TEST_F(DirectorTest, PoppingTheLastSceneFromATickEndsAtOnce) {
     director->runWithScene(scene("A"));
     refresh(1);
     log.clear();
     ticker->onTick = [&] {
-        director->popScene();
         ticker->onTick = nullptr;
+        director->popScene();
+        note("popped");
+        EXPECT_EQ(director->runningScene(), nullptr);
+        EXPECT_EQ(director->openGLView(), nullptr);
+        EXPECT_EQ(director->sceneStackCount(), 0u);
     };
     refresh(1);
-    // The tick's frame still completes with the scheduler and view alive.
-    EXPECT_TRUE(director->isEndPending());
-    EXPECT_NE(director->openGLView(), nullptr);
-    EXPECT_EQ(log, (std::vector<std::string>{"tick", "A.visit"}));
+    // The rest of the frame has no scene to draw.
+    EXPECT_EQ(log, (std::vector<std::string>{"tick", "A.onExit", "A.cleanup", "popped"}));
     log.clear();
-    refresh(1);
-    EXPECT_EQ(log, (std::vector<std::string>{"A.onExit", "A.cleanup"}));
-    EXPECT_EQ(director->runningScene(), nullptr);
-    EXPECT_EQ(director->openGLView(), nullptr);
-    EXPECT_EQ(director->sceneStackCount(), 0u);
     refresh(3);  // no frame source any more
-    EXPECT_EQ(log.size(), 2u);
+    EXPECT_TRUE(log.empty());
     ticker = nullptr;  // the purged scheduler released it
 }
 
@@ -231,8 +228,6 @@ TEST_F(DirectorTest, EndDropsEveryTouchHandlerWhereverItWasAskedFor) {
                 refresh(1);
                 break;
         }
-        refresh(1);  // a deferred end runs here
-        EXPECT_FALSE(director->isEndPending());
         EXPECT_EQ(director->runningScene(), nullptr);
         EXPECT_TRUE(CCTouchDispatcher::sharedDispatcher()->standardHandlers().empty());
         EXPECT_TRUE(CCTouchDispatcher::sharedDispatcher()->targetedHandlers().empty());
@@ -255,6 +250,7 @@ TEST_F(DirectorTest, EndThenRunWithSceneInOneFrameRunsTheNewSceneFromOneSource) 
         Ref<LoggingScene> b = scene("B");
         auto endThenRun = [&] {
             director->end();
+            director->setOpenGLView(view);
             director->runWithScene(b);
         };
         if (fromDraw) a->onVisit = endThenRun;
@@ -263,17 +259,21 @@ TEST_F(DirectorTest, EndThenRunWithSceneInOneFrameRunsTheNewSceneFromOneSource) 
                 ticker->onTick = nullptr;
                 endThenRun();
             };
-        refresh(1);  // the frame asked in completes with A
-        EXPECT_EQ(log.back(), "A.visit");
-        EXPECT_EQ(director->runningScene(), a);
-        log.clear();
-        refresh(1);  // the end runs
-        EXPECT_EQ(log, (std::vector<std::string>{"A.onExit", "A.cleanup"}));
-        EXPECT_EQ(director->sceneStackCount(), 1u);
-        EXPECT_EQ(director->nextScene(), b.get());
-        log.clear();
         refresh(1);
-        EXPECT_EQ(log, (std::vector<std::string>{"B.onEnter", "B.didFinish", "B.visit"}));
+        // A leaves at once. From the tick, the same frame switches to B; from
+        // the draw, the switch is the next frame's. The ticker went with the
+        // purged scheduler.
+        if (fromDraw) {
+            EXPECT_EQ(log, (std::vector<std::string>{"tick", "A.visit", "A.onExit", "A.cleanup"}));
+            log.clear();
+            refresh(1);
+            EXPECT_EQ(log, (std::vector<std::string>{"B.onEnter", "B.didFinish", "B.visit"}));
+        } else {
+            EXPECT_EQ(log, (std::vector<std::string>{"tick", "A.onExit", "A.cleanup", "B.onEnter", "B.didFinish",
+                                                     "B.visit"}));
+        }
+        EXPECT_EQ(director->runningScene(), b.get());
+        EXPECT_EQ(director->sceneStackCount(), 1u);
         log.clear();
         refresh(3);  // one frame a refresh
         EXPECT_EQ(log, (std::vector<std::string>{"B.visit", "B.visit", "B.visit"}));
@@ -289,16 +289,38 @@ TEST_F(DirectorTest, EndThenRunWithSceneInOneFrameRunsTheNewSceneFromOneSource) 
     }
 }
 
+TEST_F(DirectorTest, PopBeforeTheFirstFramePopsAndOnlyAnEmptyStackIsRefused) {
+    LogCapture logs;
+    LoggingScene* a = scene("A");
+    LoggingScene* b = scene("B");
+    director->runWithScene(a);
+    director->pushScene(b);
+    director->popScene();  // nothing runs yet; the stack pops all the same
+    EXPECT_EQ(logs.count(), 0u);
+    EXPECT_EQ(director->sceneStackCount(), 1u);
+    EXPECT_EQ(director->nextScene(), a);
+    refresh(1);
+    EXPECT_EQ(director->runningScene(), a);
+    EXPECT_EQ(log, (std::vector<std::string>{"tick", "A.onEnter", "A.didFinish", "A.visit"}));
+
+    // Popping the last scene ends; popping an empty stack is refused and
+    // leaves the view given since alone.
+    director->popScene();
+    EXPECT_EQ(director->openGLView(), nullptr);
+    director->setOpenGLView(view);
+    log.clear();
+    EXPECT_NO_THROW(director->popScene());
+    EXPECT_EQ(logs.count("popScene refused"), 1u);
+    EXPECT_EQ(logs.count(), 1u);
+    EXPECT_EQ(director->openGLView(), view.get());
+    EXPECT_EQ(director->sceneStackCount(), 0u);
+    EXPECT_TRUE(log.empty());
+}
+
 TEST_F(DirectorTest, SceneCallsWithoutASceneAreRefusedAndChangeNothing) {
     LogCapture logs;
     LoggingScene* a = scene("A");
     director->runWithScene(a);
-    // Before the first frame nothing runs yet: there is nothing to pop back to.
-    EXPECT_NO_THROW(director->popScene());
-    EXPECT_EQ(logs.count("popScene refused"), 1u);
-    EXPECT_EQ(director->sceneStackCount(), 1u);
-    EXPECT_EQ(director->nextScene(), a);
-    EXPECT_NE(director->openGLView(), nullptr);
     refresh(1);
     EXPECT_EQ(director->runningScene(), a);
 
@@ -343,8 +365,8 @@ TEST_F(DirectorTest, FrameLeftByAThrowingCallbackNoLongerCountsAsInAFrame) {
         ticker->onTick = nullptr;
 
         director->end();
-        EXPECT_FALSE(director->isEndPending());
         EXPECT_EQ(director->runningScene(), nullptr);
+        EXPECT_EQ(director->openGLView(), nullptr);
 
         ticker = Ref<Ticker>::adopt(new Ticker());
         CCScheduler::sharedScheduler()->scheduleUpdateForTarget(ticker.get(), 0, false);

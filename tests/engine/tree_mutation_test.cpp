@@ -17,8 +17,11 @@
 #include "engine/sprites/CCSprite.h"
 #include "engine/sprites/CCSpriteBatchNode.h"
 #include "host/foundation/NSAutoreleasePool.h"
+#include "host/foundation/NSSet.h"
 #include "host/uikit/UIAccelerometer.h"
+#include "host/uikit/UITouch.h"
 #include "sprite_fixture.h"
+#include "support/log_capture.h"
 
 namespace {
 
@@ -27,10 +30,10 @@ namespace {
 class Probe : public CCLayer {
 public:
     CC_TOUCH_CALLBACKS(Probe)
-    void ccTouchesBegan(NSSet*, UIEvent*) override {}
+    void ccTouchesBegan(NSSet*, UIEvent*) override { ++touches; }
 
     std::string name;
-    int enters = 0, exits = 0, finishes = 0, updates = 0;
+    int enters = 0, exits = 0, finishes = 0, updates = 0, touches = 0;
     bool* freed = nullptr;
     std::function<void(Probe*)> onEnterHook, onExitHook, onCleanupHook;
 
@@ -151,6 +154,12 @@ protected:
         int updates = p->updates;
         refresh(1);
         EXPECT_EQ(p->updates, updates);
+    }
+
+    void touch() {
+        UITouch* t = UITouch::lqMake();
+        t->autorelease();
+        dispatcher->touchesBegan(NSSet::setWithObject(t), nullptr);
     }
 
     CCTouchDispatcher* dispatcher = nullptr;
@@ -515,6 +524,81 @@ TEST_F(TreeMutationTest, LayerThatLeavesWhileItsSceneIsEnteredRegistersNothing) 
     EXPECT_EQ(UIAccelerometer::sharedAccelerometer()->delegate(), nullptr);
     expectInScene(after, scene);
     layer->release();
+}
+
+// --- Trees a caller must not build ------------------------------------------------
+
+TEST_F(TreeMutationTest, NodeAddedUnderItselfIsRefusedBesideALegalAdd) {
+    Probe* p = probe("p");
+    Probe* c = probe("c");
+    Probe* g = probe("g");
+    c->addChild(g);
+    p->addChild(c);
+    CCScene* scene = runScene({p});
+    struct Case {
+        const char* name;
+        CCNode* parent;
+        CCNode* child;
+    } cases[] = {
+        {"itself", p, p},
+        {"under its child", c, p},
+        {"under its grandchild", g, p},
+        {"the scene under a leaf", g, scene},
+    };
+    LogCapture logs;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        logs.clear();
+        CCNode* parentBefore = k.child->parent();
+        k.parent->addChild(k.child);
+        EXPECT_EQ(logs.count("addChild refused"), 1u);
+        EXPECT_EQ(logs.count(), 1u);
+        EXPECT_EQ(k.child->parent(), parentBefore);
+        EXPECT_EQ(k.parent->children() ? k.parent->children()->count() : 0u, k.parent == g ? 0u : 1u);
+    }
+    expectInScene(p, scene);
+    expectInScene(c, p);
+    expectInScene(g, c);
+
+    // A node new to the tree goes under the leaf as ever.
+    logs.clear();
+    Probe* n = probe("n");
+    g->addChild(n);
+    EXPECT_EQ(logs.count(), 0u);
+    expectInScene(n, g);
+}
+
+// --- A layer switched as it enters ----------------------------------------------------
+
+TEST_F(TreeMutationTest, LayerSwitchedByAChildAsItEntersIsAHandlerExactlyWhileRunningWithTouchOn) {
+    enum class How { AddedToARunningScene, EnteredWithItsScene };
+    for (How how : {How::AddedToARunningScene, How::EnteredWithItsScene})
+        for (bool on : {false, true}) {
+            SCOPED_TRACE(std::string(how == How::AddedToARunningScene ? "added" : "entered with its scene") +
+                         (on ? ", switched on" : ", switched off"));
+            Probe* layer = probe("layer");
+            layer->setIsTouchEnabled(!on);
+            Probe* child = probe("child");
+            child->setIsTouchEnabled(false);
+            child->onEnterHook = [layer, on](Probe*) { layer->setIsTouchEnabled(on); };
+            layer->addChild(child);
+            layer->retain();
+            if (how == How::AddedToARunningScene) runScene({})->addChild(layer);
+            else runScene({layer});
+            ASSERT_TRUE(layer->isRunning());
+            EXPECT_EQ(registrations(layer), on ? 1 : 0);
+            touch();
+            EXPECT_EQ(layer->touches, on ? 1 : 0);
+
+            // Removed, it hears nothing, whatever its switch says.
+            layer->removeFromParentAndCleanup(true);
+            EXPECT_EQ(registrations(layer), 0);
+            touch();
+            EXPECT_EQ(layer->touches, on ? 1 : 0);
+            EXPECT_TRUE(dispatcher->standardHandlers().empty());
+            layer->release();
+            director->end();
+        }
 }
 
 }  // namespace
