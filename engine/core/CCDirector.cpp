@@ -277,6 +277,13 @@ void CCDirector::end() {
 }
 
 void CCDirector::setNextScene() {
+    // Asked back to the scene that runs (a push and a pop, a replace with
+    // itself): nothing to switch. Exiting and cleaning it up would drop its
+    // schedules and actions.
+    if (nextScene_ == runningScene_) {
+        nextScene_ = nullptr;
+        return;
+    }
     // Held: a scene asked for while the old one exits may drop it from the stack.
     Ref<CCScene> next = nextScene_;
     // A transition takes over the exit of the scene it was made over; any

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "director_fixture.h"
+#include "engine/actions/CCActionInterval.h"
 #include "engine/core/CCLayer.h"
 #include "engine/core/CCNode.h"
 #include "engine/core/CCScene.h"
@@ -125,6 +126,49 @@ TEST_F(DirectorTest, SceneChangesTakeEffectAtTheNextFrameAfterTheTick) {
     EXPECT_EQ(director->sceneStackCount(), 1u);
     refresh(1);
     EXPECT_EQ(log, (std::vector<std::string>{"tick", "A.onExit", "A.cleanup", "D.onEnter", "D.didFinish", "D.visit"}));
+}
+
+// Asked back to the scene that runs before the next frame (a push and a pop,
+// or a replace with itself): nothing switches, and the scene keeps its
+// schedules and actions; exiting and cleaning it up would freeze it.
+TEST_F(DirectorTest, SwitchingBackToTheRunningSceneBeforeAFrameLeavesItRunning) {
+    const std::pair<const char*, std::function<void(CCDirector*, CCScene*)>> asks[] = {
+        {"push and pop",
+         [](CCDirector* d, CCScene*) {
+             d->pushScene(scene("B"));
+             d->popScene();
+         }},
+        {"replace with itself", [](CCDirector* d, CCScene* a) { d->replaceScene(a); }},
+        {"replace, then with itself",
+         [](CCDirector* d, CCScene* a) {
+             d->replaceScene(scene("B"));
+             d->replaceScene(a);
+         }},
+    };
+    for (const auto& [what, ask] : asks) {
+        SCOPED_TRACE(what);
+        LoggingScene* a = scene("A");
+        a->runAction(CCRotateBy::actionWithDuration(10, 600));
+        director->runWithScene(a);
+        refresh(3);  // entered, the action's first step, a turn
+        const float turned = a->rotation();
+        EXPECT_GT(turned, 0.0f);
+        log.clear();
+        ask(director, a);
+        refresh(2);
+        EXPECT_EQ(log, (std::vector<std::string>{"tick", "A.visit", "tick", "A.visit"}));
+        EXPECT_EQ(director->runningScene(), a);
+        EXPECT_EQ(director->sceneStackCount(), 1u);
+        EXPECT_TRUE(a->isRunning());
+        EXPECT_EQ(a->numberOfRunningActions(), 1u);
+        EXPECT_GT(a->rotation(), turned);  // still turning
+
+        // The next row starts afresh: the end drops the view and the scheduler.
+        director->popScene();
+        director->setOpenGLView(view);
+        ticker = Ref<Ticker>::adopt(new Ticker());
+        CCScheduler::sharedScheduler()->scheduleUpdateForTarget(ticker.get(), 0, false);
+    }
 }
 
 TEST_F(DirectorTest, ReplacingWithAnEmptyStackRunsTheScene) {
