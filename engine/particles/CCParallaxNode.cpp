@@ -33,13 +33,15 @@ void CCParallaxNode::addChild(CCNode* child, int z, int tag) {
 
 void CCParallaxNode::addChild(CCNode* child, int z, CGPoint ratio, CGPoint offset) {
     if (!child) return;
+    // A refused child (this node or one above it) gets no entry either.
+    if (!attachChild(child, z, child->tag())) return;
     CGPointObject* entry = CGPointObject::pointWithCGPoint(ratio, offset);
     entry->setChild(child);
     ccArrayAppendObjectWithResize(parallaxArray_, entry);
 
     CGPoint pos = position_;
     child->setPosition(ccp(pos.x * ratio.x + offset.x, pos.y * ratio.y + offset.y));
-    CCNode::addChild(child, z, child->tag());
+    enterChild(child);
 }
 
 void CCParallaxNode::removeChild(CCNode* child, bool cleanup) {

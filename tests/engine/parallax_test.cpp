@@ -80,6 +80,21 @@ TEST_F(Parallax, PlainAddChildAddsNothing) {
     EXPECT_EQ(p->parallaxArray()->count, 0u);
 }
 
+// A node under itself is refused: no entry is left behind to move it.
+TEST_F(Parallax, AChildRefusedAsAnAncestorLeavesNoEntryBesideALegalOne) {
+    CCNode* top = CCNode::node();
+    CCParallaxNode* p = CCNode::node<CCParallaxNode>();
+    top->addChild(p);
+    CCNode* child = CCNode::node();
+    p->addChild(child, 0, ccp(0.5f, 1), ccp(3, 4));
+    p->addChild(p, 0, ccp(1, 1), CGPointZero);
+    p->addChild(top, 0, ccp(1, 1), CGPointZero);
+    EXPECT_EQ(p->parallaxArray()->count, 1u);
+    EXPECT_EQ(p->children()->count(), 1u);
+    EXPECT_EQ(top->parent(), nullptr);
+    EXPECT_EQ(child->parent(), p);
+}
+
 TEST_F(Parallax, RemovingAChildDropsItsEntryAndKeepsTheOthersInOrder) {
     CCParallaxNode* p = CCNode::node<CCParallaxNode>();
     CCNode* kids[6];
