@@ -52,18 +52,6 @@ const RGBA kCells[] = {kRed, kGreen, kBlue, kYellow, kMagenta, {0, 255, 255, 255
 
 CGRect cell(int i) { return CGRectMake(8 * i, 0, 8, 8); }
 
-int differingPixels(const lqImageBuffer& a, const lqImageBuffer& b) {
-    int differing = 0;
-    for (int y = 0; y < a.height; ++y)
-        for (int x = 0; x < a.width; ++x)
-            for (int i = 0; i < 3; ++i)
-                if (std::abs(a.at(x, y)[i] - b.at(x, y)[i]) > 2) {
-                    ++differing;
-                    break;
-                }
-    return differing;
-}
-
 // The same tree under a batch node or under a plain node. At the root, in
 // child order: first (z 0), a (z 0) with a1 (z -1) under it and a2 (z 1) over
 // it, b (z 1), c (z 2). Every picture overlaps its neighbours, so a sprite

@@ -28,19 +28,6 @@ RGBA sheetColour(int x, int y) {
     return x < 48 ? kRed : kGreen;
 }
 
-// Pixels whose colour differs between two frames of one size by more than rounding.
-int differingPixels(const lqImageBuffer& a, const lqImageBuffer& b) {
-    int differing = 0;
-    for (int y = 0; y < a.height; ++y)
-        for (int x = 0; x < a.width; ++x)
-            for (int i = 0; i < 3; ++i)
-                if (std::abs(a.at(x, y)[i] - b.at(x, y)[i]) > 2) {
-                    ++differing;
-                    break;
-                }
-    return differing;
-}
-
 const CGRect kQuadrants = CGRectMake(0, 0, 32, 32);
 const CGRect kRedSquare = CGRectMake(32, 0, 16, 16);
 const CGRect kGreenSquare = CGRectMake(48, 0, 16, 16);

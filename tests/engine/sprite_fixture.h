@@ -39,6 +39,19 @@ inline lqImageBuffer patternBuffer(int w, int h, const std::function<RGBA(int x,
     return buf;
 }
 
+// Pixels whose colour differs between two frames of one size by more than rounding.
+inline int differingPixels(const lqImageBuffer& a, const lqImageBuffer& b) {
+    int differing = 0;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x)
+            for (int i = 0; i < 3; ++i)
+                if (std::abs(a.at(x, y)[i] - b.at(x, y)[i]) > 2) {
+                    ++differing;
+                    break;
+                }
+    return differing;
+}
+
 // Autoreleased. An image with alpha gives a premultiplied texture, one
 // without a texture that is not.
 inline CCTexture2D* textureFromBuffer(lqImageBuffer buf, bool hasAlpha = true) {

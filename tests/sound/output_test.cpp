@@ -132,13 +132,7 @@ namespace {
 
 [[noreturn]] void nullDevice() {
     TempDir dir;
-    std::string conf = dir.file("alsoft.conf");
-    FILE* f = std::fopen(conf.c_str(), "w");
-    std::fputs("[general]\ndrivers = null\nfrequency = 22050\n", f);
-    std::fclose(f);
-    setenv("ALSOFT_CONF", conf.c_str(), 1);
-    setenv("ALSOFT_DRIVERS", "null", 1);
-    setenv("LQ_AUDIO_OUTPUT", "system", 1);
+    if (!useNullDevice(dir, "frequency = 22050\n")) std::exit(6);
     NSAutoreleasePool pool;
     lqSetResourceDirectory(dir.path());
     WavLayout s;

@@ -78,6 +78,37 @@ struct Value {
     bool accepted;
 };
 
+// On a fresh system (a held source first given the values in force), enters
+// the pitch and pan through `e` and renders what is heard, with the source and
+// a held source's last error. False when the case ends here: a refused play,
+// checked silent, or a fatal failure.
+bool enterAndListen(PitchPanTest& t, const Entry& e, float pitch, float pan, bool accepted, ALuint& s, int& error,
+                    Render& heard) {
+    t.start();
+    if (::testing::Test::HasFatalFailure()) return false;
+    if (e.held) {
+        t.holdSource("tone.wav");
+        if (::testing::Test::HasFatalFailure()) return false;
+        t.held->setPitch(kHeldPitch);
+        t.held->setPan(kHeldPan);
+    }
+    s = e.enter(t, pitch, pan);
+    error = e.held ? t.held->lastError() : 0;  // before any getter records its own
+    heard = t.listen();
+    if (!accepted && !e.held) {
+        EXPECT_EQ(s, CDSoundMuted);
+        EXPECT_LT(heard.peak(0) + heard.peak(1), 1e-6);
+        t.stopSystem();
+        return false;
+    }
+    if (s == CDSoundNoSource || s == CDSoundMuted) {
+        ADD_FAILURE() << "no source sounds it: " << s;
+        t.stopSystem();
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 TEST_F(PitchPanTest, PitchesOpenALRefusesAreRefusedWhereTheyEnter) {
@@ -86,25 +117,13 @@ TEST_F(PitchPanTest, PitchesOpenALRefusesAreRefusedWhereTheyEnter) {
     for (const Entry& e : kEntries) {
         for (const Value& v : values) {
             SCOPED_TRACE(testing::Message() << e.name << " given pitch " << v.given);
-            start();
-            if (HasFatalFailure()) return;
-            if (e.held) {
-                holdSource("tone.wav");
+            ALuint s = 0;
+            int error = 0;
+            Render heard;
+            if (!enterAndListen(*this, e, v.given, e.held ? kHeldPan : 0.0f, v.accepted, s, error, heard)) {
                 if (HasFatalFailure()) return;
-                held->setPitch(kHeldPitch);
-                held->setPan(kHeldPan);
-            }
-            const ALuint s = e.enter(*this, v.given, e.held ? kHeldPan : 0.0f);
-            const int error = e.held ? held->lastError() : 0;  // before any getter records its own
-            const Render heard = listen();
-            if (!v.accepted && !e.held) {
-                EXPECT_EQ(s, CDSoundMuted);
-                EXPECT_LT(heard.peak(0) + heard.peak(1), 1e-6);
-                stopSystem();
                 continue;
             }
-            ASSERT_NE(s, CDSoundNoSource);
-            ASSERT_NE(s, CDSoundMuted);
             const float pitch = v.accepted ? v.given : kHeldPitch;
             EXPECT_FLOAT_EQ(alPitch(s), pitch);
             if (e.held) {
@@ -124,25 +143,13 @@ TEST_F(PitchPanTest, PansOpenALRefusesAreRefusedWhereTheyEnter) {
     for (const Entry& e : kEntries) {
         for (const Value& v : values) {
             SCOPED_TRACE(testing::Message() << e.name << " given pan " << v.given);
-            start();
-            if (HasFatalFailure()) return;
-            if (e.held) {
-                holdSource("tone.wav");
+            ALuint s = 0;
+            int error = 0;
+            Render heard;
+            if (!enterAndListen(*this, e, e.held ? kHeldPitch : 1.0f, v.given, v.accepted, s, error, heard)) {
                 if (HasFatalFailure()) return;
-                held->setPitch(kHeldPitch);
-                held->setPan(kHeldPan);
-            }
-            const ALuint s = e.enter(*this, e.held ? kHeldPitch : 1.0f, v.given);
-            const int error = e.held ? held->lastError() : 0;  // before any getter records its own
-            const Render heard = listen();
-            if (!v.accepted && !e.held) {
-                EXPECT_EQ(s, CDSoundMuted);
-                EXPECT_LT(heard.peak(0) + heard.peak(1), 1e-6);
-                stopSystem();
                 continue;
             }
-            ASSERT_NE(s, CDSoundNoSource);
-            ASSERT_NE(s, CDSoundMuted);
             const float pan = v.accepted ? v.given : kHeldPan;
             EXPECT_FLOAT_EQ(alPan(s), pan);
             if (e.held) {

@@ -31,18 +31,6 @@ using Clock = std::chrono::steady_clock;
     std::_Exit(1);
 }
 
-// Chooses OpenAL's null device through its own settings, before OpenAL loads.
-void useNullDevice(const TempDir& dir) {
-    std::string conf = dir.file("alsoft.conf");
-    FILE* f = std::fopen(conf.c_str(), "w");
-    if (!f) fail("cannot write %s", conf.c_str());
-    std::fputs("[general]\ndrivers = null\n", f);
-    std::fclose(f);
-    setenv("ALSOFT_CONF", conf.c_str(), 1);
-    setenv("ALSOFT_DRIVERS", "null", 1);
-    setenv("LQ_AUDIO_OUTPUT", "system", 1);
-}
-
 ALint sampleOffset(ALuint source) {
     ALint offset = -1;
     alGetSourcei(source, AL_SAMPLE_OFFSET, &offset);
@@ -76,7 +64,7 @@ bool standsStill(Read read) {
     {
         NSAutoreleasePool pool;
         TempDir dir;
-        useNullDevice(dir);
+        if (!useNullDevice(dir)) fail("cannot write OpenAL's settings in %s", dir.path().c_str());
         lqSetResourceDirectory(dir.path());
         WavLayout music;
         music.frames = 22050 * 20;
@@ -132,7 +120,7 @@ bool standsStill(Read read) {
 [[noreturn]] void suspendAndResumeTheDevice() {
     {
         TempDir dir;
-        useNullDevice(dir);
+        if (!useNullDevice(dir)) fail("cannot write OpenAL's settings in %s", dir.path().c_str());
         ALCdevice* d = lqAudioOpenDevice();
         if (!d) fail("no null device");
         if (lqAudioIsLoopback(d)) fail("a loopback device, not the null device");

@@ -33,6 +33,22 @@
 
 namespace soundtest {
 
+// Chooses OpenAL's null device, which mixes to nowhere on a thread of its own
+// in real time, through OpenAL's own settings (`extra` adds lines to them).
+// OpenAL reads them once, when first used: call it in a child process before
+// any sound. False when the settings file cannot be written.
+inline bool useNullDevice(const TempDir& dir, const char* extra = "") {
+    std::string conf = dir.file("alsoft.conf");
+    FILE* f = std::fopen(conf.c_str(), "w");
+    if (!f) return false;
+    std::fprintf(f, "[general]\ndrivers = null\n%s", extra);
+    std::fclose(f);
+    setenv("ALSOFT_CONF", conf.c_str(), 1);
+    setenv("ALSOFT_DRIVERS", "null", 1);
+    setenv("LQ_AUDIO_OUTPUT", "system", 1);
+    return true;
+}
+
 // The sample value of a test tone: `freq` hertz at amplitude `amp` (0..1), the
 // second channel at half the first's amplitude so channels can be told apart.
 inline double tone(int frame, int channel, int rate, double freq, double amp) {
