@@ -429,7 +429,7 @@ void CCSprite::addChild(CCNode* child, int z, int tag) {
     }
     enterChild(child);
     // The entry may have taken it (or others) away again.
-    hasChildren_ = children_ && children_->count() > 0;
+    noteChildren();
 }
 
 void CCSprite::reorderChild(CCNode* child, int z) {
@@ -453,7 +453,6 @@ void CCSprite::removeChild(CCNode* child, bool cleanup) {
     }
     Ref<CCNode> self(this);  // the child's exit may let go of this sprite
     CCNode::removeChild(child, cleanup);
-    hasChildren_ = children_ && children_->count() > 0;
 }
 
 void CCSprite::removeAllChildrenWithCleanup(bool cleanup) {
@@ -466,9 +465,9 @@ void CCSprite::removeAllChildrenWithCleanup(bool cleanup) {
                 batchNode_->removeSpriteFromAtlas(sprite);
         }
     }
+    // Each child leaves through detachChild, which keeps hasChildren_ true
+    // while any remains (a callback may add children meanwhile).
     CCNode::removeAllChildrenWithCleanup(cleanup);
-    // A callback may have added children meanwhile.
-    hasChildren_ = children_ && children_->count() > 0;
 }
 
 void CCSprite::detachChild(CCNode* child, bool cleanup) {
@@ -477,7 +476,7 @@ void CCSprite::detachChild(CCNode* child, bool cleanup) {
     if (sprite && sprite->batchNode_ && sprite->atlasIndex_ != kCCSpriteNotInAtlas)
         sprite->batchNode_->removeSpriteFromAtlas(sprite);
     CCNode::detachChild(child, cleanup);
-    hasChildren_ = children_ && children_->count() > 0;
+    noteChildren();
 }
 
 void CCSprite::setDirtyRecursively(bool dirty) {

@@ -227,6 +227,8 @@ protected:
     ~CCSprite() override = default;
 
     void detachChild(CCNode* child, bool cleanup) override;
+    // hasChildren_ from the children as they are now.
+    void noteChildren() { hasChildren_ = children_ && children_->count() > 0; }
     // Batch mode: marks this sprite and its subtree for a new quad, once.
     void setDirtyIfBatched();
     // Self-render corners from the offset and the rect, z 0.

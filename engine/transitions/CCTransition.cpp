@@ -137,11 +137,14 @@ void CCTransitionScene::setNewScene(ccTime dt) {
     director->replaceScene(inScene_);
     handedOver_ = true;
     dispatcher()->setDispatchEvents(true);
-    if (outScene_) {
-        outScene_->setVisible(true);
-        // It may be popped back to: whole, not turned about the recipe's anchor.
-        outScene_->setAnchorPoint(outAnchor_);
-    }
+    showOutgoingWhole();
+}
+
+void CCTransitionScene::showOutgoingWhole() {
+    if (!outScene_) return;
+    outScene_->setVisible(true);
+    // It may be popped back to: whole, not turned about the recipe's anchor.
+    outScene_->setAnchorPoint(outAnchor_);
 }
 
 void CCTransitionScene::hideOutShowIn() {
@@ -172,10 +175,7 @@ void CCTransitionScene::endRecipe() {
     if (finished_) {
         // Reset by finish, the incoming scene keeping the recipe's anchor;
         // cut short before the hand-over, the outgoing scene is still hidden.
-        if (outScene_) {
-            outScene_->setVisible(true);
-            outScene_->setAnchorPoint(outAnchor_);
-        }
+        showOutgoingWhole();
         return;
     }
     finished_ = true;

@@ -93,6 +93,8 @@ private:
     // becomes that one's outgoing scene. This transition ends as a node, leaving
     // both scenes running.
     CCScene* giveUpTo(CCScene* scene);
+    // The outgoing scene visible, at the anchor it had before the recipe.
+    void showOutgoingWhole();
     // Puts a scene back as it was before the recipe.
     void restoreScene(CCScene* scene, CGPoint anchor);
 
