@@ -81,6 +81,8 @@ TEST_P(AwkwardTransitions, PoppedMidwayTheSceneBelowRunsOnWhole) {
     refresh(1);
     EXPECT_EQ(director->runningScene(), a);
     EXPECT_TRUE(dispatching());
+    expectWhole(a, kCentre);
+    EXPECT_EQ(a->numberOfRunningActions(), 0u);
     refresh(60);
     EXPECT_EQ(director->runningScene(), a);
     EXPECT_EQ(director->sceneStackCount(), 1u);
@@ -104,6 +106,9 @@ TEST_P(AwkwardTransitions, ReplacedMidwayByItsIncomingSceneThatSceneRunsOnWhole)
     director->replaceScene(b);
     refresh(1);
     EXPECT_EQ(director->runningScene(), b);
+    // Whole at once, the recipe stopped: not only once it would have ended.
+    expectWhole(b, kCentre);
+    EXPECT_EQ(b->numberOfRunningActions(), 0u);
     refresh(60);
     EXPECT_EQ(director->runningScene(), b);
     EXPECT_EQ(b->enters, 1);
@@ -122,7 +127,10 @@ TEST_P(AwkwardTransitions, ReplacedMidwayByItsOutgoingSceneThatSceneRunsOnWholeA
     director->replaceScene(make(0.5f, b));
     refresh(20);
     director->replaceScene(a);
-    refresh(61);
+    refresh(1);
+    expectWhole(a, kCentre);
+    EXPECT_EQ(a->numberOfRunningActions(), 0u);
+    refresh(60);
     EXPECT_EQ(director->runningScene(), a);
     EXPECT_EQ(a->enters, 1);
     EXPECT_EQ(a->exits, 0);
