@@ -150,3 +150,34 @@ TEST_F(LeftoversTest, ALoadStillRunningWhenItsSystemEndsLeavesTheNewSystemsBuffe
     loopLow();
     EXPECT_NEAR(listen().upCrossings(0), 44, 1);  // low.wav's 441 Hz, not high.wav's 1323
 }
+
+// Whoever keeps the old engine itself reaches nothing of the new system
+// through it: not its listener, its sources, its groups, its buffers or its
+// output.
+TEST_F(LeftoversTest, AnOldEngineKeptAliveReachesNothingOfTheNewSystem) {
+    startSystem({"low.wav"});
+    Ref<CDSoundEngine> old(engine);
+    stopSystem();
+
+    startSystem({"low.wav"});
+    const ALuint effect = loopLow();
+    const Render before = listen();
+    ASSERT_GT(before.rms(0), 0.05);
+    old->setMute(true);
+    old->setMasterGain(0);
+    old->stopSound(effect);
+    old->stopSourceGroup(0);
+    old->setSourceGroupEnabled(0, true);
+    old->stopAllSounds();
+    EXPECT_FALSE(old->unloadBuffer(0));
+    EXPECT_FALSE(old->loadBuffer(0, "high.wav"));
+    EXPECT_EQ(old->playSound(0, 0, 1, 0, 1, false), CDSoundMuted);
+    old->setOutputSuspended(true);
+    const Render after = listen();
+    EXPECT_NEAR(after.rms(0) / before.rms(0), 1.0, 0.03);
+    EXPECT_NEAR(after.upCrossings(0), 44, 1);  // still low.wav
+    EXPECT_EQ(engine->bufferFrequencyInHertz(0), 22050);
+    ALint state = 0;
+    alGetSourcei(effect, AL_SOURCE_STATE, &state);
+    EXPECT_EQ(state, AL_PLAYING);
+}
