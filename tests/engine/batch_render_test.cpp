@@ -360,4 +360,129 @@ TEST_F(BatchRender, ASpriteDrawnAfterABatchOfAnotherBlendUsesTheUsualOne) {
     }
 }
 
+// Skew along either axis alone, or both: batched sprites draw as the same
+// sprites drawn one by one, whether a child of the batch node (built
+// directly) or under another sprite (walked up to the batch node).
+TEST_F(BatchRender, SpritesSkewedAlongEitherAxisDrawAsTheSameSpritesAlone) {
+    const struct {
+        const char* what;
+        float skewX, skewY;
+    } cases[] = {{"along y only", 0, 30}, {"along x only", 30, 0}, {"along both", -20, 15}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto frame = [&](bool batched, bool skewed) {
+            CCScene* scene = CCScene::node();
+            CCNode* root =
+                batched ? static_cast<CCNode*>(CCSpriteBatchNode::batchNodeWithTexture(sheet)) : CCNode::node();
+            CCSprite* top = spriteAt(sheet, kQuadrants, ccp(90, 380));
+            top->setScale(2);
+            root->addChild(top);
+            CCSprite* parent = spriteAt(sheet, kRedSquare, ccp(220, 200));
+            parent->setRotation(90);
+            root->addChild(parent);
+            CCSprite* nested = spriteAt(sheet, kQuadrants, ccp(8, -40));
+            nested->setScale(1.5f);
+            parent->addChild(nested);
+            if (skewed) {
+                for (CCSprite* s : {top, nested}) {
+                    s->setSkewX(c.skewX);
+                    s->setSkewY(c.skewY);
+                }
+            }
+            scene->addChild(root);
+            return show(scene);
+        };
+        lqImageBuffer upright = frame(false, false);
+        lqImageBuffer alone = frame(false, true);
+        lqImageBuffer batched = frame(true, true);
+        EXPECT_GT(differingPixels(upright, alone), 400) << "the skew must show";
+        EXPECT_EQ(differingPixels(alone, batched), 0);
+        if (differingPixels(alone, batched)) {
+            saveShot(alone, std::string("batch_skew_want_") + c.what);
+            saveShot(batched, std::string("batch_skew_got_") + c.what);
+        }
+    }
+}
+
+// Renumbering the slots in drawing order moves no quad: every sprite stays
+// where it was drawn, at once and in later frames, also once a sprite that
+// does not move is tinted or faded, and once another moves.
+TEST_F(BatchRender, SpritesStayWhereTheyWereDrawnWhenTheBatchRenumbersItsSlots) {
+    // Four sprites, one with children on either side of it in drawing order.
+    auto tree = [&](CCScene* scene, std::vector<CCSprite*>& s) {
+        CCSpriteBatchNode* batch = CCSpriteBatchNode::batchNodeWithTexture(sheet);
+        const CGRect pictures[] = {kQuadrants, kRedSquare, kGreenSquare, kQuadrants};
+        s.clear();
+        for (int i = 0; i < 4; ++i) {
+            CCSprite* sprite = spriteAt(sheet, pictures[i], ccp(40 + 60 * i, 440));
+            batch->addChild(sprite, i);
+            s.push_back(sprite);
+        }
+        CCSprite* under = spriteAt(sheet, kGreenSquare, ccp(0, 0));
+        under->setScale(2);
+        s[3]->addChild(under, -1);
+        CCSprite* over = spriteAt(sheet, kRedSquare, ccp(32, 32));
+        s[3]->addChild(over, 1);
+        s.push_back(under);
+        s.push_back(over);
+        scene->addChild(batch);
+        return batch;
+    };
+    // Where each sprite ends up, taken a step at a time over several frames:
+    // a slot then holds corners its sprite has not been given back.
+    const CGPoint kMoves[] = {ccp(0, -100), ccp(20, -150), ccp(-10, -200), ccp(0, -250), ccp(8, -8), ccp(-4, 12)};
+    auto moveStep = [&](std::vector<CCSprite*>& s, float part) {
+        for (size_t i = 0; i < s.size(); ++i) s[i]->setPosition(ccpAdd(s[i]->position(), ccpMult(kMoves[i], part)));
+    };
+    auto tint = [](std::vector<CCSprite*>& s) {
+        s[1]->setColor(ccc3(0, 255, 255));
+        s[2]->setOpacity(100);
+        s[4]->setColor(ccc3(255, 0, 255));
+    };
+
+    // The final picture of each step, from trees built that way.
+    std::vector<CCSprite*> f;
+    CCScene* moved = CCScene::node();
+    tree(moved, f);
+    moveStep(f, 1);
+    lqImageBuffer wantMoved = show(moved);
+    CCScene* tinted = CCScene::node();
+    tree(tinted, f);
+    moveStep(f, 1);
+    tint(f);
+    lqImageBuffer wantTinted = show(tinted);
+    CCScene* last = CCScene::node();
+    tree(last, f);
+    moveStep(f, 1);
+    tint(f);
+    f[0]->setPosition(ccpAdd(f[0]->position(), ccp(0, 60)));
+    lqImageBuffer wantLast = show(last);
+
+    std::vector<CCSprite*> s;
+    CCScene* drawn = CCScene::node();
+    CCSpriteBatchNode* batch = tree(drawn, s);
+    lqImageBuffer first = show(drawn);
+    for (int i = 0; i < 4; ++i) {
+        moveStep(s, 0.25f);
+        refresh(1);
+    }
+    ASSERT_EQ(differingPixels(wantMoved, view->layerContents()), 0);
+    ASSERT_GT(differingPixels(first, wantMoved), 500) << "the moves must show";
+
+    EXPECT_EQ(batch->rebuildIndexInOrder(batch, 0), 6u);
+    for (uint32_t i = 0; i < 6; ++i) EXPECT_EQ(batch->descendants()->objectAtIndexAs<CCSprite>(i)->atlasIndex(), i);
+    refresh(1);
+    EXPECT_EQ(differingPixels(wantMoved, view->layerContents()), 0) << "at once";
+    refresh(3);
+    EXPECT_EQ(differingPixels(wantMoved, view->layerContents()), 0) << "frames later";
+
+    tint(s);
+    refresh(2);
+    EXPECT_EQ(differingPixels(wantTinted, view->layerContents()), 0) << "tinted and faded";
+    s[0]->setPosition(ccpAdd(s[0]->position(), ccp(0, 60)));
+    refresh(2);
+    EXPECT_EQ(differingPixels(wantLast, view->layerContents()), 0) << "one moved again";
+    if (HasFailure()) saveShot(view->layerContents(), "batch_rebuild_got");
+}
+
 }  // namespace
