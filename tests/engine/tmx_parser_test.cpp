@@ -348,6 +348,14 @@ TEST(TMXTilesetInfo, RectForGIDCutsTheImageIntoTiles) {
         {{140, 100}, {32, 32}, 2, 1, 1, 6, {{2 + 33, 2 + 33}, {32, 32}}},
         // Narrower than one tile: one a row, no division by zero.
         {{16, 64}, {32, 32}, 0, 0, 1, 3, {{0, 64}, {32, 32}}},
+        // Tiles 64 x 32, margin 2, spacing 3: (202 - 4 + 3) / 67 = 3 a row;
+        // a row steps down by the height plus the spacing, not the width.
+        {{202, 106}, {64, 32}, 2, 3, 1, 3, {{2 + 2 * 67, 2}, {64, 32}}},
+        {{202, 106}, {64, 32}, 2, 3, 1, 5, {{2 + 67, 2 + 35}, {64, 32}}},
+        {{202, 106}, {64, 32}, 2, 3, 1, 9, {{2 + 2 * 67, 2 + 2 * 35}, {64, 32}}},
+        {{202, 106}, {64, 32}, 2, 3, 10, 16, {{2, 2 + 2 * 35}, {64, 32}}},
+        // Taller than wide: a column steps across by the width.
+        {{100, 200}, {16, 48}, 1, 2, 1, 7, {{1 + 18, 1 + 50}, {16, 48}}},
         {{16, 64}, {0, 0}, 0, 0, 1, 3, {{0, 0}, {0, 0}}},
     };
     for (const Case& c : cases) {

@@ -165,4 +165,61 @@ TEST_F(TMXRenderTest, LayersWithoutTilesLeaveTheDrawnLayerAsItWas) {
     EXPECT_TRUE(view->layerContents().pixels == alone.pixels);
 }
 
+// Tiles twice as wide as high, cut from an image with a margin and spacing
+// (each a different size): every cell shows its whole tile and nothing of
+// the gaps around it, in every row of the tileset.
+TEST_F(TMXRenderTest, WideTilesWithMarginAndSpacingShowWholeOnTheirCells) {
+    constexpr int kW = 64, kH = 32, kMargin = 2, kSpacing = 3, kAcross = 3, kDown = 3;
+    const RGBA kGap{90, 40, 20, 255};
+    const RGBA tiles[kAcross * kDown] = {
+        kRed, kGreen, kBlue, kYellow, kMagenta, {0, 255, 255, 255}, kWhite, {255, 128, 0, 255}, {128, 128, 128, 255}};
+    // 202 x 106: the tiles on a gap-coloured ground.
+    auto tileAt = [&](int x, int y) {
+        int cx = (x - kMargin) / (kW + kSpacing), cy = (y - kMargin) / (kH + kSpacing);
+        int inX = (x - kMargin) % (kW + kSpacing), inY = (y - kMargin) % (kH + kSpacing);
+        if (x < kMargin || y < kMargin || cx >= kAcross || cy >= kDown || inX >= kW || inY >= kH) return kGap;
+        return tiles[cy * kAcross + cx];
+    };
+    lqImageBuffer image = patternBuffer(2 * kMargin + kAcross * kW + (kAcross - 1) * kSpacing,
+                                        2 * kMargin + kDown * kH + (kDown - 1) * kSpacing, tileAt);
+    TempDir dir;
+    ResourceDir resources(dir.path());
+    ASSERT_TRUE(lqWritePNGFile(image, dir.file("wide.png")));
+    // Cells by row from the top; tiles 1..9 from the tileset's top-left.
+    const std::vector<uint32_t> gids = {5, 9, 1, 7, 3, 8, 2, 6, 4};
+    dir.write("wide.tmx",
+              bytesOf("<?xml version=\"1.0\"?>\n"
+                      "<map version=\"1.0\" orientation=\"orthogonal\" width=\"3\" height=\"3\" tilewidth=\"64\" "
+                      "tileheight=\"32\">\n"
+                      " <tileset name=\"wide\" firstgid=\"1\" tilewidth=\"64\" tileheight=\"32\" margin=\"2\" "
+                      "spacing=\"3\">\n"
+                      "  <image source=\"wide.png\"/>\n"
+                      " </tileset>\n" +
+                      layerXML("ground", 3, 3, gids, "zlib") + "</map>\n"));
+
+    CCTMXTiledMap* map = CCTMXTiledMap::tiledMapWithTMXFile("wide.tmx");
+    ASSERT_NE(map, nullptr);
+    map->setPosition(CGPointMake(40, 100));
+    show(map, "tmx_wide_tiles");
+
+    const lqImageBuffer frame = view->layerContents();
+    for (int cy = 0; cy < 3; ++cy) {
+        for (int cx = 0; cx < 3; ++cx) {
+            const RGBA want = tiles[gids[cy * 3 + cx] - 1];
+            // Every pixel of the cell, the bottom row of cells lowest.
+            int wrong = 0;
+            for (int y = 0; y < kH; ++y)
+                for (int x = 0; x < kW; ++x) {
+                    int yUp = 100 + (2 - cy) * kH + y;
+                    if (!colourNear(frame.at(40 + cx * kW + x, 479 - yUp), want)) ++wrong;
+                }
+            EXPECT_EQ(wrong, 0) << "cell " << cx << "," << cy << " (tile " << gids[cy * 3 + cx] << ")";
+        }
+    }
+    // Nothing beside the map.
+    EXPECT_TRUE(colourAt(40 - 2, 150, kBlack));
+    EXPECT_TRUE(colourAt(40 + 3 * kW + 2, 150, kBlack));
+    EXPECT_TRUE(colourAt(100, 100 + 3 * kH + 2, kBlack));
+}
+
 }  // namespace
