@@ -526,6 +526,63 @@ TEST_F(TreeMutationTest, LayerThatLeavesWhileItsSceneIsEnteredRegistersNothing) 
     layer->release();
 }
 
+// A grandchild whose entry takes out the layer above it, while the child
+// between them is still entering: the layer's exit reaches that child too,
+// so nothing of the subtree runs, updates or hears touches under the
+// detached layer, and the subtree enters whole when the layer comes back.
+TEST_F(TreeMutationTest, LayerTakenOutByAGrandchildAsItEntersStopsTheChildStillEntering) {
+    enum class How { AddedToARunningScene, EnteredWithItsScene };
+    for (How how : {How::AddedToARunningScene, How::EnteredWithItsScene})
+        for (bool cleanup : {false, true}) {
+            SCOPED_TRACE(std::string(how == How::AddedToARunningScene ? "added" : "entered with its scene") +
+                         (cleanup ? ", removed with cleanup" : ", removed without cleanup"));
+            Ref<Probe> layer = probe("layer");
+            Probe* child = probe("child");
+            Probe* grandchild = probe("grandchild");
+            grandchild->onEnterHook = [&](Probe*) { layer->removeFromParentAndCleanup(cleanup); };
+            child->addChild(grandchild);
+            layer->addChild(child);
+            CCScene* scene = nullptr;
+            if (how == How::AddedToARunningScene) {
+                scene = runScene({});
+                scene->addChild(layer);
+            } else {
+                scene = runScene({layer});
+            }
+
+            EXPECT_EQ(layer->parent(), nullptr);
+            EXPECT_EQ(child->parent(), layer.get());
+            EXPECT_EQ(grandchild->parent(), child);
+            for (Probe* p : {layer.get(), child, grandchild}) {
+                SCOPED_TRACE(p->name);
+                EXPECT_FALSE(p->isRunning());
+                EXPECT_EQ(p->enters, 1);
+                EXPECT_EQ(p->exits, 1);
+                EXPECT_EQ(p->finishes, 0);
+                EXPECT_EQ(registrations(p), 0);
+            }
+            int updates = layer->updates + child->updates + grandchild->updates;
+            refresh(2);
+            EXPECT_EQ(layer->updates + child->updates + grandchild->updates, updates);
+            touch();
+            EXPECT_EQ(layer->touches + child->touches + grandchild->touches, 0);
+
+            // Added again, the three enter once more and run.
+            scene->addChild(layer);
+            for (Probe* p : {layer.get(), child, grandchild}) {
+                SCOPED_TRACE(p->name);
+                EXPECT_TRUE(p->isRunning());
+                EXPECT_EQ(p->enters, 2);
+                EXPECT_EQ(registrations(p), 1);
+            }
+            touch();
+            EXPECT_EQ(layer->touches + child->touches + grandchild->touches, 3);
+            director->end();
+            refresh(1);
+            pool.drain();
+        }
+}
+
 // --- Trees a caller must not build ------------------------------------------------
 
 TEST_F(TreeMutationTest, NodeAddedUnderItselfIsRefusedBesideALegalAdd) {
