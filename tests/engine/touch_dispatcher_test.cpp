@@ -391,6 +391,51 @@ TEST_F(TouchDispatchTest, DuringADispatchAddedSeeNothingAndRemovedSeeTheRest) {
     EXPECT_EQ(victim->retainCount(), 1u);  // released with its handler
 }
 
+// A dispatch started from inside a callback leaves the changes asked meanwhile
+// to the outermost one: the outer walk goes on over the handlers it began
+// with, so a handler after one that removes itself still hears the touch.
+TEST_F(TouchDispatchTest, ANestedDispatchLeavesChangesToTheOutermostOne) {
+    for (bool targeted : {false, true}) {
+        SCOPED_TRACE(targeted ? "targeted handlers" : "standard handlers");
+        dispatcher->removeAllDelegates();
+        takeCalls();
+        std::vector<std::function<void(int)>*> hooks;
+        std::vector<NSObject*> handlers;
+        for (const char* name : {"a", "b", "c"}) {
+            if (targeted) {
+                auto* t = probe<TargetedProbe>(name);
+                dispatcher->addTargetedDelegate(t, static_cast<int>(handlers.size()), false);
+                hooks.push_back(&t->onCall);
+                handlers.push_back(t);
+            } else {
+                auto* t = probe<StandardProbe>(name);
+                dispatcher->addStandardDelegate(t, static_cast<int>(handlers.size()));
+                hooks.push_back(&t->onCall);
+                handlers.push_back(t);
+            }
+        }
+        // X was taken by all three before: the nested move reaches each.
+        UITouch* x = finger("X", 0, 0);
+        send(kCCTouchTypeBegan, {x});
+        takeCalls();
+        bool once = false;
+        *hooks[0] = [&](int type) {
+            if (type != kCCTouchTypeBegan || std::exchange(once, true)) return;
+            send(kCCTouchTypeMoved, {x});
+            EXPECT_TRUE(dispatcher->isLocked()) << "the outer dispatch is still under way";
+            dispatcher->removeDelegate(handlers[0]);
+        };
+        send(kCCTouchTypeBegan, {finger("Y", 0, 0)});
+        EXPECT_EQ(takeCalls(), (Calls{"a began Y", "a moved X", "b moved X", "c moved X", "b began Y", "c began Y"}));
+        EXPECT_FALSE(dispatcher->isLocked());
+        const auto& now = targeted ? dispatcher->targetedHandlers() : dispatcher->standardHandlers();
+        EXPECT_EQ(delegates(now), (std::vector<NSObject*>{handlers[1], handlers[2]}));
+
+        send(kCCTouchTypeEnded, {x});
+        EXPECT_EQ(takeCalls(), (Calls{"b ended X", "c ended X"}));
+    }
+}
+
 TEST_F(TouchDispatchTest, PriorityChangeDuringADispatchDoesNotReorderTheWalk) {
     auto* a = probe<StandardProbe>("a");
     auto* b = probe<StandardProbe>("b");
