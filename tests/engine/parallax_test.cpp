@@ -80,18 +80,28 @@ TEST_F(Parallax, PlainAddChildAddsNothing) {
     EXPECT_EQ(p->parallaxArray()->count, 0u);
 }
 
-// A node under itself is refused: no entry is left behind to move it.
+// A node under itself is refused: no entry is left behind to move it. An add
+// taken is undone at once: the loop it leaves would send the next add's walk
+// up the tree round for ever, and the test would hang instead of failing.
 TEST_F(Parallax, AChildRefusedAsAnAncestorLeavesNoEntryBesideALegalOne) {
     CCNode* top = CCNode::node();
     CCParallaxNode* p = CCNode::node<CCParallaxNode>();
     top->addChild(p);
     CCNode* child = CCNode::node();
     p->addChild(child, 0, ccp(0.5f, 1), ccp(3, 4));
-    p->addChild(p, 0, ccp(1, 1), CGPointZero);
-    p->addChild(top, 0, ccp(1, 1), CGPointZero);
+    for (CCNode* refused : {static_cast<CCNode*>(p), top}) {
+        CCNode* parentBefore = refused->parent();
+        p->addChild(refused, 0, ccp(1, 1), CGPointZero);
+        if (refused->parent() != parentBefore) {
+            ADD_FAILURE() << (refused == p ? "itself" : "its parent") << " taken";
+            p->children()->removeObject(refused);
+            refused->setParent(parentBefore);
+        }
+    }
     EXPECT_EQ(p->parallaxArray()->count, 1u);
     EXPECT_EQ(p->children()->count(), 1u);
     EXPECT_EQ(top->parent(), nullptr);
+    EXPECT_EQ(p->parent(), top);
     EXPECT_EQ(child->parent(), p);
 }
 

@@ -585,40 +585,70 @@ TEST_F(TreeMutationTest, LayerTakenOutByAGrandchildAsItEntersStopsTheChildStillE
 
 // --- Trees a caller must not build ------------------------------------------------
 
+// An add that must be refused. Taken, it would leave a loop in the tree that
+// the next walk up or down follows for ever: it is undone at once, so a
+// missing refusal fails the test instead of hanging or overflowing it.
+bool undoIfTaken(CCNode* parent, CCNode* child, CCNode* parentBefore) {
+    if (child->parent() == parentBefore) return false;
+    parent->children()->removeObject(child);
+    child->setParent(parentBefore);
+    return true;
+}
+
 TEST_F(TreeMutationTest, NodeAddedUnderItselfIsRefusedBesideALegalAdd) {
+    struct Case {
+        const char* name;
+        int parent, child;  // of root, p, c, g
+    } cases[] = {
+        {"itself", 1, 1},
+        {"under its child", 2, 1},
+        {"under its grandchild", 3, 1},
+        {"the root under a leaf", 3, 0},
+    };
+    auto refuseEach = [&](CCNode* const(&n)[4]) {
+        LogCapture logs;
+        for (const Case& k : cases) {
+            SCOPED_TRACE(k.name);
+            logs.clear();
+            CCNode* parent = n[k.parent];
+            CCNode* child = n[k.child];
+            CCNode* parentBefore = child->parent();
+            uint32_t childrenBefore = parent->children() ? parent->children()->count() : 0;
+            parent->addChild(child);
+            if (undoIfTaken(parent, child, parentBefore)) {
+                ADD_FAILURE() << "taken";
+                continue;
+            }
+            EXPECT_EQ(logs.count("addChild refused"), 1u);
+            EXPECT_EQ(logs.count(), 1u);
+            EXPECT_EQ(parent->children() ? parent->children()->count() : 0u, childrenBefore);
+        }
+    };
+
+    // First a tree that does not run: there nothing is entered, so an add
+    // taken is seen and undone before any walk goes round the loop.
+    {
+        CCNode* root = CCNode::node();
+        CCNode* nodes[4] = {root, CCNode::node(), CCNode::node(), CCNode::node()};
+        for (int i = 1; i < 4; ++i) nodes[i - 1]->addChild(nodes[i]);
+        refuseEach(nodes);
+    }
+    // Entering a node under itself would recurse without end.
+    if (HasFailure()) return;
+
     Probe* p = probe("p");
     Probe* c = probe("c");
     Probe* g = probe("g");
     c->addChild(g);
     p->addChild(c);
     CCScene* scene = runScene({p});
-    struct Case {
-        const char* name;
-        CCNode* parent;
-        CCNode* child;
-    } cases[] = {
-        {"itself", p, p},
-        {"under its child", c, p},
-        {"under its grandchild", g, p},
-        {"the scene under a leaf", g, scene},
-    };
-    LogCapture logs;
-    for (const Case& k : cases) {
-        SCOPED_TRACE(k.name);
-        logs.clear();
-        CCNode* parentBefore = k.child->parent();
-        k.parent->addChild(k.child);
-        EXPECT_EQ(logs.count("addChild refused"), 1u);
-        EXPECT_EQ(logs.count(), 1u);
-        EXPECT_EQ(k.child->parent(), parentBefore);
-        EXPECT_EQ(k.parent->children() ? k.parent->children()->count() : 0u, k.parent == g ? 0u : 1u);
-    }
+    refuseEach({scene, p, c, g});
     expectInScene(p, scene);
     expectInScene(c, p);
     expectInScene(g, c);
 
     // A node new to the tree goes under the leaf as ever.
-    logs.clear();
+    LogCapture logs;
     Probe* n = probe("n");
     g->addChild(n);
     EXPECT_EQ(logs.count(), 0u);
