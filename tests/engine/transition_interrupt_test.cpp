@@ -208,6 +208,17 @@ TEST_P(AwkwardTransitions, SecondTransitionBackToTheSceneTheFirstTakesOutTakesOv
     director->replaceScene(make(1.0f, b));
     refresh(20);
     director->replaceScene(make(0.5f, a));
+    refresh(1);
+    // Only the second recipe moves it: the first one's was stopped, and it is
+    // drawn once a frame, not by each transition.
+    a->logVisits = true;
+    for (int i = 0; i < 25; ++i) {
+        log.clear();
+        refresh(1);
+        EXPECT_LE(std::count(log.begin(), log.end(), "a.visit"), 1) << "frame " << i;
+        EXPECT_LE(a->numberOfRunningActions(), 1u) << "frame " << i;
+    }
+    a->logVisits = false;
     settleOn(a);
     // a never left the screen.
     EXPECT_EQ(a->enters, 1);
@@ -219,6 +230,47 @@ TEST_P(AwkwardTransitions, SecondTransitionBackToTheSceneTheFirstTakesOutTakesOv
     EXPECT_EQ(b->exits, 1);
     EXPECT_EQ(b->cleanups, 1);
     EXPECT_TRUE(dispatching());
+}
+
+// Scenes with an anchor of their own, cut short every way: the scene that
+// runs on comes back whole with that anchor, not the one a recipe turned or
+// scaled it about, at once and after the recipe would have ended.
+TEST_P(AwkwardTransitions, ASceneCutShortGetsItsOwnAnchorBack) {
+    const CGPoint own = {0.25f, 0.75f};
+    enum class Cut { Popped, ReplacedByItsIncomingScene, ReplacedByItsOutgoingScene };
+    const struct {
+        const char* what;
+        Cut cut;
+    } cases[] = {{"popped midway", Cut::Popped},
+                 {"replaced midway by its incoming scene", Cut::ReplacedByItsIncomingScene},
+                 {"replaced midway by its outgoing scene", Cut::ReplacedByItsOutgoingScene}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TracedScene* a = traced("a");
+        TracedScene* b = traced("b");
+        a->setAnchorPoint(own);
+        b->setAnchorPoint(own);
+        if (director->runningScene()) {
+            director->replaceScene(a);
+            refresh(1);
+        } else {
+            start(a);
+        }
+        CCTransitionScene* t = make(0.5f, b);
+        if (c.cut == Cut::Popped) director->pushScene(t);
+        else director->replaceScene(t);
+        refresh(20);
+        TracedScene* runsOn = c.cut == Cut::ReplacedByItsIncomingScene ? b : a;
+        if (c.cut == Cut::Popped) director->popScene();
+        else director->replaceScene(runsOn);
+        refresh(1);
+        ASSERT_EQ(director->runningScene(), runsOn);
+        expectWhole(runsOn, own);
+        refresh(60);
+        EXPECT_EQ(director->runningScene(), runsOn);
+        expectWhole(runsOn, own);
+        EXPECT_TRUE(dispatching());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Every, AwkwardTransitions, ::testing::ValuesIn(transtest::allKinds()),
