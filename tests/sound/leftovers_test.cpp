@@ -1,9 +1,10 @@
-// What an ended sound system leaves behind: a fader, a held source or a
-// running load of the old system may keep its engine alive, and the next
-// system's OpenAL objects have the same names. The old engine ends with its
-// manager, so none of them reaches the new system: what the new system plays
-// is heard as it asked.
+// What an ended sound system leaves behind: a fader, a held source, a running
+// load or the old facade may outlive it, and the next system's OpenAL objects
+// have the same names. The old engine ends with its manager and the old
+// facade lets go of the system, so none of them reaches the new system: what
+// the new system plays is heard as it asked.
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -18,6 +19,12 @@ using namespace soundtest;
 namespace {
 
 constexpr int kListen = 4410;  // 0.1 s: 44 cycles of 441 Hz
+constexpr float kNotHeard = 1e-4f;
+
+// What the effects and the music are heard at: their devices' levels.
+struct Levels {
+    double effects, music;
+};
 
 class LeftoversTest : public SoundSystemTest {
 public:
@@ -36,6 +43,19 @@ public:
     Render listen() {
         render(device, 256);
         return render(device, kListen);
+    }
+    // The players' device, once what was queued before has played out.
+    static Render listenToMusic() {
+        renderPlayers(2048);
+        return renderPlayers(kListen);
+    }
+    Levels hear() { return {listen().rms(0), listenToMusic().rms(0)}; }
+    static Ref<CDAudioInterruptTargetGroup> groupOf(NSObject* target) {
+        NSAutoreleasePool inner;  // the group's list goes with the group
+        Ref<CDAudioInterruptTargetGroup> group = Ref<CDAudioInterruptTargetGroup>::adopt(
+            lqAllocInit<CDAudioInterruptTargetGroup>([](auto* g) { return g->init(); }));
+        group->addAudioInterruptTarget(target);
+        return group;
     }
 };
 
@@ -180,4 +200,81 @@ TEST_F(LeftoversTest, AnOldEngineKeptAliveReachesNothingOfTheNewSystem) {
     ALint state = 0;
     alGetSourcei(effect, AL_SOURCE_STATE, &state);
     EXPECT_EQ(state, AL_PLAYING);
+}
+
+// A facade ended while a group still holds it (the group keeps its targets)
+// changes nothing of the next system: neither through the group nor called
+// itself. The next system's effect and music are heard as before.
+TEST_F(LeftoversTest, AnEndedFacadeStillHeldChangesNothingOfTheNextSystem) {
+    using Group = CDAudioInterruptTargetGroup;
+    const struct {
+        const char* call;
+        std::function<void(SimpleAudioEngine* old, Group* group)> make;
+    } rows[] = {
+        {"the group's setMute(YES)", [](SimpleAudioEngine*, Group* group) { group->setMute(true); }},
+        {"the group's setEnabled(NO)", [](SimpleAudioEngine*, Group* group) { group->setEnabled(false); }},
+        {"stopBackgroundMusic", [](SimpleAudioEngine* old, Group*) { old->stopBackgroundMusic(); }},
+        {"both volumes at 0.1",
+         [](SimpleAudioEngine* old, Group*) {
+             old->setEffectsVolume(0.1f);
+             old->setBackgroundMusicVolume(0.1f);
+         }},
+        {"unloadEffect", [](SimpleAudioEngine* old, Group*) { old->unloadEffect("low.wav"); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.call);
+        startSystem({"low.wav"});
+        SimpleAudioEngine* old = sae;
+        Ref<Group> group = groupOf(old);
+        stopSystem();
+
+        startSystem({"low.wav"});
+        loopLow();
+        playMusic();
+        const Levels before = hear();
+        ASSERT_GT(before.effects, 0.05);
+        ASSERT_GT(before.music, 0.05);
+        row.make(old, group);
+        const Levels after = hear();
+        EXPECT_NEAR(after.effects / before.effects, 1.0, 0.03);
+        EXPECT_NEAR(after.music / before.music, 1.0, 0.03);
+        EXPECT_FALSE(manager->mute());
+        EXPECT_TRUE(manager->enabled());
+        EXPECT_TRUE(sae->isBackgroundMusicPlaying());
+        EXPECT_FLOAT_EQ(sae->effectsVolume(), 1.0f);
+        EXPECT_FLOAT_EQ(sae->backgroundMusicVolume(), 1.0f);
+        EXPECT_TRUE(engine->validateBufferId(0));
+        group = nullptr;
+        stopSystem();
+    }
+}
+
+// Letting go of an ended facade once the next one is made, whoever held it,
+// leaves the next one whole: it plays, is heard and answers as before.
+TEST_F(LeftoversTest, LettingGoOfAnEndedFacadeLaterLeavesTheNextOneWhole) {
+    for (const bool byGroup : {true, false}) {
+        SCOPED_TRACE(byGroup ? "held by a group" : "held by its caller");
+        startSystem({"low.wav"});
+        Ref<NSObject> holder;
+        if (byGroup) holder = Ref<NSObject>(groupOf(sae));
+        else holder = sae;
+        stopSystem();
+
+        startSystem({});
+        holder = nullptr;
+        EXPECT_FLOAT_EQ(sae->effectsVolume(), 1.0f);
+        const ALuint played = sae->playEffect("low.wav");
+        EXPECT_NE(played, CDSoundMuted);
+        EXPECT_NE(played, CDSoundNoSource);
+        const Render effect = listen();
+        EXPECT_GT(effect.rms(0), 0.05);
+        EXPECT_NEAR(effect.upCrossings(0), 44, 1);
+        playMusic();
+        EXPECT_GT(listenToMusic().rms(0), 0.05);
+        {
+            NSAutoreleasePool inner;
+            EXPECT_NE(sae->soundSourceForFile("high.wav"), nullptr);
+        }
+        stopSystem();
+    }
 }
