@@ -194,8 +194,8 @@ void CDAudioManager::end() {
         handler = endHandler;
     }
     if (manager && handler) handler();
-    // Also when something else keeps the manager or its engine alive.
-    if (manager && manager->soundEngine_) manager->soundEngine_->lqShutDown();
+    // Also when something else keeps the manager, its engine or a channel alive.
+    if (manager) manager->silenceForGood();
     lqRelease(manager);
 }
 
@@ -242,9 +242,17 @@ bool CDAudioManager::init(int mode) {
     return true;
 }
 
+// Both channels stop, not only the music: a channel someone else holds would
+// play on into the next system, and an interruption's end would resume it.
+// Whoever else holds the engine holds an ended one.
+void CDAudioManager::silenceForGood() {
+    if (audioSourceChannels)
+        for (CDLongAudioSource* c : *audioSourceChannels) c->stop();
+    if (soundEngine_) soundEngine_->lqShutDown();
+}
+
 CDAudioManager::~CDAudioManager() {
-    stopBackgroundMusic();
-    if (soundEngine_) soundEngine_->lqShutDown();  // whoever else holds it holds an ended engine
+    silenceForGood();
     soundEngine_ = nullptr;
     NSNotificationCenter::defaultCenter()->removeObserver(this);
     audioSessionSetActive(false);

@@ -136,8 +136,9 @@ public:
     static void initAsynchronously(int mode);
     // Must come before the first sharedManager to count.
     static void configure(int mode);
-    // Releases the shared manager (the state stays as it was) and ends its
-    // effect engine at once, whoever else still holds either.
+    // Releases the shared manager (the state stays as it was), stops both of
+    // its channels and ends its effect engine at once, whoever else still
+    // holds any of them.
     static void end();
     // Called by end, on its thread, before the shared manager is freed: for
     // one that holds the manager unretained (the facade). Null for none.
@@ -204,6 +205,8 @@ protected:
     ~CDAudioManager() override;
 
 private:
+    void silenceForGood();
+
     Ref<CDSoundEngine> soundEngine_;
     CDLongAudioSource* backgroundMusic_ = nullptr;  // held by the channel array
     Ref<NSMutableArrayOf<CDLongAudioSource>> audioSourceChannels;

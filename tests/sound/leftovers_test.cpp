@@ -1,8 +1,9 @@
-// What an ended sound system leaves behind: a fader, a held source, a running
-// load or the old facade may outlive it, and the next system's OpenAL objects
-// have the same names. The old engine ends with its manager and the old
-// facade lets go of the system, so none of them reaches the new system: what
-// the new system plays is heard as it asked.
+// What an ended sound system leaves behind: a fader, a held source or
+// channel, a running load, the old manager or the old facade may outlive it,
+// and the next system's OpenAL objects have the same names. The old engine
+// ends with its manager, both of its channels stop, and the old facade lets
+// go of the system, so none of them reaches the new system: what the new
+// system plays is heard as it asked.
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -277,4 +278,46 @@ TEST_F(LeftoversTest, LettingGoOfAnEndedFacadeLaterLeavesTheNextOneWhole) {
         }
         stopSystem();
     }
+}
+
+// A manager's end stops both its long-sound channels at once, whoever holds
+// one (a fader, a group): nothing of them is heard in the next system, beside
+// its music or after an interruption that began before the end and ends in
+// the next system.
+TEST_F(LeftoversTest, AnEndedManagersChannelsAreHeardNoMoreWhoeverHoldsThem) {
+    for (const int channel : {CDAudioSourceChannelMusic, CDAudioSourceChannelSecond})
+        for (const bool byFader : {true, false})
+            for (const bool interrupted : {false, true}) {
+                SCOPED_TRACE(testing::Message() << "channel " << channel << (byFader ? ", a fader" : ", a group")
+                                                << (interrupted ? ", interrupted across the end" : ""));
+                startSystem({});
+                // 1323 Hz, so that the next system's 441 Hz music is told apart.
+                CDLongAudioSource* old = manager->audioSourceLoad(dir.file("high.wav"), channel);
+                old->setNumberOfLoops(-1);
+                old->play();
+                ASSERT_TRUE(old->isPlaying());
+                Ref<NSObject> holder;
+                if (byFader)
+                    holder = Ref<NSObject>::adopt(lqAllocInit<CDLongAudioSourceFader>(
+                        [&](auto* f) { return f->init(old, CDInterpolationLinear, 1, 0); }));
+                else holder = Ref<NSObject>(groupOf(old));
+                if (interrupted) AVAudioSession::sharedInstance()->lqBeginInterruption();
+                stopSystem();
+                EXPECT_FALSE(old->isPlaying());
+
+                startSystem({});
+                EXPECT_LT(listenToMusic().peak(0), kNotHeard);
+                playMusic();
+                const Render music = listenToMusic();
+                EXPECT_NEAR(music.upCrossings(0), 44, 1);
+                if (interrupted) {
+                    AVAudioSession::sharedInstance()->lqEndInterruption();
+                    const Render after = listenToMusic();
+                    EXPECT_NEAR(after.rms(0) / music.rms(0), 1.0, 0.03);
+                    EXPECT_NEAR(after.upCrossings(0), 44, 1);
+                }
+                EXPECT_FALSE(old->isPlaying());
+                holder = nullptr;
+                stopSystem();
+            }
 }
