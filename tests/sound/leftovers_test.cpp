@@ -321,3 +321,26 @@ TEST_F(LeftoversTest, AnEndedManagersChannelsAreHeardNoMoreWhoeverHoldsThem) {
                 stopSystem();
             }
 }
+
+// Whoever keeps the old manager reaches nothing of the new system through it
+// or its engine: the end ended the engine at once, not when the manager goes.
+TEST_F(LeftoversTest, AnOldManagerKeptAliveReachesNothingOfTheNewSystem) {
+    startSystem({"low.wav"});
+    Ref<CDAudioManager> old(manager);
+    stopSystem();
+
+    startSystem({"low.wav"});
+    const ALuint effect = loopLow();
+    const Render before = listen();
+    ASSERT_GT(before.rms(0), 0.05);
+    old->soundEngine()->stopSound(effect);
+    old->soundEngine()->stopAllSounds();
+    old->setMute(true);
+    old->setEnabled(false);
+    const Render after = listen();
+    EXPECT_NEAR(after.rms(0) / before.rms(0), 1.0, 0.03);
+    EXPECT_NEAR(after.upCrossings(0), 44, 1);
+    ALint state = 0;
+    alGetSourcei(effect, AL_SOURCE_STATE, &state);
+    EXPECT_EQ(state, AL_PLAYING);
+}
