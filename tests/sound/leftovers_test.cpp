@@ -10,6 +10,8 @@
 #include <string>
 
 #include "host/foundation/NSLog.h"
+#include "host/foundation/NSNotificationCenter.h"
+#include "host/uikit/UIApplication.h"
 #include "sound/CDPropertyModifier.h"
 #include "sound/CDSoundEngine.h"
 #include "sound/CDSoundSource.h"
@@ -33,6 +35,7 @@ public:
         SoundSystemTest::SetUp();
         toneWav("low.wav", 1, 22050, 441);
         toneWav("high.wav", 1, 22050, 1323);
+        toneWav("mid.wav", 1, 22050, 882);
     }
     // The new system's effect, looping: answers its source.
     ALuint loopLow() {
@@ -51,6 +54,7 @@ public:
         return renderPlayers(kListen);
     }
     Levels hear() { return {listen().rms(0), listenToMusic().rms(0)}; }
+    static void post(const char* name) { NSNotificationCenter::defaultCenter()->postNotificationName(name, nullptr); }
     static Ref<CDAudioInterruptTargetGroup> groupOf(NSObject* target) {
         NSAutoreleasePool inner;  // the group's list goes with the group
         Ref<CDAudioInterruptTargetGroup> group = Ref<CDAudioInterruptTargetGroup>::adopt(
@@ -343,4 +347,154 @@ TEST_F(LeftoversTest, AnOldManagerKeptAliveReachesNothingOfTheNewSystem) {
     ALint state = 0;
     alGetSourcei(effect, AL_SOURCE_STATE, &state);
     EXPECT_EQ(state, AL_PLAYING);
+}
+
+// A manager ended while its caller still holds it hears none of the next
+// system's notices, whether it asked for the application's before its end or
+// after: a resign and an activation neither change the session nor bring back
+// the channel a resign before the end stopped, and a failed play's notice
+// does not end, for the old manager, an interruption it still counts as on.
+TEST_F(LeftoversTest, AnEndedManagerStillHeldHearsNoNoticeOfTheNextSystem) {
+    AVAudioSession* session = AVAudioSession::sharedInstance();
+    for (const bool askedAfterEnd : {false, true}) {
+        SCOPED_TRACE(askedAfterEnd ? "notices asked for after the end" : "notices asked for before the end");
+        startSystem({});
+        Ref<CDAudioManager> old(manager);
+        // 1323 Hz, told apart from the next system's 441 Hz music.
+        Ref<CDLongAudioSource> channel(old->audioSourceLoad(dir.file("high.wav"), CDAudioSourceChannelSecond));
+        channel->setNumberOfLoops(-1);
+        channel->play();
+        if (!askedAfterEnd) {
+            old->setResignBehavior(CDResignBehaviorStopAndResume, true);
+            post(UIApplicationWillResignActiveNotification);  // to be resumed at the activation
+            ASSERT_FALSE(channel->isPlaying());
+        }
+        session->lqBeginInterruption();  // its end never comes
+        ASSERT_TRUE(old->isInterrupted());
+        stopSystem();
+        if (askedAfterEnd) old->setResignBehavior(CDResignBehaviorStopAndResume, true);
+
+        startSystem({"low.wav"});
+        loopLow();
+        playMusic();
+        const Levels before = hear();
+        ASSERT_GT(before.effects, 0.05);
+        ASSERT_GT(before.music, 0.05);
+        const std::string category = session->category();
+        const int activations = session->lqActivationRequests();
+        // The activation first: it follows the resign before the end.
+        for (const char* notice : {UIApplicationDidBecomeActiveNotification, UIApplicationWillResignActiveNotification,
+                                   UIApplicationWillTerminateNotification, kCDN_BadAlContext}) {
+            SCOPED_TRACE(notice);
+            post(notice);
+            EXPECT_EQ(session->category(), category);
+            const Render music = listenToMusic();
+            EXPECT_NEAR(music.rms(0) / before.music, 1.0, 0.03);
+            EXPECT_NEAR(music.upCrossings(0), 44, 1);
+            EXPECT_FALSE(channel->isPlaying());
+        }
+        EXPECT_EQ(session->lqActivationRequests(), activations);
+        EXPECT_FALSE(session->isActive());
+        EXPECT_NEAR(listen().rms(0) / before.effects, 1.0, 0.03);
+        EXPECT_TRUE(sae->isBackgroundMusicPlaying());
+        stopSystem();
+    }
+}
+
+// Whoever holds an ended manager or one of its channels, its calls play
+// nothing and resume nothing: the next system's music is heard alone.
+TEST_F(LeftoversTest, AnEndedManagerAndItsChannelsPlayNothingWhoeverCallsThem) {
+    using Channels = Ref<CDLongAudioSource>[2];
+    const std::string high = dir.file("high.wav"), mid = dir.file("mid.wav");
+    const struct {
+        const char* call;
+        std::function<void(CDAudioManager* old)> beforeEnd;
+        std::function<void(CDAudioManager* old, Channels& channels)> after;
+    } rows[] = {
+        {"the manager's playBackgroundMusic", nullptr,
+         [&](CDAudioManager* old, Channels&) { old->playBackgroundMusic(high, true); }},
+        {"the manager's playBackgroundMusic of another file", nullptr,
+         [&](CDAudioManager* old, Channels&) { old->playBackgroundMusic(mid, true); }},
+        {"the manager's resumeBackgroundMusic", nullptr,
+         [](CDAudioManager* old, Channels&) { old->resumeBackgroundMusic(); }},
+        {"the channels' play", nullptr,
+         [](CDAudioManager*, Channels& channels) {
+             for (auto& c : channels) c->play();
+         }},
+        {"the channels' resume", nullptr,
+         [](CDAudioManager*, Channels& channels) {
+             for (auto& c : channels) c->resume();
+         }},
+        {"another file loaded into a channel and played", nullptr,
+         [&](CDAudioManager* old, Channels&) { old->audioSourceLoad(mid, CDAudioSourceChannelSecond)->play(); }},
+        {"an interruption's end told to the channels", nullptr,
+         [](CDAudioManager*, Channels& channels) {
+             for (auto& c : channels) c->audioPlayerEndInterruption(c->audioSourcePlayer());
+         }},
+        {"the activation after a resign before the end",
+         [](CDAudioManager* old) {
+             old->setResignBehavior(CDResignBehaviorStopAndResume, false);
+             old->applicationWillResignActive();
+         },
+         [](CDAudioManager* old, Channels&) { old->applicationDidBecomeActive(); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.call);
+        startSystem({});
+        Ref<CDAudioManager> old(manager);
+        Channels channels;
+        for (const int i : {CDAudioSourceChannelMusic, CDAudioSourceChannelSecond}) {
+            channels[i] = old->audioSourceLoad(high, i);
+            channels[i]->setNumberOfLoops(-1);
+            channels[i]->play();
+            ASSERT_TRUE(channels[i]->isPlaying());
+        }
+        if (row.beforeEnd) row.beforeEnd(old);
+        stopSystem();
+
+        startSystem({});
+        playMusic();
+        const Render before = listenToMusic();
+        row.after(old, channels);
+        const Render after = listenToMusic();
+        EXPECT_NEAR(after.rms(0) / before.rms(0), 1.0, 0.03);
+        EXPECT_NEAR(after.upCrossings(0), 44, 1);
+        for (auto& c : channels) EXPECT_FALSE(c->isPlaying());
+        stopSystem();
+    }
+}
+
+// Letting go of an ended manager once the next system runs, whoever held it,
+// leaves that system's session active and its sounds playing: the end did
+// the teardown, the release touches nothing shared.
+TEST_F(LeftoversTest, LettingGoOfAnEndedManagerLaterLeavesTheNextSystemAlone) {
+    AVAudioSession* session = AVAudioSession::sharedInstance();
+    for (const bool byGroup : {true, false}) {
+        SCOPED_TRACE(byGroup ? "held by a group" : "held by its caller");
+        startSystem({"low.wav"});
+        Ref<NSObject> holder;
+        if (byGroup) holder = Ref<NSObject>(groupOf(manager));
+        else holder = manager;
+        stopSystem();
+
+        startSystem({"low.wav"});
+        session->lqBeginInterruption();
+        session->lqEndInterruption();  // the session active again
+        ASSERT_TRUE(session->isActive());
+        loopLow();
+        playMusic();
+        const Levels before = hear();
+        ASSERT_GT(before.effects, 0.05);
+        ASSERT_GT(before.music, 0.05);
+        const int deactivations = session->lqDeactivationRequests();
+        holder = nullptr;
+        EXPECT_TRUE(session->isActive());
+        EXPECT_EQ(session->lqDeactivationRequests(), deactivations);
+        EXPECT_EQ(session->delegate(), static_cast<AVAudioSessionDelegate*>(manager));
+        const Levels after = hear();
+        EXPECT_NEAR(after.effects / before.effects, 1.0, 0.03);
+        EXPECT_NEAR(after.music / before.music, 1.0, 0.03);
+        EXPECT_NEAR(listen().upCrossings(0), 44, 1);
+        stopSystem();
+    }
 }
