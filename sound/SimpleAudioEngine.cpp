@@ -88,6 +88,8 @@ void SimpleAudioEngine::managerEnded() {
     if (sharedFacade->bufferManager_) sharedFacade->bufferManager_->initWithEngine(nullptr);
 }
 
+SimpleAudioEngine::~SimpleAudioEngine() = default;
+
 void SimpleAudioEngine::detach() {
     audioManager_ = nullptr;
     soundEngine_ = nullptr;
@@ -99,7 +101,7 @@ bool SimpleAudioEngine::init() {
     audioManager_ = CDAudioManager::sharedManager();
     soundEngine_ = audioManager_->soundEngine();
     auto* buffers = new CDBufferManager();
-    buffers->initWithEngine(soundEngine_);
+    buffers->initWithEngine(soundEngine_.get());
     bufferManager_ = Ref<CDBufferManager>::adopt(buffers);
     mute_ = false;
     enabled_ = true;

@@ -46,7 +46,8 @@ private:
 // facade itself is ended; the next sharedEngine then builds everything afresh.
 // Each facade reaches the system through its own links, which its end cuts: a
 // facade ended while someone still holds it does nothing from then on, and
-// letting it go later leaves the next facade alone.
+// letting it go later leaves the next facade alone. One made apart from
+// sharedEngine keeps the system it was made in, which ends under it.
 class SimpleAudioEngine : public NSObject, public CDAudioInterruptProtocol {
 public:
     // Made on first use (with the audio manager and the effect engine).
@@ -89,7 +90,7 @@ public:
     static CDBufferManager* lqBufferManager();
 
 protected:
-    ~SimpleAudioEngine() override = default;
+    ~SimpleAudioEngine() override;
 
 private:
     static void managerEnded();
@@ -97,7 +98,10 @@ private:
 
     bool mute_ = false;
     bool enabled_ = false;
-    CDAudioManager* audioManager_ = nullptr;  // not retained: its class owns it
-    CDSoundEngine* soundEngine_ = nullptr;    // not retained: the manager owns it
+    // Retained: a facade made apart from sharedEngine, which the manager's end
+    // does not cut loose, keeps the ended system it was made in, never a
+    // freed one the next system's objects could take the place of.
+    Ref<CDAudioManager> audioManager_;
+    Ref<CDSoundEngine> soundEngine_;
     Ref<CDBufferManager> bufferManager_;
 };

@@ -498,3 +498,37 @@ TEST_F(LeftoversTest, LettingGoOfAnEndedManagerLaterLeavesTheNextSystemAlone) {
         stopSystem();
     }
 }
+
+// A facade made apart from sharedEngine is not cut loose by the end; it keeps
+// the ended system it was made in, so its calls change nothing of the next.
+TEST_F(LeftoversTest, AFacadeMadeApartReachesNothingOfTheNextSystem) {
+    startSystem({"low.wav"});
+    Ref<SimpleAudioEngine> apart =
+        Ref<SimpleAudioEngine>::adopt(lqAllocInit<SimpleAudioEngine>([](auto* f) { return f->init(); }));
+    stopSystem();
+
+    startSystem({"low.wav"});
+    loopLow();
+    playMusic();
+    const Levels before = hear();
+    ASSERT_GT(before.effects, 0.05);
+    ASSERT_GT(before.music, 0.05);
+    apart->setMute(true);
+    apart->setEnabled(false);
+    apart->stopBackgroundMusic();
+    apart->setEffectsVolume(0.1f);
+    apart->setBackgroundMusicVolume(0.1f);
+    apart->unloadEffect("low.wav");
+    apart->playBackgroundMusic(dir.file("high.wav"), true);
+    EXPECT_EQ(apart->playEffect("low.wav"), CDSoundMuted);
+    EXPECT_EQ(apart->playEffect("high.wav"), CDSoundMuted);
+    const Levels after = hear();
+    EXPECT_NEAR(after.effects / before.effects, 1.0, 0.03);
+    EXPECT_NEAR(after.music / before.music, 1.0, 0.03);
+    EXPECT_NEAR(listenToMusic().upCrossings(0), 44, 1);
+    EXPECT_FALSE(manager->mute());
+    EXPECT_TRUE(manager->enabled());
+    EXPECT_FLOAT_EQ(sae->effectsVolume(), 1.0f);
+    EXPECT_FLOAT_EQ(sae->backgroundMusicVolume(), 1.0f);
+    EXPECT_TRUE(engine->validateBufferId(0));
+}
