@@ -76,8 +76,15 @@ void CDLongAudioSource::load(const std::string& filePath) {
     state_ = CDLongAudioSourceStateLoaded;
 }
 
+// Its manager ended: whoever still holds the channel must not be heard beside
+// the next system.
+void CDLongAudioSource::endForGood() {
+    ended_ = true;
+    stop();
+}
+
 void CDLongAudioSource::play() {
-    if (!enabled_) return;
+    if (!enabled_ || ended_) return;
     systemPaused = false;
     if (audioSourcePlayer_) audioSourcePlayer_->play();
 }
@@ -95,7 +102,7 @@ void CDLongAudioSource::rewind() {
 }
 
 void CDLongAudioSource::resume() {
-    if (audioSourcePlayer_) audioSourcePlayer_->play();
+    if (audioSourcePlayer_ && !ended_) audioSourcePlayer_->play();
 }
 
 bool CDLongAudioSource::isPlaying() const {
@@ -138,7 +145,7 @@ void CDLongAudioSource::audioPlayerDidFinishPlaying(AVAudioPlayer* player, bool 
 void CDLongAudioSource::audioPlayerBeginInterruption(AVAudioPlayer* player) { (void)player; }
 
 void CDLongAudioSource::audioPlayerEndInterruption(AVAudioPlayer* player) {
-    if (!player) return;
+    if (!player || ended_) return;
     if (backgroundMusic_) {
         // Asked of the manager that exists; none is made for it.
         CDAudioManager* manager;
@@ -194,8 +201,8 @@ void CDAudioManager::end() {
         handler = endHandler;
     }
     if (manager && handler) handler();
-    // Also when something else keeps the manager or its engine alive.
-    if (manager && manager->soundEngine_) manager->soundEngine_->lqShutDown();
+    // Also when something else keeps the manager, its engine or a channel alive.
+    if (manager) manager->endForGood();
     lqRelease(manager);
 }
 
@@ -242,12 +249,23 @@ bool CDAudioManager::init(int mode) {
     return true;
 }
 
-CDAudioManager::~CDAudioManager() {
-    stopBackgroundMusic();
-    if (soundEngine_) soundEngine_->lqShutDown();  // whoever else holds it holds an ended engine
-    soundEngine_ = nullptr;
+// The teardown, done by the end and only there: whoever still holds the
+// manager, its engine or a channel then reaches nothing of the next system
+// (no notice reaches it, no channel plays, the engine is ended), and letting
+// go of it later cannot undo the next system's session.
+void CDAudioManager::endForGood() {
+    ended_ = true;
+    if (audioSourceChannels)
+        for (CDLongAudioSource* c : *audioSourceChannels) c->endForGood();
+    if (soundEngine_) soundEngine_->lqShutDown();
     NSNotificationCenter::defaultCenter()->removeObserver(this);
     audioSessionSetActive(false);
+}
+
+// Only what is this manager's own: the end did the rest.
+CDAudioManager::~CDAudioManager() {
+    soundEngine_ = nullptr;
+    NSNotificationCenter::defaultCenter()->removeObserver(this);  // none left after an end
     // Neither the session nor the music channel may keep calling a freed manager.
     AVAudioSession* session = AVAudioSession::sharedInstance();
     if (session->delegate() == this) session->setDelegate(nullptr);
@@ -428,7 +446,8 @@ void CDAudioManager::cdAudioSourceDidFinishPlaying(CDLongAudioSource* source) {
 
 void CDAudioManager::setResignBehavior(int resignBehavior, bool autoHandle) {
     _resignBehavior = resignBehavior;
-    if (!autoHandle || _isObservingAppEvents) return;
+    // An ended manager observes nothing again: the notices are the next system's.
+    if (!autoHandle || _isObservingAppEvents || ended_) return;
     using Handler = void (CDAudioManager::*)(NSNotification*);
     NSNotificationCenter* center = NSNotificationCenter::defaultCenter();
     center->addObserver(

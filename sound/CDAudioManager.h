@@ -77,7 +77,8 @@ public:
     void stop();
     void pause();
     void rewind();
-    // Plays whatever the enabled flag says.
+    // Plays whatever the enabled flag says. Once its manager has ended, neither
+    // this nor play plays again.
     void resume();
     bool isPlaying() const;
 
@@ -110,6 +111,8 @@ protected:
 private:
     friend class CDAudioManager;
 
+    void endForGood();
+
     Ref<AVAudioPlayer> audioSourcePlayer_;
     std::string audioSourceFilePath_;
     int numberOfLoops_ = 0;
@@ -121,6 +124,7 @@ private:
     bool systemPaused = false;
     double systemPauseLocation = 0;  // saved, never read
     int state_ = CDLongAudioSourceStateInitial;
+    std::atomic<bool> ended_{false};
 };
 
 class CDAudioManager : public NSObject,
@@ -136,8 +140,11 @@ public:
     static void initAsynchronously(int mode);
     // Must come before the first sharedManager to count.
     static void configure(int mode);
-    // Releases the shared manager (the state stays as it was) and ends its
-    // effect engine at once, whoever else still holds either.
+    // Releases the shared manager (the state stays as it was) and ends it at
+    // once, whoever else still holds it, its engine or a channel: both
+    // channels stop and play no more, the effect engine ends, the manager
+    // stops observing notices and the session is made inactive. Letting go
+    // of the manager later touches nothing the next one uses.
     static void end();
     // Called by end, on its thread, before the shared manager is freed: for
     // one that holds the manager unretained (the facade). Null for none.
@@ -204,6 +211,8 @@ protected:
     ~CDAudioManager() override;
 
 private:
+    void endForGood();
+
     Ref<CDSoundEngine> soundEngine_;
     CDLongAudioSource* backgroundMusic_ = nullptr;  // held by the channel array
     Ref<NSMutableArrayOf<CDLongAudioSource>> audioSourceChannels;
@@ -220,6 +229,7 @@ private:
     bool enabled_ = false;
     bool _isObservingAppEvents = false;
     int _resignBehavior = CDResignBehaviorDoNothing;
+    bool ended_ = false;
 };
 
 // Makes the shared manager on its queue's thread.

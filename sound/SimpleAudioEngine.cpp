@@ -11,18 +11,6 @@ namespace {
 
 std::recursive_mutex gClassLock;  // the lock on the SimpleAudioEngine class object
 SimpleAudioEngine* sharedFacade = nullptr;
-CDAudioManager* facadeAudioManager = nullptr;    // not retained
-CDSoundEngine* facadeSoundEngine = nullptr;      // not retained
-CDBufferManager* facadeBufferManager = nullptr;  // owned
-
-// The manager was ended under the facade: its calls do nothing from now on,
-// until the facade itself is ended and made again.
-void facadeManagerEnded() {
-    std::lock_guard<std::recursive_mutex> lock(gClassLock);
-    facadeAudioManager = nullptr;
-    facadeSoundEngine = nullptr;
-    if (facadeBufferManager) facadeBufferManager->initWithEngine(nullptr);
-}
 
 }  // namespace
 
@@ -76,126 +64,134 @@ SimpleAudioEngine* SimpleAudioEngine::sharedEngine() {
 
 void SimpleAudioEngine::end() {
     std::lock_guard<std::recursive_mutex> lock(gClassLock);
-    facadeAudioManager = nullptr;
+    SimpleAudioEngine* facade = sharedFacade;
+    if (facade) facade->audioManager_ = nullptr;
     CDAudioManager::end();
-    lqRelease(facadeBufferManager);
-    facadeBufferManager = nullptr;
-    lqRelease(sharedFacade);
+    // Whoever still holds the facade holds one that reaches nothing.
+    if (facade) facade->detach();
     sharedFacade = nullptr;
+    lqRelease(facade);
 }
 
-CDBufferManager* SimpleAudioEngine::lqBufferManager() { return facadeBufferManager; }
+CDBufferManager* SimpleAudioEngine::lqBufferManager() {
+    std::lock_guard<std::recursive_mutex> lock(gClassLock);
+    return sharedFacade ? sharedFacade->bufferManager_.get() : nullptr;
+}
+
+// The manager was ended under the shared facade: its calls do nothing from
+// now on, until the facade itself is ended and made again.
+void SimpleAudioEngine::managerEnded() {
+    std::lock_guard<std::recursive_mutex> lock(gClassLock);
+    if (!sharedFacade) return;
+    sharedFacade->audioManager_ = nullptr;
+    sharedFacade->soundEngine_ = nullptr;
+    if (sharedFacade->bufferManager_) sharedFacade->bufferManager_->initWithEngine(nullptr);
+}
+
+SimpleAudioEngine::~SimpleAudioEngine() = default;
+
+void SimpleAudioEngine::detach() {
+    audioManager_ = nullptr;
+    soundEngine_ = nullptr;
+    bufferManager_ = nullptr;
+}
 
 bool SimpleAudioEngine::init() {
-    CDAudioManager::lqSetEndHandler(&facadeManagerEnded);
-    facadeAudioManager = CDAudioManager::sharedManager();
-    facadeSoundEngine = facadeAudioManager->soundEngine();
+    CDAudioManager::lqSetEndHandler(&SimpleAudioEngine::managerEnded);
+    audioManager_ = CDAudioManager::sharedManager();
+    soundEngine_ = audioManager_->soundEngine();
     auto* buffers = new CDBufferManager();
-    buffers->initWithEngine(facadeSoundEngine);
-    lqRelease(facadeBufferManager);
-    facadeBufferManager = buffers;
+    buffers->initWithEngine(soundEngine_.get());
+    bufferManager_ = Ref<CDBufferManager>::adopt(buffers);
     mute_ = false;
     enabled_ = true;
     return true;
 }
 
-SimpleAudioEngine::~SimpleAudioEngine() {
-    facadeAudioManager = nullptr;
-    facadeSoundEngine = nullptr;
-    lqRelease(facadeBufferManager);
-    facadeBufferManager = nullptr;
-}
-
 void SimpleAudioEngine::preloadBackgroundMusic(const std::string& filePath) {
-    if (facadeAudioManager) facadeAudioManager->preloadBackgroundMusic(filePath);
+    if (audioManager_) audioManager_->preloadBackgroundMusic(filePath);
 }
 
 void SimpleAudioEngine::playBackgroundMusic(const std::string& filePath) { playBackgroundMusic(filePath, true); }
 
 void SimpleAudioEngine::playBackgroundMusic(const std::string& filePath, bool loop) {
-    if (facadeAudioManager) facadeAudioManager->playBackgroundMusic(filePath, loop);
+    if (audioManager_) audioManager_->playBackgroundMusic(filePath, loop);
 }
 
 void SimpleAudioEngine::stopBackgroundMusic() {
-    if (facadeAudioManager) facadeAudioManager->stopBackgroundMusic();
+    if (audioManager_) audioManager_->stopBackgroundMusic();
 }
 
 void SimpleAudioEngine::pauseBackgroundMusic() {
-    if (facadeAudioManager) facadeAudioManager->pauseBackgroundMusic();
+    if (audioManager_) audioManager_->pauseBackgroundMusic();
 }
 
 void SimpleAudioEngine::resumeBackgroundMusic() {
-    if (facadeAudioManager) facadeAudioManager->resumeBackgroundMusic();
+    if (audioManager_) audioManager_->resumeBackgroundMusic();
 }
 
 void SimpleAudioEngine::rewindBackgroundMusic() {
-    if (facadeAudioManager) facadeAudioManager->rewindBackgroundMusic();
+    if (audioManager_) audioManager_->rewindBackgroundMusic();
 }
 
 bool SimpleAudioEngine::isBackgroundMusicPlaying() {
-    return facadeAudioManager && facadeAudioManager->isBackgroundMusicPlaying();
+    return audioManager_ && audioManager_->isBackgroundMusicPlaying();
 }
 
-bool SimpleAudioEngine::willPlayBackgroundMusic() {
-    return facadeAudioManager && facadeAudioManager->willPlayBackgroundMusic();
-}
+bool SimpleAudioEngine::willPlayBackgroundMusic() { return audioManager_ && audioManager_->willPlayBackgroundMusic(); }
 
 ALuint SimpleAudioEngine::playEffect(const std::string& filePath) { return playEffect(filePath, 1.0f, 0.0f, 1.0f); }
 
 ALuint SimpleAudioEngine::playEffect(const std::string& filePath, float pitch, float pan, float gain) {
-    if (!facadeBufferManager || !facadeSoundEngine) return CDSoundMuted;
-    int soundId = facadeBufferManager->bufferForFile(filePath, true);
+    if (!bufferManager_ || !soundEngine_) return CDSoundMuted;
+    int soundId = bufferManager_->bufferForFile(filePath, true);
     if (soundId == -1) return CDSoundMuted;
-    return facadeSoundEngine->playSound(soundId, 0, pitch, pan, gain, false);
+    return soundEngine_->playSound(soundId, 0, pitch, pan, gain, false);
 }
 
 void SimpleAudioEngine::stopEffect(ALuint soundId) {
-    if (facadeSoundEngine) facadeSoundEngine->stopSound(soundId);
+    if (soundEngine_) soundEngine_->stopSound(soundId);
 }
 
 void SimpleAudioEngine::preloadEffect(const std::string& filePath) {
-    if (facadeBufferManager) facadeBufferManager->bufferForFile(filePath, true);
+    if (bufferManager_) bufferManager_->bufferForFile(filePath, true);
 }
 
 void SimpleAudioEngine::unloadEffect(const std::string& filePath) {
-    if (facadeBufferManager) facadeBufferManager->releaseBufferForFile(filePath);
+    if (bufferManager_) bufferManager_->releaseBufferForFile(filePath);
 }
 
 CDSoundSource* SimpleAudioEngine::soundSourceForFile(const std::string& filePath) {
-    if (!facadeBufferManager || !facadeSoundEngine) return nullptr;
-    int soundId = facadeBufferManager->bufferForFile(filePath, true);
+    if (!bufferManager_ || !soundEngine_) return nullptr;
+    int soundId = bufferManager_->bufferForFile(filePath, true);
     if (soundId == -1) return nullptr;
-    return facadeSoundEngine->soundSourceForSound(soundId, 0);
+    return soundEngine_->soundSourceForSound(soundId, 0);
 }
 
 void SimpleAudioEngine::setMute(bool mute) {
     if (mute == mute_) return;
     mute_ = mute;
-    if (facadeAudioManager) facadeAudioManager->setMute(mute);
+    if (audioManager_) audioManager_->setMute(mute);
 }
 
 void SimpleAudioEngine::setEnabled(bool enabled) {
     if (enabled == enabled_) return;
     enabled_ = enabled;
-    if (facadeAudioManager) facadeAudioManager->setEnabled(enabled);
+    if (audioManager_) audioManager_->setEnabled(enabled);
 }
 
 float SimpleAudioEngine::backgroundMusicVolume() {
-    return facadeAudioManager && facadeAudioManager->backgroundMusic() ? facadeAudioManager->backgroundMusic()->volume()
-                                                                       : 0.0f;
+    return audioManager_ && audioManager_->backgroundMusic() ? audioManager_->backgroundMusic()->volume() : 0.0f;
 }
 
 void SimpleAudioEngine::setBackgroundMusicVolume(float volume) {
-    if (facadeAudioManager && facadeAudioManager->backgroundMusic())
-        facadeAudioManager->backgroundMusic()->setVolume(volume);
+    if (audioManager_ && audioManager_->backgroundMusic()) audioManager_->backgroundMusic()->setVolume(volume);
 }
 
 float SimpleAudioEngine::effectsVolume() {
-    return facadeAudioManager && facadeAudioManager->soundEngine() ? facadeAudioManager->soundEngine()->masterGain()
-                                                                   : 0.0f;
+    return audioManager_ && audioManager_->soundEngine() ? audioManager_->soundEngine()->masterGain() : 0.0f;
 }
 
 void SimpleAudioEngine::setEffectsVolume(float volume) {
-    if (facadeAudioManager && facadeAudioManager->soundEngine())
-        facadeAudioManager->soundEngine()->setMasterGain(volume);
+    if (audioManager_ && audioManager_->soundEngine()) audioManager_->soundEngine()->setMasterGain(volume);
 }

@@ -12,6 +12,7 @@
 #include "host/foundation/NSObject.h"
 #include "sound/CDConfig.h"
 
+class CDAudioManager;
 class CDSoundEngine;
 class CDSoundSource;
 
@@ -43,6 +44,10 @@ private:
 // Once the audio manager is ended under it (CDAudioManager::end), the facade's
 // calls do nothing (plays answer CDSoundMuted, queries NO or 0) until the
 // facade itself is ended; the next sharedEngine then builds everything afresh.
+// Each facade reaches the system through its own links, which its end cuts: a
+// facade ended while someone still holds it does nothing from then on, and
+// letting it go later leaves the next facade alone. One made apart from
+// sharedEngine keeps the system it was made in, which ends under it.
 class SimpleAudioEngine : public NSObject, public CDAudioInterruptProtocol {
 public:
     // Made on first use (with the audio manager and the effect engine).
@@ -81,13 +86,22 @@ public:
     float effectsVolume();
     void setEffectsVolume(float volume);
 
-    // The buffer cache (for tests and tools).
+    // The shared facade's buffer cache (for tests and tools).
     static CDBufferManager* lqBufferManager();
 
 protected:
     ~SimpleAudioEngine() override;
 
 private:
+    static void managerEnded();
+    void detach();
+
     bool mute_ = false;
     bool enabled_ = false;
+    // Retained: a facade made apart from sharedEngine, which the manager's end
+    // does not cut loose, keeps the ended system it was made in, never a
+    // freed one the next system's objects could take the place of.
+    Ref<CDAudioManager> audioManager_;
+    Ref<CDSoundEngine> soundEngine_;
+    Ref<CDBufferManager> bufferManager_;
 };
