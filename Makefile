@@ -20,10 +20,15 @@ configure: deps $(BUILD)/build.ninja
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
+# What `make run` needs: the game (its generated art and sounds come with
+# it) and the demo's contact-sheet tool; not the tests or the benchmarks.
+RUN_TARGETS = lanternquest assets lq_contact_sheet
+
 # A window when a display is there; otherwise the demo plays a whole game
 # headless (the touch script of the --device given in ARGS, phone by
 # default) and writes its telling frames and a contact sheet to out/run/.
-run: build
+run: configure
+	cmake --build $(BUILD) -j $(JOBS) --target $(RUN_TARGETS)
 	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
 	  $(BUILD)/lanternquest $(ARGS); \
 	else \

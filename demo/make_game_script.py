@@ -43,6 +43,18 @@ def view(x, y):
     return (x * S + OX, y * S + OY)
 
 
+# The rolling pictures stand centred on the screen's width, 44 points right of
+# the design place on the wide phone (0 elsewhere); what they show, the regions
+# that take the gestures there and the hints over them go with them.
+PICTURE_DX = W / 2 - (240 * S + OX)
+
+
+def on_picture(x, y):
+    """A design point of a rolling picture in view axes, where the picture draws it."""
+    x, y = view(x, y)
+    return (x + PICTURE_DX, y)
+
+
 def engine(x, y):
     """A design point in engine axes (y up, as the nodes), where a finger touches it."""
     return (x * S + OX, H - (y * S + OY))
@@ -102,9 +114,10 @@ wait(20)
 
 
 def gesture(fingers, steps, dx, dy, every=2):
-    """Fingers begin together at design points, move together by (dx, dy)
-    window points (the step limits are not scaled) `steps` times, lift."""
-    fingers = [view(x, y) for x, y in fingers]
+    """Fingers begin together at design points of the picture, move together
+    by (dx, dy) window points (the step limits are not scaled) `steps` times,
+    lift."""
+    fingers = [on_picture(x, y) for x, y in fingers]
     for i, (x, y) in enumerate(fingers):
         ev("began", i + 1, x, y)
     points = list(fingers)

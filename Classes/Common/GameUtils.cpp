@@ -314,4 +314,6 @@ CGRect viewRect(float x, float y, float w, float h) {
 
 CGPoint viewCenter(float x, float y) { return pos(x, y); }
 
+float centringShiftX() { return fractionX(0.5f) - (240 * s() + ox()); }
+
 }  // namespace layout

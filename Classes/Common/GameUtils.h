@@ -208,4 +208,8 @@ float wideX(float x, float x568);
 // (X*s + oX, Y*s + oY, W*s, H*s) and a centre placed like pos().
 CGRect viewRect(float x, float y, float w, float h);
 CGPoint viewCenter(float x, float y);
+// How far art centred on the screen's width stands from its design place:
+// W/2 - (240*s + oX). 44 points on the 568-point-wide screen, whose art shows
+// the 480-point design in its middle; 0 on the others.
+float centringShiftX();
 }  // namespace layout

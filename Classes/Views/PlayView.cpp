@@ -33,6 +33,20 @@ int fingersNeeded(int stage) { return stage <= 2 ? 2 : 1; }
 
 UIView* glView() { return CCDirector::sharedDirector()->openGLView(); }
 
+// The picture stands centred on the screen's width, so what it shows at a
+// design x stands shifted by that centring; the regions that take the
+// gestures there and the hints over them go with it.
+CGRect onPicture(float x, float y, float w, float h) {
+    CGRect r = layout::viewRect(x, y, w, h);
+    r.origin.x += layout::centringShiftX();
+    return r;
+}
+CGPoint onPicture(float x, float y) {
+    CGPoint p = layout::viewCenter(x, y);
+    p.x += layout::centringShiftX();
+    return p;
+}
+
 }  // namespace
 
 CCScene* PlayView::scene() { return sceneWithLayer<PlayView>(); }
@@ -71,13 +85,13 @@ void PlayView::CreateControl() {
 }
 
 void PlayView::InitGame() {
-    m_rtStep_0_1 = layout::viewRect(16, 132, 144, 148);
-    m_rtStep_0_2 = layout::viewRect(320, 132, 144, 148);
-    m_rtStep_12 = layout::viewRect(51, 97, 375, 184);
-    m_rtStep_3 = layout::viewRect(16, 102, 229, 57);
-    m_rtStep_4 = layout::viewRect(239, 102, 229, 57);
-    m_rtStep_5 = layout::viewRect(12, 80, 59, 98);
-    m_rtStep_6 = layout::viewRect(422, 80, 59, 98);
+    m_rtStep_0_1 = onPicture(16, 132, 144, 148);
+    m_rtStep_0_2 = onPicture(320, 132, 144, 148);
+    m_rtStep_12 = onPicture(51, 97, 375, 184);
+    m_rtStep_3 = onPicture(16, 102, 229, 57);
+    m_rtStep_4 = onPicture(239, 102, 229, 57);
+    m_rtStep_5 = onPicture(12, 80, 59, 98);
+    m_rtStep_6 = onPicture(422, 80, 59, 98);
     m_bGameStart = false;
     m_bGameEnd = false;
     m_nCurRollID = 1;
@@ -157,16 +171,16 @@ void PlayView::CreateUpDownView() {
         makeHintView("rect_up", CGPointMake(screenWidth() / 2, layout::viewCenter(0, 189).y), m_imgUpDown));
 }
 void PlayView::CreateLDragView() {
-    m_imgviewLDrag = Ref<UIImageView>::adopt(makeHintView("left_drag", layout::viewCenter(130, 130), m_imgLDrag));
+    m_imgviewLDrag = Ref<UIImageView>::adopt(makeHintView("left_drag", onPicture(130, 130), m_imgLDrag));
 }
 void PlayView::CreateRDragView() {
-    m_imgviewRDrag = Ref<UIImageView>::adopt(makeHintView("left_drag", layout::viewCenter(352, 130), m_imgRDrag));
+    m_imgviewRDrag = Ref<UIImageView>::adopt(makeHintView("left_drag", onPicture(352, 130), m_imgRDrag));
 }
 void PlayView::CreateLTurnView() {
-    m_imgviewLTurn = Ref<UIImageView>::adopt(makeHintView("turn", layout::viewCenter(41, 129), m_imgLTurn));
+    m_imgviewLTurn = Ref<UIImageView>::adopt(makeHintView("turn", onPicture(41, 129), m_imgLTurn));
 }
 void PlayView::CreateRTurnView() {
-    m_imgviewRTurn = Ref<UIImageView>::adopt(makeHintView("turn", layout::viewCenter(448, 129), m_imgRTurn));
+    m_imgviewRTurn = Ref<UIImageView>::adopt(makeHintView("turn", onPicture(448, 129), m_imgRTurn));
 }
 
 void PlayView::DelImageView() {

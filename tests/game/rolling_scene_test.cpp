@@ -38,14 +38,29 @@ protected:
         return v;
     }
 
-    // Fingers down at the design points; numbered from 1.
+    // A design point of the picture in view coordinates, where the picture
+    // draws it: the picture stands centred on the screen's width.
+    CGPoint onPicture(float x, float y) const {
+        const float w = UIScreen::mainScreen()->bounds().size.height;  // the bounds are portrait
+        return CGPointMake(w / 2 + (x - 240) * device.s, y * device.s + device.oY);
+    }
+    // A design point of the picture where its view draws it: the design's
+    // middle (240, 184) at the view's centre.
+    CGPoint drawn(PlayView* v, CGPoint design) const {
+        const CGPoint c = v->pictureView()->center();
+        return CGPointMake(c.x + (design.x - 240) * device.s, c.y + (design.y - 184) * device.s);
+    }
+    // Fingers down at design points of the picture; numbered from 1.
     void down(const std::vector<CGPoint>& at) {
+        std::vector<CGPoint> points;
+        for (const CGPoint& p : at) points.push_back(onPicture(p.x, p.y));
+        downAt(points);
+    }
+    // Fingers down at points of the view.
+    void downAt(const std::vector<CGPoint>& points) {
         std::vector<Step> steps;
-        here.clear();
-        for (size_t i = 0; i < at.size(); ++i) {
-            here.push_back(viewAt(at[i].x, at[i].y));
-            steps.push_back({static_cast<int>(i) + 1, here.back()});
-        }
+        here = points;
+        for (size_t i = 0; i < points.size(); ++i) steps.push_back({static_cast<int>(i) + 1, points[i]});
         begin(steps);
     }
     // Every finger down moves by its step in points (the step limits are
@@ -456,6 +471,77 @@ TEST_F(RollingScene, LeavingTakesTheOverlayViewsOffTheGLView) {
     director->replaceScene(CCScene::node());
     refresh(1);
     EXPECT_EQ(picture->superview(), nullptr);
+}
+
+// What a player follows in each stage, where the art draws it on the stage's
+// first picture (design points, view axes): the fingertips at the tobacco's
+// ends, the thumbs on the log, the tongue at the gum strip, the fingertip on
+// the end to twist; and the step the first finger takes each frame (a second
+// one in stage 0 mirrors it).
+struct Cue {
+    std::vector<CGPoint> fingers;
+    CGPoint step;
+};
+const Cue kCues[] = {
+    {{{27, 192}, {453, 192}}, {5, 0}},    // 0: pinch the ends
+    {{{165, 203}, {315, 203}}, {0, 5}},   // 1: slide down
+    {{{165, 239}, {315, 239}}, {0, -5}},  // 2: roll up
+    {{{35, 110}}, {5, 0}},                // 3: lick, left half
+    {{{259, 110}}, {5, 0}},               // 4: lick, right half
+    {{{40, 117}}, {0, 5}},                // 5: twist the left end
+    {{{440, 117}}, {0, 4}},               // 6: twist the right end
+};
+
+// The fingers go down on the cue as the picture's view shows it and follow
+// the gesture; three tries a stage are enough to finish the roll.
+TEST_P(RollingSceneOnEveryDevice, APlayerFollowingTheDrawnCuesFinishesEveryStage) {
+    PlayView* v = ready();
+    for (int stage = 0; stage < 7; ++stage) {
+        SCOPED_TRACE("stage " + std::to_string(stage));
+        ASSERT_EQ(v->rollStep(), stage);
+        const Cue& cue = kCues[stage];
+        auto going = [&] { return v->rollStep() == stage && !v->isGameEnd(); };
+        for (int tries = 0; tries < 3 && going(); ++tries) {
+            std::vector<CGPoint> at, by;
+            for (size_t i = 0; i < cue.fingers.size(); ++i) {
+                at.push_back(drawn(v, cue.fingers[i]));
+                by.push_back(i == 0 ? cue.step : CGPointMake(-cue.step.x, cue.step.y));
+            }
+            downAt(at);
+            for (int i = 0; i < 12 && going(); ++i) {
+                stepAll(by);
+                refresh(1);
+            }
+            up();
+        }
+        ASSERT_FALSE(going()) << "stuck at picture " << v->curRollID();
+    }
+    EXPECT_TRUE(v->isGameEnd());
+    EXPECT_EQ(sounds, std::vector<std::string>{"succes.mp3"});
+}
+
+// Each stage's hint stands over what the picture shows for it: centred where
+// the design puts it on the picture, and covering the cue it points at.
+TEST_P(RollingSceneOnEveryDevice, TheHintsStandOnTheCuesTheyPointAt) {
+    PlayView* v = ready();
+    const struct {
+        int hint;
+        CGPoint centre;
+        std::vector<int> stages;
+    } hints[] = {
+        {0, {240, 189}, {1, 2}}, {1, {130, 130}, {3}}, {2, {352, 130}, {4}}, {3, {41, 129}, {5}}, {4, {448, 129}, {6}}};
+    for (const auto& h : hints) {
+        SCOPED_TRACE("hint " + std::to_string(h.hint));
+        UIImageView* hint = v->hintView(h.hint);
+        ASSERT_NE(hint, nullptr);
+        const CGPoint want = drawn(v, h.centre);
+        EXPECT_NEAR(hint->center().x, want.x, 0.5);
+        EXPECT_NEAR(hint->center().y, want.y, 0.5);
+        for (int stage : h.stages)
+            for (const CGPoint& f : kCues[stage].fingers)
+                EXPECT_TRUE(CGRectContainsPoint(hint->frame(), drawn(v, f)))
+                    << "stage " << stage << "'s cue at design (" << f.x << ", " << f.y << ")";
+    }
 }
 
 }  // namespace
