@@ -131,6 +131,9 @@ void CCTransitionScene::setNewScene(ccTime dt) {
     CCDirector* director = CCDirector::sharedDirector();
     // Superseded by another transition: that one now owns the director's scene.
     if (director->runningScene() != this) return;
+    // A switch asked since (in this tick or just before it) is the latest
+    // request: it ends this transition cut short at the next switch.
+    if (CCScene* asked = director->nextScene(); asked && asked != this) return;
     // How this transition was put in: a push and pop over it since then
     // changed the director's flag, not what lies under it on the stack.
     sendCleanupToScene_ = cleanupFlagAtEntry_;
@@ -174,8 +177,10 @@ void CCTransitionScene::endRecipe() {
     if (CCGridBase* grid = this->grid(); grid && grid->active()) grid->setActive(false);
     if (finished_) {
         // Reset by finish, the incoming scene keeping the recipe's anchor;
-        // cut short before the hand-over, the outgoing scene is still hidden.
+        // cut short before the hand-over, the outgoing scene is still hidden
+        // and the incoming one gets its own anchor back.
         showOutgoingWhole();
+        if (!handedOver_) inScene_->setAnchorPoint(inAnchor_);
         return;
     }
     finished_ = true;
@@ -261,9 +266,12 @@ void CCTransitionScene::onExit() {
         return;
     }
     // The incoming scene will not run: it leaves with the transition. The
-    // director enters the scene it switches to instead.
-    if (inScene_->isRunning()) inScene_->onExit();
-    incomingAbandoned_ = true;
+    // director enters the scene it switches to instead. One that left
+    // already (an end exited it) was cleaned up then.
+    if (inScene_->isRunning()) {
+        inScene_->onExit();
+        incomingAbandoned_ = true;
+    }
 }
 
 void CCTransitionScene::cleanup() {
