@@ -627,6 +627,9 @@ bool CCDirectorFast::init() {
 void CCDirectorFast::startAnimation() {
     if (lqGetTimeOfDay(&lastUpdate_) != 0) NSLog("Director: the time of day could not be read");
     isRunning_ = true;
+    // Asked from the loop's own frame: that loop carries on. Another one,
+    // queued, would run nested inside it from its drain of the run loop.
+    if (inLoop_) return;
     retain();  // kept alive until the queued loop has run
     lqDispatchAsyncMain([this] {
         mainLoop();
@@ -635,6 +638,13 @@ void CCDirectorFast::startAnimation() {
 }
 
 void CCDirectorFast::mainLoop() {
+    // Restored however the loop is left: a frame may throw to the caller.
+    struct InLoop {
+        bool& flag;
+        bool was;
+        ~InLoop() { flag = was; }
+    } inLoop{inLoop_, inLoop_};
+    inLoop_ = true;
     NSRunLoop* loop = NSRunLoop::mainRunLoop();
     while (isRunning_) {
         while (loop->runMode(NSDefaultRunLoopMode, 0)) {}
