@@ -295,6 +295,11 @@ void CCDirector::setNextScene() {
         bool cleanupOld = sendCleanupToScene_;
         exitingScene_ = old.get();
         exitingSceneEnded_ = false;
+        // A scene that runs already (the one a transition hands over to, or
+        // goes back to) is the running scene from here: what its callbacks
+        // ask during the exit (its entry finishing) starts from it, and an
+        // end exits it.
+        if (next && next->isRunning()) runningScene_ = next;
         {
             // Cleared however the exit is left: a callback may throw to the caller.
             struct Exiting {
@@ -306,8 +311,13 @@ void CCDirector::setNextScene() {
         // An end asked during the exit gave the scene up: it is cleaned up too.
         if (exitingSceneEnded_) cleanupOld = true;
         if (cleanupOld) old->cleanup();
-        // That request is the last one: its scene runs instead.
-        if (nextScene_ != next) next = nextScene_;
+        if (nextScene_ != next) {
+            // Asked by the scene that runs on: it leaves at the next frame's
+            // switch, as from any callback of its entry.
+            if (next && next->isRunning() && runningScene_ == next) return;
+            // Otherwise that request is the last one: its scene runs instead.
+            next = nextScene_;
+        }
     }
     runningScene_ = next;
     nextScene_ = nullptr;
@@ -617,6 +627,9 @@ bool CCDirectorFast::init() {
 void CCDirectorFast::startAnimation() {
     if (lqGetTimeOfDay(&lastUpdate_) != 0) NSLog("Director: the time of day could not be read");
     isRunning_ = true;
+    // Asked from the loop's own frame: that loop carries on. Another one,
+    // queued, would run nested inside it from its drain of the run loop.
+    if (inLoop_) return;
     retain();  // kept alive until the queued loop has run
     lqDispatchAsyncMain([this] {
         mainLoop();
@@ -625,6 +638,13 @@ void CCDirectorFast::startAnimation() {
 }
 
 void CCDirectorFast::mainLoop() {
+    // Restored however the loop is left: a frame may throw to the caller.
+    struct InLoop {
+        bool& flag;
+        bool was;
+        ~InLoop() { flag = was; }
+    } inLoop{inLoop_, inLoop_};
+    inLoop_ = true;
     NSRunLoop* loop = NSRunLoop::mainRunLoop();
     while (isRunning_) {
         while (loop->runMode(NSDefaultRunLoopMode, 0)) {}

@@ -225,6 +225,8 @@ public:
 
 protected:
     bool isRunning_ = false;
+    // Inside mainLoop: a start asked there keeps that loop.
+    bool inLoop_ = false;
 };
 
 // A loop thread that asks the main thread to draw each frame and waits.

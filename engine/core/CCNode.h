@@ -68,6 +68,8 @@ public:
     CGSize contentSizeInPixels() const { return contentSizeInPixels_; }
     virtual void setContentSizeInPixels(CGSize size);
     bool isRunning() const { return isRunning_; }
+    // Inside its onEnter: some of its children have entered, it has not yet.
+    bool isEntering() const { return isEntering_; }
     CCNode* parent() const { return parent_; }
     virtual void setParent(CCNode* parent) { parent_ = parent; }
     bool isRelativeAnchorPoint() const { return isRelativeAnchorPoint_; }

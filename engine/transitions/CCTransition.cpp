@@ -131,6 +131,9 @@ void CCTransitionScene::setNewScene(ccTime dt) {
     CCDirector* director = CCDirector::sharedDirector();
     // Superseded by another transition: that one now owns the director's scene.
     if (director->runningScene() != this) return;
+    // A switch asked since (in this tick or just before it) is the latest
+    // request: it ends this transition cut short at the next switch.
+    if (CCScene* asked = director->nextScene(); asked && asked != this) return;
     // How this transition was put in: a push and pop over it since then
     // changed the director's flag, not what lies under it on the stack.
     sendCleanupToScene_ = cleanupFlagAtEntry_;
@@ -174,8 +177,10 @@ void CCTransitionScene::endRecipe() {
     if (CCGridBase* grid = this->grid(); grid && grid->active()) grid->setActive(false);
     if (finished_) {
         // Reset by finish, the incoming scene keeping the recipe's anchor;
-        // cut short before the hand-over, the outgoing scene is still hidden.
+        // cut short before the hand-over, the outgoing scene is still hidden
+        // and the incoming one gets its own anchor back.
         showOutgoingWhole();
+        if (!handedOver_) inScene_->setAnchorPoint(inAnchor_);
         return;
     }
     finished_ = true;
@@ -222,12 +227,14 @@ void CCTransitionScene::onEnter() {
     handedOver_ = false;
     finished_ = false;
     dispatcher()->setDispatchEvents(false);
-    if (!inScene_->isRunning()) {
-        inScene_->onEnter();
-        incomingEntered_ = true;
-    }
+    // Taken before the incoming scene enters: an exit during that entry
+    // gives the scenes back as they are now.
     inAnchor_ = inScene_->anchorPoint();
     if (outScene_) outAnchor_ = outScene_->anchorPoint();
+    if (!inScene_->isRunning()) {
+        inScene_->onEnter();
+        incomingEntered_ = inScene_->isRunning();
+    }
 }
 
 void CCTransitionScene::onExit() {
@@ -260,10 +267,14 @@ void CCTransitionScene::onExit() {
         incomingEntered_ = false;
         return;
     }
-    // The incoming scene will not run: it leaves with the transition. The
-    // director enters the scene it switches to instead.
-    if (inScene_->isRunning()) inScene_->onExit();
-    incomingAbandoned_ = true;
+    // The incoming scene will not run: it leaves with the transition, also
+    // halfway through its entry (an end asked from there). The director
+    // enters the scene it switches to instead. One that left already (an
+    // end exited it) was cleaned up then.
+    if (inScene_->isRunning() || inScene_->isEntering()) {
+        inScene_->onExit();
+        incomingAbandoned_ = true;
+    }
 }
 
 void CCTransitionScene::cleanup() {
@@ -287,6 +298,7 @@ bool CCTransitionSceneOriented::initWithDuration(ccTime duration, CCScene* scene
 
 void CCTransitionRotoZoom::onEnter() {
     CCTransitionScene::onEnter();
+    if (endedWhileEntering()) return;
     inScene_->setScale(0.001f);
     inScene_->setAnchorPoint(ccp(0.5f, 0.5f));
     if (outScene_) {
@@ -303,6 +315,7 @@ void CCTransitionRotoZoom::onEnter() {
 
 void CCTransitionJumpZoom::onEnter() {
     CCTransitionScene::onEnter();
+    if (endedWhileEntering()) return;
     CGSize s = CCDirector::sharedDirector()->winSize();
     inScene_->setScale(0.5f);
     inScene_->setPosition(ccp(s.width, 0));
@@ -327,6 +340,7 @@ void CCTransitionJumpZoom::onEnter() {
 
 void CCTransitionMoveInL::onEnter() {
     CCTransitionScene::onEnter();
+    if (endedWhileEntering()) return;
     initScenes();
     CCActionInterval* a = action();
     runRecipeAction(inScene_, CCSequence::actions(easeActionWithAction(a), callFinish(this)));
@@ -365,6 +379,7 @@ static constexpr float kSlideInOverlap = 0.5f;
 
 void CCTransitionSlideInL::onEnter() {
     CCTransitionScene::onEnter();
+    if (endedWhileEntering()) return;
     initScenes();
     CCActionInterval* in = action();
     CCActionInterval* out = action();
@@ -435,6 +450,7 @@ CCActionInterval* CCTransitionSlideInB::action() {
 
 void CCTransitionShrinkGrow::onEnter() {
     CCTransitionScene::onEnter();
+    if (endedWhileEntering()) return;
     inScene_->setScale(0.001f);
     inScene_->setAnchorPoint(ccp(2 / 3.0f, 0.5f));
     CCActionInterval* grow = easeActionWithAction(CCScaleTo::actionWithDuration(duration_, 1.0f));
@@ -458,31 +474,37 @@ CCActionInterval* CCTransitionShrinkGrow::easeActionWithAction(CCActionInterval*
 
 void CCTransitionFlipX::onEnter() {
     CCTransitionScene::onEnter();
+    if (endedWhileEntering()) return;
     runFlip(this, inScene_, outScene_, horizontalFlip(orientation_), 0, 0);
 }
 
 void CCTransitionFlipY::onEnter() {
     CCTransitionScene::onEnter();
+    if (endedWhileEntering()) return;
     runFlip(this, inScene_, outScene_, verticalFlip(orientation_), 90, 90);
 }
 
 void CCTransitionFlipAngular::onEnter() {
     CCTransitionScene::onEnter();
+    if (endedWhileEntering()) return;
     runFlip(this, inScene_, outScene_, horizontalFlip(orientation_), -45, 45);
 }
 
 void CCTransitionZoomFlipX::onEnter() {
     CCTransitionScene::onEnter();
+    if (endedWhileEntering()) return;
     runZoomFlip(this, inScene_, outScene_, horizontalFlip(orientation_), 0, 0, false);
 }
 
 void CCTransitionZoomFlipY::onEnter() {
     CCTransitionScene::onEnter();
+    if (endedWhileEntering()) return;
     runZoomFlip(this, inScene_, outScene_, verticalFlip(orientation_), 90, 90, false);
 }
 
 void CCTransitionZoomFlipAngular::onEnter() {
     CCTransitionScene::onEnter();
+    if (endedWhileEntering()) return;
     runZoomFlip(this, inScene_, outScene_, horizontalFlip(orientation_), -45, 45, true);
 }
 
@@ -500,6 +522,7 @@ bool CCTransitionFade::initWithDuration(ccTime duration, CCScene* scene) {
 
 void CCTransitionFade::onEnter() {
     CCTransitionScene::onEnter();
+    if (endedWhileEntering()) return;
     CCLayerColor* l = CCLayerColor::layerWithColor(color_);
     inScene_->setVisible(false);
     addChild(l, 2, kCCTransitionFadeTag);

@@ -78,6 +78,10 @@ public:
 protected:
     ~CCTransitionScene() override = default;
 
+    // After the base onEnter: an end asked from the incoming scene's entry
+    // ended this transition, so a subclass sets up and runs nothing.
+    bool endedWhileEntering() const { return !isRunning_; }
+
     Ref<CCScene> inScene_;
     Ref<CCScene> outScene_;  // null when the director had no running scene
     ccTime duration_ = 0;

@@ -63,6 +63,7 @@ void CCTransitionCrossFade::draw() {}
 
 void CCTransitionCrossFade::onEnter() {
     CCTransitionScene::onEnter();
+    if (endedWhileEntering()) return;
     CGSize size = CCDirector::sharedDirector()->winSize();
     CCLayerColor* layer = CCLayerColor::layerWithColor(_ccColor4B{0, 0, 0, 0});
     CCRenderTexture* inPicture = pictureOf(inScene_, size);
@@ -100,6 +101,7 @@ void CCTransitionTurnOffTiles::sceneOrder() { inSceneOnTop_ = false; }
 
 void CCTransitionTurnOffTiles::onEnter() {
     CCTransitionScene::onEnter();
+    if (endedWhileEntering()) return;
     // Made by size alone: seed 0, so every run switches the tiles off in the same order.
     CCTurnOffTiles* off = CCTurnOffTiles::actionWithSize(tileGridSize(), duration_);
     runOnOutgoing(this, outScene_, easeActionWithAction(off));
@@ -112,6 +114,7 @@ CCActionInterval* CCTransitionTurnOffTiles::easeActionWithAction(CCActionInterva
 
 void CCTransitionSplitCols::onEnter() {
     CCTransitionScene::onEnter();
+    if (endedWhileEntering()) return;
     inScene_->setVisible(false);
     CCActionInterval* split = action();
     CCCallFunc* swap = CCCallFunc::actionWithTarget(this, lq_selector(CCTransitionScene, hideOutShowIn));
@@ -134,6 +137,7 @@ void CCTransitionFadeTR::sceneOrder() { inSceneOnTop_ = false; }
 
 void CCTransitionFadeTR::onEnter() {
     CCTransitionScene::onEnter();
+    if (endedWhileEntering()) return;
     runOnOutgoing(this, outScene_, easeActionWithAction(actionWithSize(tileGridSize())));
 }
 

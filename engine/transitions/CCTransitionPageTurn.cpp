@@ -20,6 +20,7 @@ CCActionInterval* CCTransitionPageTurn::actionWithSize(ccGridSize gridSize) {
 
 void CCTransitionPageTurn::onEnter() {
     CCTransitionScene::onEnter();
+    if (endedWhileEntering()) return;
     CGSize s = CCDirector::sharedDirector()->winSize();
     ccGridSize gridSize = s.width > s.height ? ccg(16, 12) : ccg(12, 16);
     CCActionInterval* action = actionWithSize(gridSize);

@@ -26,6 +26,7 @@ void handOverLater(CCTransitionScene* t) {
 
 void CCTransitionRadialCCW::onEnter() {
     CCTransitionScene::onEnter();
+    if (endedWhileEntering()) return;
     CGSize size = CCDirector::sharedDirector()->winSize();
     CGPoint middle = ccp(size.width / 2, size.height / 2);
 

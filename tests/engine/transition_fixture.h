@@ -1,5 +1,6 @@
 // Scenes that record their lifecycle, a director fixture that runs scene
-// transitions frame by frame, and the table of every kind of transition.
+// transitions frame by frame, the table of every kind of transition, and
+// screens with a touch layer and a timer of their own.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,15 +8,19 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "director_fixture.h"
+#include "engine/core/CCLayer.h"
 #include "engine/core/CCScene.h"
 #include "engine/core/CCTouchDispatcher.h"
 #include "engine/transitions/CCTransition.h"
 #include "engine/transitions/CCTransitionGrid.h"
 #include "engine/transitions/CCTransitionPageTurn.h"
 #include "engine/transitions/CCTransitionRadial.h"
+#include "host/foundation/NSSet.h"
+#include "host/uikit/UITouch.h"
 
 namespace transtest {
 
@@ -188,6 +193,57 @@ protected:
     bool dispatching() const { return CCTouchDispatcher::sharedDispatcher()->dispatchEvents(); }
 
     Log log;
+};
+
+// A layer that counts the touches it hears.
+class TouchCounter : public CCLayer {
+public:
+    CC_TOUCH_CALLBACKS(TouchCounter)
+    void ccTouchesBegan(NSSet*, UIEvent*) override { ++touches; }
+    int touches = 0;
+};
+
+// A traced scene as a game screen: a touch layer, a timer of its own, and a
+// hook run once its entry has finished.
+class Screen : public TracedScene {
+public:
+    TouchCounter* layer = nullptr;
+    int ticks = 0;
+    std::function<void()> whenEntered;
+
+    bool init() override {
+        if (!TracedScene::init()) return false;
+        layer = CCLayer::node<TouchCounter>();
+        layer->setIsTouchEnabled(true);
+        addChild(layer);
+        schedule(lq_selector(Screen, tick), 0);
+        return true;
+    }
+    void tick(ccTime) { ++ticks; }
+    void onEnterTransitionDidFinish() override {
+        TracedScene::onEnterTransitionDidFinish();
+        if (auto f = std::exchange(whenEntered, nullptr)) f();
+    }
+
+protected:
+    ~Screen() override = default;
+};
+
+class ScreenFixture : public TransitionFixture {
+protected:
+    Screen* screen(const char* name) {
+        Screen* s = CCScene::node<Screen>();
+        s->name = name;
+        s->log = &log;
+        return s;
+    }
+
+    // One touch begins, delivered at once.
+    void touch() {
+        UITouch* t = UITouch::lqMake();
+        t->autorelease();
+        CCTouchDispatcher::sharedDispatcher()->touchesBegan(NSSet::setWithObject(t), nullptr);
+    }
 };
 
 }  // namespace transtest
