@@ -7,7 +7,6 @@
 #include <functional>
 #include <ostream>
 #include <string>
-#include <tuple>
 #include <utility>
 
 #include "engine/core/CCCamera.h"
@@ -31,20 +30,32 @@ const char* name(Ask a) {
     return "";
 }
 
-void PrintTo(Ask a, std::ostream* os) { *os << name(a); }
-
 constexpr Ask kAsks[] = {Ask::Replace, Ask::Fade, Ask::Push};
 
-using Case = std::tuple<Kind, Ask>;
+std::string kindName(const ::testing::TestParamInfo<Kind>& info) { return std::string(info.param.name); }
 
-std::string caseName(const ::testing::TestParamInfo<Case>& info) {
-    return std::string(std::get<0>(info.param).name) + "_" + name(std::get<1>(info.param));
-}
-
-class HandOver : public ScreenFixture, public ::testing::WithParamInterface<Case> {
+// Every way of asking runs in one fixture, one after another, each from a
+// fresh run: a view per case would cost more than the case itself.
+class HandOver : public ScreenFixture, public ::testing::WithParamInterface<Kind> {
 protected:
-    const Kind& kind() const { return std::get<0>(GetParam()); }
-    Ask ask() const { return std::get<1>(GetParam()); }
+    const Kind& kind() const { return GetParam(); }
+    Ask ask() const { return ask_; }
+
+    template <typename F>
+    void forEveryAsk(F&& body) {
+        for (Ask a : kAsks) {
+            SCOPED_TRACE(name(a));
+            ask_ = a;
+            body();
+            if (HasFatalFailure()) return;
+            director->end();
+            refresh(1);
+            CCTouchDispatcher::sharedDispatcher()->setDispatchEvents(true);
+            pool.drain();
+            log.clear();
+            director->setOpenGLView(view);
+        }
+    }
 
     CCTransitionScene* make(ccTime duration, CCScene* in) {
         CCTransitionScene* t = kind().make(duration, in);
@@ -106,11 +117,20 @@ protected:
             for (CCNode* child : children->as<CCNode>()) EXPECT_FALSE(child->isRunning());
         }
     }
+
+    void movesOnAsItsEntryFinishes();
+
+private:
+    Ask ask_ = Ask::Replace;
 };
 
 // A splash or loading screen: the scene a transition brings in moves on as
 // soon as its entry is done.
 TEST_P(HandOver, SceneThatMovesOnAsItsEntryFinishesLeavesOnce) {
+    forEveryAsk([this] { movesOnAsItsEntryFinishes(); });
+}
+
+void HandOver::movesOnAsItsEntryFinishes() {
     Screen* a = screen("a");
     Screen* b = screen("b");
     Screen* c = screen("c");
@@ -221,9 +241,13 @@ protected:
     }
 };
 
-TEST_P(SwitchBeforeHandOver, AskedBetweenTheLastTwoFramesItWins) { run(When::BeforeTheHandOverFrame); }
+TEST_P(SwitchBeforeHandOver, AskedBetweenTheLastTwoFramesItWins) {
+    forEveryAsk([this] { run(When::BeforeTheHandOverFrame); });
+}
 
-TEST_P(SwitchBeforeHandOver, AskedEarlierInTheHandOverTickItWins) { run(When::EarlierInTheHandOverTick); }
+TEST_P(SwitchBeforeHandOver, AskedEarlierInTheHandOverTickItWins) {
+    forEveryAsk([this] { run(When::EarlierInTheHandOverTick); });
+}
 
 // An end asked as the hand-over runs: from the outgoing scene's exit, or from
 // the incoming scene as its entry finishes. Both scenes leave once, nothing of
@@ -299,14 +323,8 @@ TEST_P(EndAtHandOver, BothScenesLeaveOnceAndANewRunRuns) {
         }
 }
 
-INSTANTIATE_TEST_SUITE_P(Every, HandOver,
-                         ::testing::Combine(::testing::ValuesIn(transtest::allKinds()), ::testing::ValuesIn(kAsks)),
-                         caseName);
-INSTANTIATE_TEST_SUITE_P(Every, SwitchBeforeHandOver,
-                         ::testing::Combine(::testing::ValuesIn(transtest::allKinds()), ::testing::ValuesIn(kAsks)),
-                         caseName);
-
-INSTANTIATE_TEST_SUITE_P(Every, EndAtHandOver, ::testing::ValuesIn(transtest::allKinds()),
-                         [](const ::testing::TestParamInfo<Kind>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Every, HandOver, ::testing::ValuesIn(transtest::allKinds()), kindName);
+INSTANTIATE_TEST_SUITE_P(Every, SwitchBeforeHandOver, ::testing::ValuesIn(transtest::allKinds()), kindName);
+INSTANTIATE_TEST_SUITE_P(Every, EndAtHandOver, ::testing::ValuesIn(transtest::allKinds()), kindName);
 
 }  // namespace
