@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "director_fixture.h"
+#include "engine/core/CCCamera.h"
 #include "engine/core/CCLayer.h"
 #include "engine/core/CCScene.h"
 #include "engine/core/CCTouchDispatcher.h"
@@ -164,6 +165,21 @@ protected:
         s->name = name;
         s->log = &log;
         return s;
+    }
+
+    // Nothing a recipe did to the scene is left: shown, in place, unscaled,
+    // unturned, its camera and grid untouched, about `anchor`.
+    static void expectWhole(CCScene* s, CGPoint anchor) {
+        EXPECT_TRUE(s->visible());
+        EXPECT_EQ(s->position().x, 0);
+        EXPECT_EQ(s->position().y, 0);
+        EXPECT_EQ(s->scaleX(), 1.0f);
+        EXPECT_EQ(s->scaleY(), 1.0f);
+        EXPECT_EQ(s->rotation(), 0);
+        EXPECT_FALSE(s->camera()->dirty());
+        EXPECT_NEAR(s->anchorPoint().x, anchor.x, 1e-6);
+        EXPECT_NEAR(s->anchorPoint().y, anchor.y, 1e-6);
+        EXPECT_TRUE(!s->grid() || !s->grid()->active());
     }
 
     // `scene` runs and has drawn one frame; the log starts empty.

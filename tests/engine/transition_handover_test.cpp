@@ -96,16 +96,7 @@ protected:
     }
 
     static void expectWhole(CCScene* s) {
-        EXPECT_TRUE(s->visible());
-        EXPECT_EQ(s->position().x, 0);
-        EXPECT_EQ(s->position().y, 0);
-        EXPECT_EQ(s->scaleX(), 1.0f);
-        EXPECT_EQ(s->scaleY(), 1.0f);
-        EXPECT_EQ(s->rotation(), 0);
-        EXPECT_FALSE(s->camera()->dirty());
-        EXPECT_NEAR(s->anchorPoint().x, 0.5f, 1e-6);
-        EXPECT_NEAR(s->anchorPoint().y, 0.5f, 1e-6);
-        EXPECT_TRUE(!s->grid() || !s->grid()->active());
+        TransitionFixture::expectWhole(s, CGPointMake(0.5f, 0.5f));
         EXPECT_EQ(s->numberOfRunningActions(), 0u);
     }
 

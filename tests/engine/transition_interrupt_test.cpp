@@ -33,19 +33,6 @@ protected:
         refresh(60);
         EXPECT_EQ(director->runningScene(), scene);
     }
-
-    static void expectWhole(CCScene* s, CGPoint anchor) {
-        EXPECT_TRUE(s->visible());
-        EXPECT_EQ(s->position().x, 0);
-        EXPECT_EQ(s->position().y, 0);
-        EXPECT_EQ(s->scaleX(), 1.0f);
-        EXPECT_EQ(s->scaleY(), 1.0f);
-        EXPECT_EQ(s->rotation(), 0);
-        EXPECT_FALSE(s->camera()->dirty());
-        EXPECT_NEAR(s->anchorPoint().x, anchor.x, 1e-6);
-        EXPECT_NEAR(s->anchorPoint().y, anchor.y, 1e-6);
-        EXPECT_TRUE(!s->grid() || !s->grid()->active());
-    }
 };
 
 TEST_P(AwkwardTransitions, AskedFromTheOutgoingScenesExitItHandsOverAndLeavesThatSceneAlone) {
