@@ -10,6 +10,7 @@
 #include "host/uikit/lqResources.h"
 #include "sound/CDOpenALSupport.h"
 #include "sound/CDSoundEngine.h"
+#include "sound/SimpleAudioEngine.h"
 
 namespace {
 
@@ -233,6 +234,9 @@ bool CDAudioManager::init(int mode) {
     auto* engine = new CDSoundEngine();
     engine->init();
     soundEngine_ = Ref<CDSoundEngine>::adopt(engine);
+    auto* buffers = new CDBufferManager();
+    buffers->initWithEngine(engine);
+    bufferManager_ = Ref<CDBufferManager>::adopt(buffers);
 
     audioSourceChannels = Ref<NSMutableArrayOf<CDLongAudioSource>>::adopt(new NSMutableArrayOf<CDLongAudioSource>());
     for (int i = 0; i < 2; ++i) {
@@ -258,12 +262,14 @@ void CDAudioManager::endForGood() {
     if (audioSourceChannels)
         for (CDLongAudioSource* c : *audioSourceChannels) c->endForGood();
     if (soundEngine_) soundEngine_->lqShutDown();
+    if (bufferManager_) bufferManager_->initWithEngine(nullptr);
     NSNotificationCenter::defaultCenter()->removeObserver(this);
     audioSessionSetActive(false);
 }
 
 // Only what is this manager's own: the end did the rest.
 CDAudioManager::~CDAudioManager() {
+    bufferManager_ = nullptr;
     soundEngine_ = nullptr;
     NSNotificationCenter::defaultCenter()->removeObserver(this);  // none left after an end
     // Neither the session nor the music channel may keep calling a freed manager.

@@ -23,6 +23,7 @@
 #include "host/foundation/SEL.h"
 #include "sound/CDConfig.h"
 
+class CDBufferManager;
 class CDSoundEngine;
 class CDLongAudioSource;
 
@@ -201,6 +202,10 @@ public:
     void audioSessionResumed();
 
     CDSoundEngine* soundEngine() const { return soundEngine_.get(); }
+    // The effects' buffer cache: one per manager, as its engine, so every
+    // facade over this system hands out the one table's ids. The end empties
+    // it and cuts it from the engine.
+    CDBufferManager* lqBufferManager() const { return bufferManager_.get(); }
     bool willPlayBackgroundMusic() const { return willPlayBackgroundMusic_.load(); }
     int mode() const { return _mode; }
     const std::string& audioSessionCategory() const { return _audioSessionCategory; }
@@ -214,6 +219,7 @@ private:
     void endForGood();
 
     Ref<CDSoundEngine> soundEngine_;
+    Ref<CDBufferManager> bufferManager_;
     CDLongAudioSource* backgroundMusic_ = nullptr;  // held by the channel array
     Ref<NSMutableArrayOf<CDLongAudioSource>> audioSourceChannels;
     std::string _audioSessionCategory;

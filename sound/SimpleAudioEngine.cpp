@@ -75,7 +75,7 @@ void SimpleAudioEngine::end() {
 
 CDBufferManager* SimpleAudioEngine::lqBufferManager() {
     std::lock_guard<std::recursive_mutex> lock(gClassLock);
-    return sharedFacade ? sharedFacade->bufferManager_.get() : nullptr;
+    return sharedFacade ? sharedFacade->buffers() : nullptr;
 }
 
 // The manager was ended under the shared facade: its calls do nothing from
@@ -85,7 +85,6 @@ void SimpleAudioEngine::managerEnded() {
     if (!sharedFacade) return;
     sharedFacade->audioManager_ = nullptr;
     sharedFacade->soundEngine_ = nullptr;
-    if (sharedFacade->bufferManager_) sharedFacade->bufferManager_->initWithEngine(nullptr);
 }
 
 SimpleAudioEngine::~SimpleAudioEngine() = default;
@@ -93,16 +92,18 @@ SimpleAudioEngine::~SimpleAudioEngine() = default;
 void SimpleAudioEngine::detach() {
     audioManager_ = nullptr;
     soundEngine_ = nullptr;
-    bufferManager_ = nullptr;
+}
+
+// The system's one cache, so that every facade over it hands out the one
+// engine table's ids; none once the facade is cut loose.
+CDBufferManager* SimpleAudioEngine::buffers() const {
+    return audioManager_ ? audioManager_->lqBufferManager() : nullptr;
 }
 
 bool SimpleAudioEngine::init() {
     CDAudioManager::lqSetEndHandler(&SimpleAudioEngine::managerEnded);
     audioManager_ = CDAudioManager::sharedManager();
     soundEngine_ = audioManager_->soundEngine();
-    auto* buffers = new CDBufferManager();
-    buffers->initWithEngine(soundEngine_.get());
-    bufferManager_ = Ref<CDBufferManager>::adopt(buffers);
     mute_ = false;
     enabled_ = true;
     return true;
@@ -143,8 +144,9 @@ bool SimpleAudioEngine::willPlayBackgroundMusic() { return audioManager_ && audi
 ALuint SimpleAudioEngine::playEffect(const std::string& filePath) { return playEffect(filePath, 1.0f, 0.0f, 1.0f); }
 
 ALuint SimpleAudioEngine::playEffect(const std::string& filePath, float pitch, float pan, float gain) {
-    if (!bufferManager_ || !soundEngine_) return CDSoundMuted;
-    int soundId = bufferManager_->bufferForFile(filePath, true);
+    CDBufferManager* cache = buffers();
+    if (!cache || !soundEngine_) return CDSoundMuted;
+    int soundId = cache->bufferForFile(filePath, true);
     if (soundId == -1) return CDSoundMuted;
     return soundEngine_->playSound(soundId, 0, pitch, pan, gain, false);
 }
@@ -154,16 +156,17 @@ void SimpleAudioEngine::stopEffect(ALuint soundId) {
 }
 
 void SimpleAudioEngine::preloadEffect(const std::string& filePath) {
-    if (bufferManager_) bufferManager_->bufferForFile(filePath, true);
+    if (CDBufferManager* cache = buffers()) cache->bufferForFile(filePath, true);
 }
 
 void SimpleAudioEngine::unloadEffect(const std::string& filePath) {
-    if (bufferManager_) bufferManager_->releaseBufferForFile(filePath);
+    if (CDBufferManager* cache = buffers()) cache->releaseBufferForFile(filePath);
 }
 
 CDSoundSource* SimpleAudioEngine::soundSourceForFile(const std::string& filePath) {
-    if (!bufferManager_ || !soundEngine_) return nullptr;
-    int soundId = bufferManager_->bufferForFile(filePath, true);
+    CDBufferManager* cache = buffers();
+    if (!cache || !soundEngine_) return nullptr;
+    int soundId = cache->bufferForFile(filePath, true);
     if (soundId == -1) return nullptr;
     return soundEngine_->soundSourceForSound(soundId, 0);
 }

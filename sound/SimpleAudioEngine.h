@@ -47,7 +47,9 @@ private:
 // Each facade reaches the system through its own links, which its end cuts: a
 // facade ended while someone still holds it does nothing from then on, and
 // letting it go later leaves the next facade alone. One made apart from
-// sharedEngine keeps the system it was made in, which ends under it.
+// sharedEngine keeps the system it was made in, which ends under it. Every
+// facade over one system uses that system's one buffer cache (the audio
+// manager's), so their ids never clash and the next system's starts empty.
 class SimpleAudioEngine : public NSObject, public CDAudioInterruptProtocol {
 public:
     // Made on first use (with the audio manager and the effect engine).
@@ -86,7 +88,7 @@ public:
     float effectsVolume();
     void setEffectsVolume(float volume);
 
-    // The shared facade's buffer cache (for tests and tools).
+    // The buffer cache the shared facade uses (for tests and tools).
     static CDBufferManager* lqBufferManager();
 
 protected:
@@ -95,6 +97,7 @@ protected:
 private:
     static void managerEnded();
     void detach();
+    CDBufferManager* buffers() const;
 
     bool mute_ = false;
     bool enabled_ = false;
@@ -103,5 +106,4 @@ private:
     // freed one the next system's objects could take the place of.
     Ref<CDAudioManager> audioManager_;
     Ref<CDSoundEngine> soundEngine_;
-    Ref<CDBufferManager> bufferManager_;
 };
