@@ -180,6 +180,29 @@ TEST_P(OffStageEntryThroughATransition, ALayerOfTheIncomingSceneStaysOffStage) {
     }
 }
 
+// The incoming scene's own onEnter ends the run before its base entry: the
+// scene, left once and cleaned up, stays off stage with all of its layers.
+TEST_P(OffStageEntryThroughATransition, TheIncomingSceneStaysOffStage) {
+    CCTouchDispatcher::sharedDispatcher()->removeAllDelegates();
+    for (Ask ask : {Ask::End, Ask::EndThenNewRun}) {
+        SCOPED_TRACE(ask == Ask::End ? "an end" : "an end, then a new run");
+        Screen* a = screen("a");
+        Screen* fresh = screen("fresh");
+        start(a);
+        EarlyScreen* b = CCScene::node<EarlyScreen>();
+        b->beforeBase = asking(b, ask, fresh);
+        director->replaceScene(GetParam().make(0.2f, b));
+        refresh(1);
+        EXPECT_FALSE(b->layer->isRunning());
+        EXPECT_EQ(b->didFinish, 0);
+        EXPECT_EQ(b->cleanups, 1);
+        EXPECT_EQ(a->exits, 1);
+        EXPECT_EQ(a->cleanups, 1);
+        expectOffStage(b, &b->ticks, b->layer, ask, fresh);
+        next();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Every, OffStageEntryThroughATransition, ::testing::ValuesIn(transtest::allKinds()),
                          [](const ::testing::TestParamInfo<Kind>& info) { return std::string(info.param.name); });
 
