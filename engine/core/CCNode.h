@@ -200,8 +200,8 @@ protected:
     // Where an entry sent by enterStage stands until its base entry runs.
     enum class Entry : uint8_t { None, Pending, Withdrawn };
     Entry entry_ = Entry::None;
-    // Called at the start of a base onEnter that adds to the entry: false
-    // when the node was taken off stage before it and stays off.
+    // Read by a base onEnter before it does anything: false when the node
+    // was taken off stage before it, and stays off.
     bool entryStands() const { return entry_ != Entry::Withdrawn; }
     // Taken off stage before its base entry ran.
     void withdrawEntry() {
