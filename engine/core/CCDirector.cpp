@@ -282,6 +282,8 @@ void CCDirector::setNextScene() {
     // schedules and actions.
     if (nextScene_ == runningScene_) {
         nextScene_ = nullptr;
+        // A transition asked for and dropped again took touches away.
+        if (runningScene_ && !runningScene_->isTransitionScene()) touchesBack();
         return;
     }
     // Held: a scene asked for while the old one exits may drop it from the stack.
@@ -301,16 +303,18 @@ void CCDirector::setNextScene() {
         // end exits it.
         if (next && next->isRunning()) runningScene_ = next;
         {
-            // Cleared however the exit is left: a callback may throw to the caller.
+            // Cleared however the exit is left: a callback may throw to the
+            // caller. Held through the cleanup too: the running scene may
+            // still be this one, and an end asked there must not exit it again.
             struct Exiting {
                 CCScene*& scene;
                 ~Exiting() { scene = nullptr; }
             } exiting{exitingScene_};
             old->onExit();
+            // An end asked during the exit gave the scene up: it is cleaned up too.
+            if (exitingSceneEnded_) cleanupOld = true;
+            if (cleanupOld) old->cleanup();
         }
-        // An end asked during the exit gave the scene up: it is cleaned up too.
-        if (exitingSceneEnded_) cleanupOld = true;
-        if (cleanupOld) old->cleanup();
         if (nextScene_ != next) {
             // Asked by the scene that runs on: it leaves at the next frame's
             // switch, as from any callback of its entry.
@@ -321,15 +325,20 @@ void CCDirector::setNextScene() {
     }
     runningScene_ = next;
     nextScene_ = nullptr;
+    // Before the entry, which may make a transition that takes them away
+    // again: a transition superseded before it ran takes no part in the run.
+    if (next && !next->isTransitionScene()) touchesBack();
     // A transition that hands over has entered its incoming scene already.
     // Any other scene is entered here, whatever ran before it: a scene or a
     // transition switched in while a transition runs must still run.
     if (next && !next->isRunning()) {
-        next->onEnter();
+        next->enterStage();
         // An end asked during the entry has sent it its exit already.
         if (runningScene_ == next) next->onEnterTransitionDidFinish();
     }
 }
+
+void CCDirector::touchesBack() { CCTouchDispatcher::sharedDispatcher()->setDispatchEvents(true); }
 
 bool CCDirector::startWhileRunning(bool running) {
     if (!running) return false;

@@ -139,6 +139,8 @@ protected:
     static CCDirector*& sharedSlot();
     // For a loop class's startAnimation: true (having logged) when a source already runs.
     bool startWhileRunning(bool running);
+    // Touch dispatch on: a plain scene runs, no transition plays.
+    static void touchesBack();
 
     Ref<EAGLView> openGLView_;
     double animationInterval_ = 0;
@@ -163,8 +165,8 @@ protected:
     CGSize winSizeInPoints_;
     CGSize winSizeInPixels_;
     NSThread* runningThread_ = nullptr;
-    // The scene a switch is sending onExit; an end asked during that exit
-    // leaves the exit to finish and has the switch clean the scene up.
+    // The scene a switch is sending onExit (and cleanup); an end asked
+    // meanwhile leaves both to the switch, which cleans the scene up.
     CCScene* exitingScene_ = nullptr;
     bool exitingSceneEnded_ = false;
 };

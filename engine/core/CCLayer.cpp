@@ -42,8 +42,9 @@ void CCLayer::setIsTouchEnabled(bool enabled) {
 }
 
 void CCLayer::onEnter() {
-    // Before the children enter: a child layer at the same priority goes ahead of us.
-    if (isTouchEnabled_) registerWithTouchDispatcher();
+    // Before the children enter: a child layer at the same priority goes ahead
+    // of us. Not for a layer taken off stage by its own onEnter before this.
+    if (isTouchEnabled_ && entryStands()) registerWithTouchDispatcher();
     CCNode::onEnter();
 }
 

@@ -259,7 +259,7 @@ void CCNode::enterChild(CCNode* child) {
     // Its entry may take it away again, or let go of this node: both are held.
     Ref<CCNode> self(this);
     Ref<CCNode> held(child);
-    child->onEnter();
+    child->enterStage();
     // Under a node still entering it finishes with that node; one that left
     // as it entered hears nothing more.
     if (isRunning_ && child->parent_ == this && child->isRunning_) child->onEnterTransitionDidFinish();
@@ -300,6 +300,7 @@ void CCNode::detachChild(CCNode* child, bool cleanup) {
     // By the child's own state: under a parent that is itself entering or
     // leaving, some children have entered and some have not.
     if (child->isRunning_ || child->isEntering_) child->onExit();
+    else child->withdrawEntry();
     // Its exit may have taken it out (or to another parent) already.
     if (child->parent_ != this) return;
     if (cleanup) child->cleanup();
@@ -406,14 +407,27 @@ void CCNode::transform() {
 // still one at its turn, once: one added meanwhile was entered (or not) by
 // addChild, one taken out was exited by removeChild.
 
+void CCNode::enterStage() {
+    struct Restore {
+        Entry& entry;
+        Entry was;
+        ~Restore() { entry = was; }
+    } restore{entry_, entry_};
+    entry_ = Entry::Pending;
+    onEnter();
+}
+
 void CCNode::onEnter() {
+    // Taken off stage by its own onEnter before this ran: it stays off.
+    if (!entryStands()) return;
+    entry_ = Entry::None;
     isEntering_ = true;
     {
         ChildWalk walk(children_);
         // Stops if an exit ended the entry; one re-added meanwhile has entered already.
         for (size_t i = 0; i < walk.size() && isEntering_; ++i) {
             CCNode* child = walk[i];
-            if (child->parent_ == this && !child->isRunning_ && !child->isEntering_) child->onEnter();
+            if (child->parent_ == this && !child->isRunning_ && !child->isEntering_) child->enterStage();
         }
     }
     // Left while its children entered: the exit stands.
@@ -433,13 +447,17 @@ void CCNode::onEnterTransitionDidFinish() {
 
 void CCNode::onExit() {
     isEntering_ = false;  // an exit during the entry ends it
+    withdrawEntry();      // as does one before it
     pauseSchedulerAndActions();
     isRunning_ = false;
     ChildWalk walk(children_);
-    // Stops if a callback entered this node again; a child that never entered gets no exit.
+    // Stops if a callback entered this node again; a child that never entered
+    // gets no exit, and one whose own onEnter is under way stays off stage.
     for (size_t i = 0; i < walk.size() && !isRunning_ && !isEntering_; ++i) {
         CCNode* child = walk[i];
-        if (child->parent_ == this && (child->isRunning_ || child->isEntering_)) child->onExit();
+        if (child->parent_ != this) continue;
+        if (child->isRunning_ || child->isEntering_) child->onExit();
+        else child->withdrawEntry();
     }
 }
 

@@ -107,6 +107,13 @@ public:
 
     // --- Running state ------------------------------------------------------
     virtual void onEnter();
+    // onEnter, sent by whoever puts this node on stage (its parent, the
+    // director, a transition). Taken off stage again (removed, exited, its
+    // run ended) from its own onEnter before that calls its base, the node
+    // stays off: the base entry neither runs it nor registers it anywhere.
+    void enterStage();
+    // Inside an onEnter that enterStage sent, before its base entry ran.
+    bool isEnterPending() const { return entry_ == Entry::Pending; }
     virtual void onEnterTransitionDidFinish();
     virtual void onExit();
     // Drops actions and scheduled callbacks of the whole subtree.
@@ -190,6 +197,16 @@ protected:
     // Inside onEnter, before isRunning_ is set: children added now enter at
     // once, and an exit sent now ends the entry.
     bool isEntering_ = false;
+    // Where an entry sent by enterStage stands until its base entry runs.
+    enum class Entry : uint8_t { None, Pending, Withdrawn };
+    Entry entry_ = Entry::None;
+    // Read by a base onEnter before it does anything: false when the node
+    // was taken off stage before it, and stays off.
+    bool entryStands() const { return entry_ != Entry::Withdrawn; }
+    // Taken off stage before its base entry ran.
+    void withdrawEntry() {
+        if (entry_ == Entry::Pending) entry_ = Entry::Withdrawn;
+    }
     int zOrder_ = 0;
     CGSize contentSize_;
     CGSize contentSizeInPixels_;

@@ -97,6 +97,16 @@ bool CCTransitionScene::initWithDuration(ccTime duration, CCScene* scene) {
         NSLog("CCTransitionScene: the incoming scene is already running");
         return false;
     }
+    // A transition into a transition would run two recipes on the outgoing
+    // scene and hand over twice; such a transition is refused. The one given
+    // as the incoming scene switched touches off as it was made: the running
+    // scene hears them again unless a transition plays.
+    if (scene->isTransitionScene()) {
+        NSLog("CCTransitionScene: the incoming scene is a transition");
+        CCScene* running = director->runningScene();
+        if (!running || !running->isTransitionScene()) dispatcher()->setDispatchEvents(true);
+        return false;
+    }
     duration_ = duration;
     inScene_ = scene;
     outScene_ = director->runningScene();
@@ -204,7 +214,7 @@ void CCTransitionScene::onEnter() {
     // the way it was first put in.
     if (!hasExited_) cleanupFlagAtEntry_ = director->sendCleanupToScene();
     // The outgoing scene left with it and comes back with it.
-    if (outgoingExitedWithThis_ && outScene_ && !outScene_->isRunning()) outScene_->onEnter();
+    if (outgoingExitedWithThis_ && outScene_ && !outScene_->isRunning()) outScene_->enterStage();
     outgoingExitedWithThis_ = false;
     outgoingContinues_ = false;
     givenUp_ = false;
@@ -232,7 +242,7 @@ void CCTransitionScene::onEnter() {
     inAnchor_ = inScene_->anchorPoint();
     if (outScene_) outAnchor_ = outScene_->anchorPoint();
     if (!inScene_->isRunning()) {
-        inScene_->onEnter();
+        inScene_->enterStage();
         incomingEntered_ = inScene_->isRunning();
     }
 }
@@ -270,8 +280,9 @@ void CCTransitionScene::onExit() {
     // The incoming scene will not run: it leaves with the transition, also
     // halfway through its entry (an end asked from there). The director
     // enters the scene it switches to instead. One that left already (an
-    // end exited it) was cleaned up then.
-    if (inScene_->isRunning() || inScene_->isEntering()) {
+    // end exited it) was cleaned up then. One whose own onEnter asked for the
+    // end before its base entry stays off stage.
+    if (inScene_->isRunning() || inScene_->isEntering() || inScene_->isEnterPending()) {
         inScene_->onExit();
         incomingAbandoned_ = true;
     }

@@ -3,7 +3,8 @@
 // running one when it was made) and the incoming scene, draws both, animates
 // them with ordinary actions and, when they are done, hands the director over
 // to the incoming scene. Touch dispatch is off from the moment a transition is
-// made until it hands over (or until it exits, whichever comes first).
+// made until it hands over (or until it exits, or the director switches to a
+// plain scene instead, whichever comes first).
 #pragma once
 
 #include <cstdint>
@@ -46,7 +47,8 @@ public:                                                                         
 class CCTransitionScene : public CCScene {
     CC_TRANSITION_CLASS(CCTransitionScene)
 public:
-    // Refuses a null incoming scene and the director's running scene itself.
+    // Refuses a null incoming scene, the director's running scene itself and
+    // a transition.
     virtual bool initWithDuration(ccTime duration, CCScene* scene);
     // Sets inSceneOnTop_; YES here. Called from the initialiser.
     virtual void sceneOrder();
