@@ -1,5 +1,6 @@
 // The real program ended right after a tournament result, on a disk slow to
-// flush: whatever ends it, what was queued for the disk gets there.
+// flush, and after a game that played a sound: whatever ends it, what was
+// queued for the disk gets there and the sound device is closed.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include "host/foundation/NSString.h"
 #include "support/run_command.h"
 #include "support/temp_dir.h"
+#include "support/xvfb.h"
 
 namespace {
 
@@ -134,5 +136,49 @@ INSTANTIATE_TEST_SUITE_P(Ends, QuitRightAfterAResult,
                                            QuitCase{"score_SIGTERM", false, true},
                                            QuitCase{"forfeit_SIGTERM", true, true}),
                          [](const ::testing::TestParamInfo<QuitCase>& info) { return std::string(info.param.name); });
+
+// OpenAL names, as the process ends, every device left open. A game that
+// played a sound (the roll's end) ends its sound system first; one that
+// played none opens no device at all.
+struct SoundCase {
+    const char* name;
+    bool window;
+    const char* output;  // LQ_AUDIO_OUTPUT, or null for the backend's own choice
+    int frames;          // the roll ends, with a sound, in refresh 431
+    bool playsSound;
+};
+void PrintTo(const SoundCase& c, std::ostream* os) { *os << c.name; }
+
+class SoundAtTheEnd : public ::testing::TestWithParam<SoundCase> {
+protected:
+    TempDir tmp_;
+};
+
+TEST_P(SoundAtTheEnd, NoDeviceIsLeftOpen) {
+    const SoundCase& c = GetParam();
+    lqtest::Xvfb xvfb;
+    std::string env = "env -u DISPLAY -u WAYLAND_DISPLAY";
+    if (c.window) {
+        std::string why;
+        ASSERT_TRUE(xvfb.start(&why)) << "cannot start Xvfb: " << why;
+        env = "env DISPLAY=" + xvfb.display() + " SDL_VIDEODRIVER=x11 LQ_TEST_REFRESH_CLOCK=1";
+    }
+    if (c.output) env += std::string(" LQ_AUDIO_OUTPUT=") + c.output;
+    // OpenAL's device that plays to nowhere, and its log of what it opens.
+    env += " ALSOFT_DRIVERS=null ALSOFT_LOGLEVEL=3 XDG_CONFIG_HOME=" + tmp_.path();
+    CommandOutcome r =
+        runCommand("timeout -s KILL 600 " + env + " " + LQ_BINARY + " --backend=" + (c.window ? "sdl" : "headless") +
+                   " --device=phone --touch-script=" + kGameScript + " --frames=" + std::to_string(c.frames));
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output.find("Created device") != std::string::npos, c.playsSound) << r.output;
+    EXPECT_EQ(r.output.find("not closed"), std::string::npos) << r.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, SoundAtTheEnd,
+                         ::testing::Values(SoundCase{"headless_system", false, "system", 440, true},
+                                           SoundCase{"headless_loopback", false, "loopback", 440, true},
+                                           SoundCase{"window", true, nullptr, 440, true},
+                                           SoundCase{"headless_silent", false, "system", 60, false}),
+                         [](const ::testing::TestParamInfo<SoundCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
