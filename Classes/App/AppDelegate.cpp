@@ -189,6 +189,9 @@ void AppDelegate::applicationWillTerminate(UIApplication*) {
     viewController_ = nullptr;
     window_ = nullptr;
     if (d) d->end();
+    // No frame follows: the sound device is closed before the process ends
+    // rather than left open for OpenAL to complain about at exit.
+    endGameSound();
 }
 
 void AppDelegate::applicationSignificantTimeChange(UIApplication*) { director()->setNextDeltaTimeZero(true); }

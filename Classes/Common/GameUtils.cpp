@@ -66,6 +66,12 @@ void setGameSoundCalls(GameSoundCalls calls) {
     gSoundCalls = std::move(calls);
 }
 
+void endGameSound() {
+#if LQ_HAVE_SOUND
+    SimpleAudioEngine::end();
+#endif
+}
+
 GameUtils* GameUtils::alloc_init() {
     return lqAllocInit<GameUtils>([](GameUtils* g) { return g->init(); });
 }

@@ -55,6 +55,9 @@ struct GameSoundCalls {
 // Puts calls in place of the facade's; calls left empty (all of them, for a
 // default-constructed value) go to the facade again.
 void setGameSoundCalls(GameSoundCalls calls);
+// Ends the sound system, closing its output device: at the program's end,
+// after the last frame. Nothing when no sound was made.
+void endGameSound();
 
 class GameUtils : public NSObject,
                   public GKAchievementViewControllerDelegate,

@@ -6,8 +6,9 @@
 // a random seed. Forfeits, the messages pushed to the other players and the
 // scores of game-controlled tournaments are recorded on this machine (the
 // property list lqConfigDirectory()/tournaments.plist, written off the main
-// thread, or in memory for tests) and shown as in-game notices through the
-// notice handler given at initialisation (the engine's notification node).
+// thread, the program's end waiting for the last, or in memory for tests)
+// and shown as in-game notices through the notice handler given at
+// initialisation (the engine's notification node).
 //
 // A tournament runs from its start until the game forfeits it, reports a
 // game-controlled tournament over, or (for a tournament the service
@@ -244,7 +245,8 @@ std::vector<lqTournamentRecord> lqTournamentRecords();
 // from what that place holds).
 void lqTournamentUseStoreFile(const std::string& path);
 void lqTournamentUseMemoryStore();
-// Waits until every record so far is on the disk (tests).
+// Waits until every record so far is on the disk, however slow it is (the
+// program's end, tests).
 void lqTournamentWaitUntilSaved();
 // Drops the client and restores every setting and the default store (tests).
 void lqTournamentReset();
