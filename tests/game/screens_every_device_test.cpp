@@ -348,4 +348,55 @@ TEST_P(ScreensOnEveryDevice, TheDialogsAnswersStandOnItsBoxAndTheirTapsAnswer) {
     EXPECT_EQ(forfeits, 1);
 }
 
+// Each answer is a menu with a finger of its own: two fingers lifted from both,
+// in one event or in two events of one frame, give the first answer only.
+TEST_P(ScreensOnEveryDevice, TheDialogTakesOnlyTheFirstAnswerLifted) {
+    const Slot yes = {"yes", Across::Design, 183, 216.55f, 116, 96, 40};
+    const Slot no = {"no", Across::Design, 300, 355, 116, 96, 40};
+    const struct {
+        const char* what;
+        bool yesFirst;
+        bool oneEvent;
+    } cases[] = {{"one event, yes first", true, true},
+                 {"one event, no first", false, true},
+                 {"two events, yes first", true, false},
+                 {"two events, no first", false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        forfeits = 0;
+        Ref<PlayView> v(start<PlayView>());
+        refresh(PlayView::kStartWait);
+        v->DrawMsgbox();
+        refresh(1);
+        auto at = [this](const Slot& slot) {
+            const CGPoint p = centre(slot);
+            return CGPointMake(p.x, screenH - p.y);
+        };
+        const Step onYes = {1, at(yes)}, onNo = {2, at(no)};
+        begin({onYes, onNo});
+        const Step first = c.yesFirst ? onYes : onNo, second = c.yesFirst ? onNo : onYes;
+        if (c.oneEvent) {
+            end({first, second});
+        } else {
+            end({first});
+            end({second});
+        }
+        EXPECT_EQ(forfeits, c.yesFirst ? 0 : 1);
+        EXPECT_EQ(game->bFromRoll(), c.yesFirst);
+        EXPECT_EQ(v->homeButton()->isTouchEnabled(), !c.yesFirst);  // No gives it back, Yes does not
+        EXPECT_EQ(fading(), c.yesFirst);
+        refresh(60);
+        if (c.yesFirst) {
+            EXPECT_NE(shownLayer<SmokingView>(), nullptr);
+        } else {
+            EXPECT_EQ(shownLayer<PlayView>(), v.get());
+            EXPECT_FALSE(v->yesButton()->visible());
+            EXPECT_FALSE(v->noButton()->visible());
+        }
+        EXPECT_EQ(forfeits, c.yesFirst ? 0 : 1);
+    }
+}
+
 }  // namespace
