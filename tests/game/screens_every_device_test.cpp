@@ -6,6 +6,7 @@
 // drawn in its background, in the rendered frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "engine/labels/CCLabelTTF.h"
 #include "engine/transitions/CCTransition.h"
 #include "game/play_scene_fixture.h"
+#include "host/foundation/LQRandom.h"
 #include "host/foundation/NSNotificationCenter.h"
 #include "host/gamekit/GKLeaderboardViewController.h"
 #include "host/uikit/UIImageView.h"
@@ -346,6 +348,56 @@ TEST_P(ScreensOnEveryDevice, TheDialogsAnswersStandOnItsBoxAndTheirTapsAnswer) {
     refresh(60);
     EXPECT_NE(shownLayer<SmokingView>(), nullptr);
     EXPECT_EQ(forfeits, 1);
+}
+
+// The middle of the glowing tip the main menu's background draws at the
+// cigarette's end (its bright yellow core), in engine points; false when the
+// frame shows no such core.
+bool drawnTip(const lqImageBuffer& img, float pxPerPoint, float screenH, CGPoint* tip) {
+    double sx = 0, sy = 0;
+    int n = 0;
+    for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x) {
+            const uint8_t* c = img.at(x, y);
+            if (c[0] >= 235 && c[1] >= 180 && c[1] <= 230 && c[2] >= 80 && c[2] <= 150) {
+                sx += x + 0.5;
+                sy += y + 0.5;
+                ++n;
+            }
+        }
+    if (n == 0) return false;
+    *tip = CGPointMake(static_cast<float>(sx / n / pxPerPoint), screenH - static_cast<float>(sy / n / pxPerPoint));
+    return true;
+}
+
+// Each puff of the menu's smoke starts at the tip drawn on the background,
+// wherever the screen's width puts the background, and rises straight up.
+TEST_P(ScreensOnEveryDevice, TheMenuSmokeRisesFromTheCigaretteTipTheBackgroundDraws) {
+    MainView* m = start<MainView>();
+    std::vector<CCNode*> shown;
+    for (uint32_t i = 0; i < m->children()->count(); ++i) {
+        CCNode* child = static_cast<CCNode*>(m->children()->objectAtIndex(i));
+        if (child != m->background()) child->setVisible(false);  // the background alone
+        shown.push_back(child);
+    }
+    refresh(1);
+    CGPoint tip;
+    ASSERT_TRUE(drawnTip(frame(), px(), screenH, &tip)) << "no glowing tip drawn";
+
+    m->addFume(lqRandom() % 2 == 1);
+    CCNode* puff = nullptr;
+    for (uint32_t i = 0; i < m->children()->count(); ++i) {
+        CCNode* child = static_cast<CCNode*>(m->children()->objectAtIndex(i));
+        if (std::find(shown.begin(), shown.end(), child) == shown.end()) puff = child;
+    }
+    ASSERT_NE(puff, nullptr);
+    const float near = 1.0f * device.s;
+    EXPECT_NEAR(puff->position().x, tip.x, near);
+    EXPECT_NEAR(puff->position().y, tip.y, near);
+    Ref<CCNode> keep(puff);
+    refresh(120);
+    EXPECT_NEAR(puff->position().x, tip.x, near);
+    EXPECT_GT(puff->position().y, tip.y + len(50));
 }
 
 // Each answer is a menu with a finger of its own: two fingers lifted from both,
