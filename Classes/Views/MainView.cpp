@@ -40,7 +40,11 @@ void MainView::addFume(bool wide) {
     CCSprite* puff = CCSprite::spriteWithFile(g_GameUtils->stringConvert("ac0000"));
     if (!puff) return;
     float s = g_GameUtils->scale();
-    puff->setPosition(layout::pos(230, 100));
+    // The tip is drawn on the background, which stands centred on the
+    // screen's width; the puff rises from where it is drawn.
+    CGPoint tip = layout::pos(230, 100);
+    tip.x += layout::centringShiftX();
+    puff->setPosition(tip);
     puff->setScaleX(0.005f);
     puff->setScaleY(2.0f);
     addChild(puff, 1);

@@ -191,6 +191,7 @@ void PlayView::DelImageView() {
 }
 
 void PlayView::DrawMsgbox() {
+    m_bAnswered = false;
     DelImageView();
     if (m_btnHome) m_btnHome->setEnable(false);
     if (m_spMsgBox) m_spMsgBox->setVisible(true);
@@ -367,6 +368,8 @@ void PlayView::actionBack(NSObject*) {
 }
 
 void PlayView::actionYes(NSObject*) {
+    if (m_bAnswered) return;
+    m_bAnswered = true;
     g_GameUtils->SetRollTime(m_nTime);
     g_GameUtils->setBFromRoll(true);
     DelImageView();
@@ -375,6 +378,8 @@ void PlayView::actionYes(NSObject*) {
 }
 
 void PlayView::actionNo(NSObject*) {
+    if (m_bAnswered) return;
+    m_bAnswered = true;
     g_GameUtils->SetRollTime(m_nTime);
     if (m_btnHome) m_btnHome->setEnable(true);
     if (m_spMsgBox) m_spMsgBox->setVisible(false);

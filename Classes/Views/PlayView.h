@@ -103,4 +103,7 @@ private:
     Ref<BsButton> m_btnYes;
     Ref<BsButton> m_btnNo;
     uint16_t m_nWaitCount = 0;
+    // The dialog shown has had its answer: each answer is a menu of its own
+    // with its own finger, and only the first one lifted may count.
+    bool m_bAnswered = false;
 };

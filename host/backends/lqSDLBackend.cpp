@@ -153,12 +153,12 @@ CGPoint lqSDLBackend::toPoints(int x, int y) const {
     return {static_cast<float>(x) / scale, static_cast<float>(y) / scale};
 }
 
+// The game's two-finger stages stand side by side, so the second finger is
+// mirrored across the vertical centre line and keeps the first one's height.
 CGPoint lqSDLBackend::secondPoint(CGPoint p) const {
-    CGSize s = screenPoints();
-    CGPoint mirrored{s.width - p.x, s.height - p.y};
-    if (second_ != Second::Parallel) return mirrored;
-    CGPoint start{s.width - mouseStart_.x, s.height - mouseStart_.y};
-    return {start.x + p.x - mouseStart_.x, start.y + p.y - mouseStart_.y};
+    const float width = screenPoints().width;
+    if (second_ != Second::Parallel) return {width - p.x, p.y};
+    return {width - mouseStart_.x + (p.x - mouseStart_.x), p.y};
 }
 
 // Moves of a finger within one refresh fold into the latest position, so each

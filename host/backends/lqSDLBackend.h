@@ -4,13 +4,15 @@
 // streaming texture and presents it.
 //
 // Input: the left mouse button is one finger. Alt held when the button goes
-// down adds a second finger mirrored about the window centre (pinch); Alt and
-// Shift add a second finger that starts at that mirrored point and then moves
-// in parallel with the first (two-finger slide). Touch screens give real
-// fingers (SDL finger events; the mouse events SDL makes from them are
-// ignored). Focus lost / gained -> willResignActive / didBecomeActive (touches
-// down are cancelled first); minimised / restored -> didEnterBackground /
-// willEnterForeground; closing the window -> willTerminate and the run ends.
+// down adds a second finger mirrored across the window's vertical centre line
+// at the same height (pinch: it moves the other way across, the same way up
+// and down); Alt and Shift add a second finger that starts at that mirrored
+// point and then moves in parallel with the first (two-finger slide). Touch
+// screens give real fingers (SDL finger events; the mouse events SDL makes
+// from them are ignored). Focus lost / gained -> willResignActive /
+// didBecomeActive (touches down are cancelled first); minimised / restored ->
+// didEnterBackground / willEnterForeground; closing the window ->
+// willTerminate and the run ends.
 //
 // Pacing: refreshes are 1/60 s apart; the loop sleeps until the next one
 // (nothing waits on the display: the renderer is SDL's software renderer,

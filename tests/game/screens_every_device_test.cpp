@@ -6,6 +6,7 @@
 // drawn in its background, in the rendered frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "engine/labels/CCLabelTTF.h"
 #include "engine/transitions/CCTransition.h"
 #include "game/play_scene_fixture.h"
+#include "host/foundation/LQRandom.h"
 #include "host/foundation/NSNotificationCenter.h"
 #include "host/gamekit/GKLeaderboardViewController.h"
 #include "host/uikit/UIImageView.h"
@@ -346,6 +348,107 @@ TEST_P(ScreensOnEveryDevice, TheDialogsAnswersStandOnItsBoxAndTheirTapsAnswer) {
     refresh(60);
     EXPECT_NE(shownLayer<SmokingView>(), nullptr);
     EXPECT_EQ(forfeits, 1);
+}
+
+// The middle of the glowing tip the main menu's background draws at the
+// cigarette's end (its bright yellow core), in engine points; false when the
+// frame shows no such core.
+bool drawnTip(const lqImageBuffer& img, float pxPerPoint, float screenH, CGPoint* tip) {
+    double sx = 0, sy = 0;
+    int n = 0;
+    for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x) {
+            const uint8_t* c = img.at(x, y);
+            if (c[0] >= 235 && c[1] >= 180 && c[1] <= 230 && c[2] >= 80 && c[2] <= 150) {
+                sx += x + 0.5;
+                sy += y + 0.5;
+                ++n;
+            }
+        }
+    if (n == 0) return false;
+    *tip = CGPointMake(static_cast<float>(sx / n / pxPerPoint), screenH - static_cast<float>(sy / n / pxPerPoint));
+    return true;
+}
+
+// Each puff of the menu's smoke starts at the tip drawn on the background,
+// wherever the screen's width puts the background, and rises straight up.
+TEST_P(ScreensOnEveryDevice, TheMenuSmokeRisesFromTheCigaretteTipTheBackgroundDraws) {
+    MainView* m = start<MainView>();
+    std::vector<CCNode*> shown;
+    for (uint32_t i = 0; i < m->children()->count(); ++i) {
+        CCNode* child = static_cast<CCNode*>(m->children()->objectAtIndex(i));
+        if (child != m->background()) child->setVisible(false);  // the background alone
+        shown.push_back(child);
+    }
+    refresh(1);
+    CGPoint tip;
+    ASSERT_TRUE(drawnTip(frame(), px(), screenH, &tip)) << "no glowing tip drawn";
+
+    m->addFume(lqRandom() % 2 == 1);
+    CCNode* puff = nullptr;
+    for (uint32_t i = 0; i < m->children()->count(); ++i) {
+        CCNode* child = static_cast<CCNode*>(m->children()->objectAtIndex(i));
+        if (std::find(shown.begin(), shown.end(), child) == shown.end()) puff = child;
+    }
+    ASSERT_NE(puff, nullptr);
+    const float near = 1.0f * device.s;
+    EXPECT_NEAR(puff->position().x, tip.x, near);
+    EXPECT_NEAR(puff->position().y, tip.y, near);
+    Ref<CCNode> keep(puff);
+    refresh(120);
+    EXPECT_NEAR(puff->position().x, tip.x, near);
+    EXPECT_GT(puff->position().y, tip.y + len(50));
+}
+
+// Each answer is a menu with a finger of its own: two fingers lifted from both,
+// in one event or in two events of one frame, give the first answer only.
+TEST_P(ScreensOnEveryDevice, TheDialogTakesOnlyTheFirstAnswerLifted) {
+    const Slot yes = {"yes", Across::Design, 183, 216.55f, 116, 96, 40};
+    const Slot no = {"no", Across::Design, 300, 355, 116, 96, 40};
+    const struct {
+        const char* what;
+        bool yesFirst;
+        bool oneEvent;
+    } cases[] = {{"one event, yes first", true, true},
+                 {"one event, no first", false, true},
+                 {"two events, yes first", true, false},
+                 {"two events, no first", false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        forfeits = 0;
+        Ref<PlayView> v(start<PlayView>());
+        refresh(PlayView::kStartWait);
+        v->DrawMsgbox();
+        refresh(1);
+        auto at = [this](const Slot& slot) {
+            const CGPoint p = centre(slot);
+            return CGPointMake(p.x, screenH - p.y);
+        };
+        const Step onYes = {1, at(yes)}, onNo = {2, at(no)};
+        begin({onYes, onNo});
+        const Step first = c.yesFirst ? onYes : onNo, second = c.yesFirst ? onNo : onYes;
+        if (c.oneEvent) {
+            end({first, second});
+        } else {
+            end({first});
+            end({second});
+        }
+        EXPECT_EQ(forfeits, c.yesFirst ? 0 : 1);
+        EXPECT_EQ(game->bFromRoll(), c.yesFirst);
+        EXPECT_EQ(v->homeButton()->isTouchEnabled(), !c.yesFirst);  // No gives it back, Yes does not
+        EXPECT_EQ(fading(), c.yesFirst);
+        refresh(60);
+        if (c.yesFirst) {
+            EXPECT_NE(shownLayer<SmokingView>(), nullptr);
+        } else {
+            EXPECT_EQ(shownLayer<PlayView>(), v.get());
+            EXPECT_FALSE(v->yesButton()->visible());
+            EXPECT_FALSE(v->noButton()->visible());
+        }
+        EXPECT_EQ(forfeits, c.yesFirst ? 0 : 1);
+    }
 }
 
 }  // namespace

@@ -73,16 +73,6 @@ void pushWindowEvent(Uint8 which) {
     SDL_PushEvent(&e);
 }
 
-void pushModifiers(Uint16 mods) {
-    SDL_Event e{};
-    e.type = mods ? SDL_KEYDOWN : SDL_KEYUP;
-    e.key.state = mods ? SDL_PRESSED : SDL_RELEASED;
-    e.key.keysym.scancode = SDL_SCANCODE_LALT;
-    e.key.keysym.sym = SDLK_LALT;
-    e.key.keysym.mod = mods;
-    SDL_PushEvent(&e);
-}
-
 TEST_F(SDLTest, WindowShowsExactlyTheHeadlessPixels) {
     for (const char* profile : {"phone", "phone-retina"}) {
         SCOPED_TRACE(profile);
@@ -127,7 +117,7 @@ TEST_F(SDLTest, WindowShowsExactlyTheHeadlessPixels) {
     }
 }
 
-TEST_F(SDLTest, MouseIsOneFingerAndAltAddsAMirroredOne) {
+TEST_F(SDLTest, MouseIsOneFingerAndAltAddsOneMirroredAcrossTheCentreLine) {
     useNewGame();
     lqCommandLine s;
     s.backend = "sdl";
@@ -147,9 +137,9 @@ TEST_F(SDLTest, MouseIsOneFingerAndAltAddsAMirroredOne) {
     for (const std::string& l : log_)
         if (l.rfind("tick", 0) == 0) touches.push_back(l.substr(0, l.find(" t=")));
     EXPECT_EQ(touches, (std::vector<std::string>{
-                           "tick 0 began (100,100) (380,220)",
-                           "tick 0 moved (110,102) (370,218)",
-                           "tick 0 ended (110,102) (370,218)",
+                           "tick 0 began (100,100) (380,100)",
+                           "tick 0 moved (110,102) (370,102)",
+                           "tick 0 ended (110,102) (370,102)",
                        }));
 }
 
@@ -163,17 +153,17 @@ TEST_F(SDLTest, AltShiftMovesTheSecondFingerInParallel) {
     ASSERT_TRUE(sdl.open(&why)) << why;
     pushModifiers(KMOD_LALT | KMOD_LSHIFT);
     pushMouse(SDL_MOUSEBUTTONDOWN, 150, 150);
-    pushMouse(SDL_MOUSEMOTION, 150, 170);
-    pushMouse(SDL_MOUSEBUTTONUP, 150, 170);
+    pushMouse(SDL_MOUSEMOTION, 160, 170);
+    pushMouse(SDL_MOUSEBUTTONUP, 160, 170);
     pushModifiers(KMOD_NONE);
     ASSERT_EQ(sdl.run(UIApplication::sharedApplication()), 0);
     std::vector<std::string> touches;
     for (const std::string& l : log_)
         if (l.rfind("tick", 0) == 0) touches.push_back(l.substr(0, l.find(" t=")));
     EXPECT_EQ(touches, (std::vector<std::string>{
-                           "tick 0 began (150,150) (330,170)",
-                           "tick 0 moved (150,170) (330,190)",
-                           "tick 0 ended (150,170) (330,190)",
+                           "tick 0 began (150,150) (330,150)",
+                           "tick 0 moved (160,170) (340,170)",
+                           "tick 0 ended (160,170) (340,170)",
                        }));
 }
 

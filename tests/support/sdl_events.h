@@ -1,4 +1,4 @@
-// Mouse events pushed into SDL's queue, as a user's hand would make them.
+// Mouse and key events pushed into SDL's queue, as a user's hand would make them.
 #pragma once
 
 #include <SDL.h>
@@ -17,5 +17,17 @@ inline void pushMouse(Uint32 type, int x, int y) {
         e.button.y = y;
         e.button.clicks = 1;
     }
+    SDL_PushEvent(&e);
+}
+
+// A key event that leaves the modifier keys as given (Alt, Shift, ...): the
+// window backend reads them from the last key event in the queue.
+inline void pushModifiers(Uint16 mods) {
+    SDL_Event e{};
+    e.type = mods ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.state = mods ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.scancode = SDL_SCANCODE_LALT;
+    e.key.keysym.sym = SDLK_LALT;
+    e.key.keysym.mod = mods;
     SDL_PushEvent(&e);
 }
