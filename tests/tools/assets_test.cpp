@@ -290,8 +290,9 @@ TEST(RollingPictures, SitSeamlesslyOnThePlayTable) {
 // Each edge of a picture lies inside some screen: on the tablet all four (the
 // "@2x" picture stands in the middle of it), on every phone the top one, under
 // the top row. So along every edge every picture is the bare table, pixel for
-// pixel: fingers, tongue, pouch and lighter end inside. The wide phone's
-// pictures reach the screen's sides and bottom; their top edge is inside.
+// pixel: fingers, tongue, pouch and lighter end inside (the phone's picture
+// too, the same picture at half the size). The wide phone's pictures reach
+// the screen's sides and bottom; their top edge is inside.
 TEST(RollingPictures, NothingDrawnReachesAnEdgeThatLiesInsideAScreen) {
     constexpr int kBand = 3;  // points along each edge
     for (bool hd : {false, true}) {
