@@ -287,6 +287,43 @@ TEST(RollingPictures, SitSeamlesslyOnThePlayTable) {
     }
 }
 
+// Each edge of a picture lies inside some screen: on the tablet all four (the
+// "@2x" picture stands in the middle of it), on every phone the top one, under
+// the top row. So along every edge every picture is the bare table, pixel for
+// pixel: fingers, tongue, pouch and lighter end inside (the phone's picture
+// too, the same picture at half the size). The wide phone's pictures reach
+// the screen's sides and bottom; their top edge is inside.
+TEST(RollingPictures, NothingDrawnReachesAnEdgeThatLiesInsideAScreen) {
+    constexpr int kBand = 3;  // points along each edge
+    for (bool hd : {false, true}) {
+        const int s = hd ? 2 : 1, band = kBand * s, top = kPictureTop * s;
+        Image table = load(kRes / (hd ? "background@2x.png" : "background.png"));
+        Image wideTable = load(kRes / (hd ? "background_wide@2x.png" : "background_wide.png"));
+        for (int n = 1; n <= 91; ++n) {
+            SCOPED_TRACE(picture(n, hd));
+            Image pic = load(kRes / picture(n, hd));
+            ASSERT_EQ(pic.w, 480 * s);
+            int differing = 0, firstX = -1, firstY = -1;
+            for (int y = 0; y < pic.h; ++y)
+                for (int x = 0; x < pic.w; ++x) {
+                    if (x >= band && x < pic.w - band && y >= band && y < pic.h - band) continue;
+                    if (pic.at(x, y) != table.at(x, y + top) && differing++ == 0) firstX = x, firstY = y;
+                }
+            EXPECT_EQ(differing, 0) << "the first at " << firstX << "," << firstY;
+
+            char wideName[32];
+            std::snprintf(wideName, sizeof wideName, "1-0%02d_wide%s.png", n, hd ? "@2x" : "");
+            Image wide = load(kRes / wideName);
+            ASSERT_EQ(wide.w, 568 * s);
+            differing = 0;
+            for (int y = 0; y < band; ++y)
+                for (int x = 0; x < wide.w; ++x)
+                    if (wide.at(x, y) != wideTable.at(x, y + top) && differing++ == 0) firstX = x, firstY = y;
+            EXPECT_EQ(differing, 0) << wideName << ": the first at " << firstX << "," << firstY;
+        }
+    }
+}
+
 TEST(RollingPictures, EveryStepChangesThePictureUnderTheFingers) {
     struct Stage {
         int first, last;

@@ -9,6 +9,11 @@
 //   roll (28-51)   the same fingers rolling it up to y 130
 //   lick (52-74)   the gum strip along y 100-115, left half then right half
 //   twist (75-91)  the paper ends, x 12-71 and 422-481, around y 130
+// The tablet shows the "@2x" picture in the middle of its screen, and every
+// screen has the top row above it: whatever a picture draws (hands, tongue,
+// things on the table) ends inside it, with bare table along its edges, so
+// nothing is seen cut flat. The wide phone's variants add only table.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -51,8 +56,8 @@ Scene sceneFor(int f) {
     if (f <= 8) {
         double u = (f - 1) / 7.0;
         s.stage = 0;
-        s.pileL = lerp(30, kFillL, u);
-        s.pileR = lerp(450, kFillR, u);
+        s.pileL = lerp(48, kFillL, u);
+        s.pileR = lerp(432, kFillR, u);
         s.pileY = 200;
         s.pileH = lerp(26, 15, u);
         s.loose = lerp(1, 0.15, u);
@@ -470,11 +475,18 @@ void drawSeal(cairo_t* cr, const Scene& s) {
 
 void drawTongue(cairo_t* cr, const Scene& s) {
     if (!s.licking) return;
-    double x = s.sealed, tipY = kPaperT + 10;
-    const double my = kTop + 16;  // the mouth's middle
+    // The tip licks the strip where it is being sealed. Near the ends of the
+    // paper the head stays inside the picture and leans towards the tip; the
+    // broad tongue licks the paper's last points with its side.
+    const double sealX = std::min(s.sealed, 450.0), sealY = kPaperT + 10;
+    const double mouthX = std::clamp(s.sealed, 40.0, 436.0), mouthY = kTop + 26;
+    const double lean = std::atan2(mouthX - sealX, sealY - mouthY);
+    // Drawn upright round the mouth's middle, the tongue hanging down.
+    const double x = 0, my = 0, tipY = std::hypot(sealX - mouthX, sealY - mouthY);
     // Shadow of mouth and tongue on the paper and the table.
     cairo_save(cr);
-    cairo_translate(cr, 5, 6);
+    cairo_translate(cr, mouthX + 5, mouthY + 6);
+    cairo_rotate(cr, lean);
     capsule(cr, x, my, x, tipY, 36);
     cairo_save(cr);
     cairo_translate(cr, x, my);
@@ -484,6 +496,9 @@ void drawTongue(cairo_t* cr, const Scene& s) {
     setColor(cr, hex(0x000000), 0.2);
     cairo_fill(cr);
     cairo_restore(cr);
+    cairo_save(cr);
+    cairo_translate(cr, mouthX, mouthY);
+    cairo_rotate(cr, lean);
     // Lips round a dark open mouth: upper lip with its bow, full lower lip.
     cairo_new_path(cr);
     cairo_move_to(cr, x - 32, my);
@@ -544,11 +559,12 @@ void drawTongue(cairo_t* cr, const Scene& s) {
     cairo_restore(cr);
     setColor(cr, hex(0xffffff), 0.45);
     cairo_fill(cr);
+    cairo_restore(cr);
 
     // Drops left on the strip.
     Rng rng(static_cast<uint64_t>(s.frame) * 31 + 7);
     for (int i = 0; i < 3; ++i) {
-        double dx = x - rng.range(8, 40), dy = s.rollY - kRadius * 0.45 + rng.range(-4, 2);
+        double dx = s.sealed - rng.range(8, 40), dy = s.rollY - kRadius * 0.45 + rng.range(-4, 2);
         if (dx < kPaperL + 4) continue;
         cairo_arc(cr, dx, dy, rng.range(1.2, 2.2), 0, 2 * M_PI);
         setColor(cr, hex(0xffffff), 0.8);
@@ -558,27 +574,54 @@ void drawTongue(cairo_t* cr, const Scene& s) {
 
 // ---------------------------------------------------------------- fingers
 
-// reach lengthens the finger beyond its base, along its own line: the wide
-// phone's pictures show more of the table, and a finger must not end there.
-void finger(cairo_t* cr, double bx, double by, double tx, double ty, double width, double alpha, double reach) {
+// The part of the scene a picture shows. On the tablet every edge of it lies
+// inside the screen, and on every screen its top edge does (below the top
+// row): nothing may be cut flat there, so what is drawn keeps this far inside.
+constexpr double kPicL = 0, kPicR = 480, kPicT = kTop, kPicB = 320;
+constexpr double kEdgeClear = 4;
+constexpr double kShadowDx = 5, kShadowDy = 6;  // fingers' shadows on the table
+
+bool clearOfEdges(double x, double y, double r) {
+    return x - r >= kPicL + kEdgeClear && x + r <= kPicR - kEdgeClear && y - r >= kPicT + kEdgeClear &&
+           y + r <= kPicB - kEdgeClear;
+}
+
+// A finger from its tip (tx, ty) back towards (hx, hy), where its hand is.
+// It fades out along its length before it (or its shadow) comes near the
+// picture's edge, so the hand melts into the table instead of being cut;
+// `reach` can end it sooner.
+void finger(cairo_t* cr, double tx, double ty, double hx, double hy, double width, double alpha, double reach = 1e9) {
     if (alpha <= 0) return;
-    if (reach > 0) {
-        double l = std::hypot(tx - bx, ty - by);
-        bx -= (tx - bx) / l * reach;
-        by -= (ty - by) / l * reach;
+    const double dl = std::hypot(hx - tx, hy - ty);
+    const double bx = (hx - tx) / dl, by = (hy - ty) / dl;  // from the tip towards the hand
+    // How far along the finger it may be seen: the finger's outline and the
+    // shadow of that part both stay clear of the edges. The shadow is offset,
+    // so the part of it that is seen lies (offset . direction) further along.
+    const double shadowAlong = kShadowDx * bx + kShadowDy * by;
+    double seen = 0;
+    for (double t = 0; t < std::min(reach, 600.0); t += 0.25) {
+        const double ts = std::max(0.0, t - shadowAlong);
+        if (!clearOfEdges(tx + bx * t, ty + by * t, width / 2 + 1.5) ||
+            !clearOfEdges(tx + bx * ts + kShadowDx, ty + by * ts + kShadowDy, width / 2 + 2.5))
+            break;
+        seen = t;
     }
+    if (seen <= width) return;
+    const double fade = std::min(34.0, seen * 0.45);
+    const double far = seen + width;  // the base's rounded end lies where nothing is seen
+    const double baseX = tx + bx * far, baseY = ty + by * far;
+
     cairo_push_group(cr);
     // Shadow first, then the finger, so the finger hides its own shadow.
     cairo_save(cr);
-    cairo_translate(cr, 5, 6);
-    capsule(cr, bx, by, tx, ty, width + 2);
+    cairo_translate(cr, kShadowDx, kShadowDy);
+    capsule(cr, baseX, baseY, tx, ty, width + 2);
     setColor(cr, hex(0x000000), 0.28);
     cairo_fill(cr);
     cairo_restore(cr);
 
-    double dx = tx - bx, dy = ty - by, len = std::hypot(dx, dy);
-    double ux = dx / len, uy = dy / len, px = -uy, py = ux;
-    capsule(cr, bx, by, tx, ty, width);
+    const double ux = -bx, uy = -by, px = -uy, py = ux;  // towards the tip, and across
+    capsule(cr, baseX, baseY, tx, ty, width);
     cairo_pattern_t* g =
         cairo_pattern_create_linear(tx - px * width / 2, ty - py * width / 2, tx + px * width / 2, ty + py * width / 2);
     addStop(g, 0, pal::skinShade);
@@ -619,38 +662,49 @@ void finger(cairo_t* cr, double bx, double by, double tx, double ty, double widt
     cairo_set_line_width(cr, 0.9);
     cairo_stroke(cr);
     cairo_pop_group_to_source(cr);
-    cairo_paint_with_alpha(cr, alpha);
+
+    // Solid up to where the fade begins, gone where the finger may no longer
+    // be seen; eased, so the fade shows no line where it starts.
+    cairo_pattern_t* m =
+        cairo_pattern_create_linear(tx + bx * (seen - fade), ty + by * (seen - fade), tx + bx * seen, ty + by * seen);
+    for (double u : {0.0, 0.25, 0.5, 0.75, 1.0}) addStop(m, u, hex(0x000000), alpha * (1 - smoothstep(u)));
+    cairo_mask(cr, m);
+    cairo_pattern_destroy(m);
 }
 
-void drawFingers(cairo_t* cr, const Scene& s, bool wide) {
-    const double reach = wide ? 2 * kWideMargin : 0;
+void drawFingers(cairo_t* cr, const Scene& s) {
     switch (s.stage) {
         case 0: {
-            // Index finger and thumb of each hand push the ends inwards.
+            // Index finger from above and thumb from below pinch each end of
+            // the tobacco and push it inwards; the finger shows about as much
+            // as the thumb, whose length the picture's bottom edge sets.
             double l = s.pileL - 3, r = s.pileR + 3;
-            finger(cr, l - 120, 168, l, 192, 24, 1, reach);
-            finger(cr, l - 110, 262, l + 4, 222, 27, 1, reach);
-            finger(cr, r + 120, 168, r, 192, 24, 1, reach);
-            finger(cr, r + 110, 262, r - 4, 222, 27, 1, reach);
+            finger(cr, l + 1, 190, l - 28, 60, 24, 1, 88);
+            finger(cr, l + 4, 220, l - 36, 320, 27, 1);
+            finger(cr, r - 1, 190, r + 28, 60, 24, 1, 88);
+            finger(cr, r - 4, 220, r + 36, 320, 27, 1);
             break;
         }
         case 1:
         case 2: {
             // Two thumbs from below, on the log: they pull it down, then roll it up.
             double y = s.rolled ? s.rollY + 3 : s.pileY + 3;
-            finger(cr, 120, 360, 165, y, 28, 1, reach);
-            finger(cr, 360, 360, 315, y, 28, 1, reach);
+            finger(cr, 165, y, 100, 360, 28, 1);
+            finger(cr, 315, y, 380, 360, 28, 1);
             break;
         }
         case 5:
         case 6: {
-            // Finger above and thumb below the end, turning it downwards.
+            // Finger above and thumb below the end, turning it downwards. The
+            // end lies near the picture's edges, so the hand keeps close to
+            // it: the finger ends where the top edge allows, the thumb above
+            // the things on the table.
             bool left = s.stage == 5;
             double x = left ? 40 : 440;
             double side = left ? -1 : 1;
             double t = s.pinchT;
-            finger(cr, x + side * 60, -10, x, s.rollY - 14 + 8 * t, 22, s.fingerAlpha, reach);
-            finger(cr, x + side * 70, 290, x + side * 4, s.rollY + 16 + 4 * t, 25, s.fingerAlpha, reach);
+            finger(cr, x, s.rollY - 14 + 8 * t, x - side * 25, 40, 22, s.fingerAlpha);
+            finger(cr, x + side * 4, s.rollY + 16 + 4 * t, x - side * 20, 300, 25, s.fingerAlpha, 110);
             break;
         }
         default: break;
@@ -658,17 +712,18 @@ void drawFingers(cairo_t* cr, const Scene& s, bool wide) {
 }
 
 // Things lying on the table in every picture, clear of the working area and
-// of the fingers: a tobacco pouch lower left, a lighter lower right.
+// of the fingers, and whole inside the picture: a tobacco pouch lower left,
+// between the paper and the picture's bottom edge, a lighter lower right.
 void drawProps(cairo_t* cr) {
     // Pouch.
     cairo_save(cr);
-    cairo_translate(cr, 38, 304);
-    cairo_rotate(cr, 0.08);
-    roundedRect(cr, -46 + 4, -20 + 5, 92, 44, 14);
+    cairo_translate(cr, 62, 292);
+    cairo_rotate(cr, 0.05);
+    roundedRect(cr, -42 + 4, -15 + 5, 84, 32, 11);
     setColor(cr, hex(0x000000), 0.3);
     cairo_fill(cr);
-    roundedRect(cr, -46, -20, 92, 44, 14);
-    cairo_pattern_t* g = cairo_pattern_create_linear(0, -20, 0, 24);
+    roundedRect(cr, -42, -15, 84, 32, 11);
+    cairo_pattern_t* g = cairo_pattern_create_linear(0, -15, 0, 17);
     addStop(g, 0, hex(0x7a4a2a));
     addStop(g, 1, hex(0x4a2a16));
     cairo_set_source(cr, g);
@@ -679,14 +734,14 @@ void drawProps(cairo_t* cr) {
     cairo_stroke(cr);
     double dash[] = {3, 2.5};
     cairo_set_dash(cr, dash, 2, 0);
-    roundedRect(cr, -41, -15, 82, 34, 10);
+    roundedRect(cr, -37, -10, 74, 22, 7);
     setColor(cr, hex(0xd8b080), 0.6);
     cairo_set_line_width(cr, 0.8);
     cairo_stroke(cr);
     cairo_set_dash(cr, nullptr, 0, 0);
     // Flap.
-    cairo_move_to(cr, -46, -6);
-    cairo_curve_to(cr, -20, 6, 20, 6, 46, -6);
+    cairo_move_to(cr, -42, -4);
+    cairo_curve_to(cr, -18, 6, 18, 6, 42, -4);
     setColor(cr, hex(0x2a160a), 0.7);
     cairo_set_line_width(cr, 1.4);
     cairo_stroke(cr);
@@ -695,7 +750,7 @@ void drawProps(cairo_t* cr) {
     Rng rng(606);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     for (int i = 0; i < 16; ++i) {
-        double x = rng.range(86, 118), y = rng.range(290, 314), a = rng.range(-M_PI, M_PI), l = rng.range(4, 9);
+        double x = rng.range(110, 134), y = rng.range(288, 302), a = rng.range(-M_PI, M_PI), l = rng.range(4, 9);
         cairo_move_to(cr, x, y);
         cairo_line_to(cr, x + std::cos(a) * l, y + std::sin(a) * l);
         setColor(cr, rng.uniform() < 0.5 ? hex(0x9a6330) : hex(0x6e4420));
@@ -705,7 +760,7 @@ void drawProps(cairo_t* cr) {
 
     // Lighter.
     cairo_save(cr);
-    cairo_translate(cr, 432, 298);
+    cairo_translate(cr, 430, 292);
     cairo_rotate(cr, -0.12);
     roundedRect(cr, -34 + 3, -11 + 4, 68, 22, 6);
     setColor(cr, hex(0x000000), 0.35);
@@ -756,7 +811,7 @@ void drawPicture(cairo_t* cr, int frame, bool wide) {
         drawSeal(cr, s);
         drawTongue(cr, s);
     }
-    drawFingers(cr, s, wide);
+    drawFingers(cr, s);
 }
 
 // ---------------------------------------------------------------- hints
