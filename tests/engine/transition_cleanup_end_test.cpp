@@ -81,15 +81,6 @@ protected:
         touch();
         EXPECT_EQ(newRun->layer->touches, 1);
     }
-
-    void next() {
-        director->end();
-        refresh(1);
-        director->setOpenGLView(view);
-        CCTouchDispatcher::sharedDispatcher()->setDispatchEvents(true);
-        pool.drain();
-        log.clear();
-    }
 };
 
 TEST_F(EndFromCleanup, TheSceneAReplaceLeavesLeavesOnce) {
@@ -112,7 +103,7 @@ TEST_F(EndFromCleanup, TheSceneAReplaceLeavesLeavesOnce) {
         expectAfter(c.ask, fresh, b);
         EXPECT_EQ(a->exits, 1);
         EXPECT_EQ(a->layer->touches, 0);
-        next();
+        endRun();
     }
 }
 
@@ -146,7 +137,7 @@ TEST_P(EndFromCleanupOfACutShortTransition, BothScenesLeaveOnce) {
             EXPECT_EQ(a->exits, 1);
             EXPECT_EQ(b->exits, 1);
             EXPECT_EQ(a->layer->touches + b->layer->touches, 0);
-            next();
+            endRun();
         }
 }
 

@@ -208,6 +208,17 @@ protected:
 
     bool dispatching() const { return CCTouchDispatcher::sharedDispatcher()->dispatchEvents(); }
 
+    // Back to no run at all, as a fresh test starts: for tables that run
+    // several cases in one fixture.
+    void endRun() {
+        director->end();
+        refresh(1);
+        CCTouchDispatcher::sharedDispatcher()->setDispatchEvents(true);
+        pool.drain();
+        log.clear();
+        director->setOpenGLView(view);
+    }
+
     Log log;
 };
 

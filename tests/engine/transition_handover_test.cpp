@@ -48,12 +48,7 @@ protected:
             ask_ = a;
             body();
             if (HasFatalFailure()) return;
-            director->end();
-            refresh(1);
-            CCTouchDispatcher::sharedDispatcher()->setDispatchEvents(true);
-            pool.drain();
-            log.clear();
-            director->setOpenGLView(view);
+            endRun();
         }
     }
 

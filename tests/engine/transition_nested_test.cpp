@@ -69,11 +69,7 @@ TEST_P(NestedTransition, IsRefusedWhereItIsMadeAndTheRunningSceneRunsOn) {
         EXPECT_EQ(b->layer->touches, 1);
         EXPECT_EQ(a->layer->touches, 1);
 
-        director->end();
-        refresh(1);
-        director->setOpenGLView(view);
-        pool.drain();
-        log.clear();
+        endRun();
     }
 }
 

@@ -100,13 +100,8 @@ protected:
     }
 
     void next() {
-        director->end();
-        refresh(1);
-        director->setOpenGLView(view);
-        CCTouchDispatcher::sharedDispatcher()->setDispatchEvents(true);
+        endRun();
         CCTouchDispatcher::sharedDispatcher()->removeAllDelegates();
-        pool.drain();
-        log.clear();
     }
 };
 

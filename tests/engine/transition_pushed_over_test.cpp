@@ -54,16 +54,6 @@ protected:
         return framesUntilRunning(probe, 120);
     }
 
-    // Back to no run at all, as a fresh test starts.
-    void endRun() {
-        director->end();
-        refresh(1);
-        CCTouchDispatcher::sharedDispatcher()->setDispatchEvents(true);
-        pool.drain();
-        log.clear();
-        director->setOpenGLView(view);
-    }
-
     // `c` runs, pushed over the transition from `a` to `b`: popped, the
     // transition plays its recipe again (as long as a first run takes) and
     // hands over to `b`, and each scene ends as a user expects.

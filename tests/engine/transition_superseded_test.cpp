@@ -63,11 +63,7 @@ TEST_P(SupersededTransition, TheSceneThatRunsInsteadHearsTouches) {
         EXPECT_EQ(runs->layer->touches, 3);
         EXPECT_EQ(b->layer->touches, 0);
 
-        director->end();
-        refresh(1);
-        director->setOpenGLView(view);
-        pool.drain();
-        log.clear();
+        endRun();
     }
 }
 

@@ -8,32 +8,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <ostream>
 #include <string>
 
-#include "Classes/App/AppDelegate.h"
-#include "Classes/Common/GameUtils.h"
 #include "Classes/Views/PlayView.h"
-#include "engine/core/CCDirector.h"
 #include "engine/core/CCScene.h"
-#include "host/backends/lqSDLBackend.h"
-#include "host/foundation/NSAutoreleasePool.h"
-#include "host/foundation/NSUserDefaults.h"
-#include "host/gamekit/lqGameKit.h"
-#include "host/services/LQFullScreenAds.h"
-#include "host/services/LQInterstitialAds.h"
-#include "host/services/LQTournamentClient.h"
-#include "host/uikit/UIApplication.h"
-#include "host/uikit/UIDevice.h"
-#include "host/uikit/UIImage.h"
 #include "host/uikit/UIImageView.h"
 #include "host/uikit/UIScreen.h"
-#include "host/uikit/lqResources.h"
-#include "support/game_network.h"
 #include "support/sdl_events.h"
-#include "support/temp_dir.h"
-#include "support/xvfb.h"
+#include "window_game.h"
 
 namespace {
 
@@ -59,69 +42,17 @@ std::string windowCaseName(const ::testing::TestParamInfo<WindowCase>& info) {
 
 class RollingWindow : public ::testing::TestWithParam<WindowCase> {
 protected:
-    void SetUp() override {
-        std::string why;
-        ASSERT_TRUE(xvfb_.start(&why)) << "cannot start Xvfb: " << why;
-        ::setenv("DISPLAY", xvfb_.display().c_str(), 1);
-        ::unsetenv("WAYLAND_DISPLAY");
-        ::setenv("SDL_VIDEODRIVER", "x11", 1);
-        ASSERT_TRUE(lqSelectDeviceProfile(GetParam().profile));
-        lqSetResourceDirectory(LQ_RESOURCE_DIR);
-        lqSetConfigDirectory(dir_.path());
-        NSUserDefaults::resetStandardUserDefaults();
-        lqGameKitReset();
-        lqGameKitUseMemoryStore();
-        lqTournamentReset();
-        lqTournamentUseMemoryStore();
-    }
+    void SetUp() override { game_.setUp(GetParam().profile); }
     void TearDown() override {
         play_ = nullptr;
-        UIApplication* app = UIApplication::sharedApplication();
-        if (app->lqLaunched() && !app->lqTerminated()) app->lqTerminate();
-        app->lqSetRunningBackend(nullptr);
-        app->setDelegate(nullptr);
-        sdl_.reset();  // the window goes before its X server
-        // The director outlives the test: the next test's fixture starts
-        // from the platform's defaults, not the game's landscape retina ones.
-        if (auto* d = dynamic_cast<CCDirectorIOS*>(CCDirector::existingDirector())) {
-            d->setDeviceOrientation(kCCDeviceOrientationPortrait);
-            d->setContentScaleFactor(1);
-        }
-        settleGameNetwork();
-        delegate_ = nullptr;
-        LQInterstitialAds::purgeSharedInterstitialAds();
-        LQFullScreenAdSession::purgeSharedSession();
-        lqTournamentReset();
-        UIApplication::lqDestroySharedApplication();
-        NSUserDefaults::resetStandardUserDefaults();
-        lqSetConfigDirectory("");
-        lqSetResourceDirectory("");
-        lqGameKitReset();
-        UIImage::clearNamedImageCache();
-        lqSelectDeviceProfile("phone");
-        xvfb_.stop();
+        game_.tearDown();
     }
-    void refresh(int n = 1) {
-        for (int i = 0; i < n; ++i) ASSERT_TRUE(sdl_->refreshOnce());
-    }
+    void refresh(int n = 1) { game_.refresh(n); }
 
     // The game launched in the window, the rolling scene running and past its start wait.
     void openRollingScene() {
-        lqCommandLine options;
-        options.backend = "sdl";
-        sdl_ = std::make_unique<lqSDLBackend>(options);
-        std::string why;
-        ASSERT_TRUE(sdl_->open(&why)) << why;
-        ASSERT_EQ(sdl_->displayScale(), 1.0f);  // window pixels are screen pixels
-        delegate_ = Ref<AppDelegate>::adopt(new AppDelegate());
-        UIApplication* app = UIApplication::sharedApplication();
-        app->setDelegate(delegate_.get());
-        app->lqSetRunningBackend(sdl_.get());
-        app->lqLaunch();
-        refresh(3);
-        LQFullScreenAdSession::sharedSession()->lqClose();  // the launch advertisement
-        ASSERT_NE(g_GameUtils, nullptr);
-        g_GameUtils->setBGuide(false);  // no guide alert over the picture
+        ASSERT_NO_FATAL_FAILURE(game_.launch());
+        ASSERT_EQ(game_.backend()->displayScale(), 1.0f);  // window pixels are screen pixels
         play_ = PlayView::node();
         CCScene* scene = CCScene::node();
         scene->addChild(play_);
@@ -162,11 +93,7 @@ protected:
         refresh();
     }
 
-    lqtest::Xvfb xvfb_;
-    TempDir dir_;
-    NSAutoreleasePool pool_;
-    Ref<AppDelegate> delegate_;
-    std::unique_ptr<lqSDLBackend> sdl_;
+    WindowGame game_;
     Ref<PlayView> play_;
 };
 

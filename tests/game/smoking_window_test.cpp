@@ -4,30 +4,13 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
-#include "Classes/App/AppDelegate.h"
-#include "Classes/Common/GameUtils.h"
 #include "Classes/Views/SmokingView.h"
-#include "engine/core/CCDirector.h"
 #include "engine/core/CCScene.h"
 #include "engine/sprites/CCSprite.h"
-#include "host/backends/lqSDLBackend.h"
-#include "host/foundation/NSAutoreleasePool.h"
-#include "host/foundation/NSUserDefaults.h"
-#include "host/gamekit/lqGameKit.h"
-#include "host/services/LQFullScreenAds.h"
-#include "host/services/LQInterstitialAds.h"
-#include "host/services/LQTournamentClient.h"
-#include "host/uikit/UIApplication.h"
-#include "host/uikit/UIDevice.h"
-#include "host/uikit/UIImage.h"
-#include "host/uikit/lqResources.h"
-#include "support/game_network.h"
 #include "support/sdl_events.h"
-#include "support/temp_dir.h"
-#include "support/xvfb.h"
+#include "window_game.h"
 
 namespace {
 
@@ -40,66 +23,15 @@ void pushWindowEvent(Uint8 which) {
 
 class SmokingWindow : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string why;
-        ASSERT_TRUE(xvfb_.start(&why)) << "cannot start Xvfb: " << why;
-        ::setenv("DISPLAY", xvfb_.display().c_str(), 1);
-        ::unsetenv("WAYLAND_DISPLAY");
-        ::setenv("SDL_VIDEODRIVER", "x11", 1);
-        ASSERT_TRUE(lqSelectDeviceProfile("phone"));
-        lqSetResourceDirectory(LQ_RESOURCE_DIR);
-        lqSetConfigDirectory(dir_.path());
-        NSUserDefaults::resetStandardUserDefaults();
-        lqGameKitReset();
-        lqGameKitUseMemoryStore();
-        lqTournamentReset();
-        lqTournamentUseMemoryStore();
-    }
-    void TearDown() override {
-        UIApplication* app = UIApplication::sharedApplication();
-        if (app->lqLaunched() && !app->lqTerminated()) app->lqTerminate();
-        app->lqSetRunningBackend(nullptr);
-        app->setDelegate(nullptr);
-        sdl_.reset();  // the window goes before its X server
-        settleGameNetwork();
-        delegate_ = nullptr;
-        LQInterstitialAds::purgeSharedInterstitialAds();
-        LQFullScreenAdSession::purgeSharedSession();
-        lqTournamentReset();
-        UIApplication::lqDestroySharedApplication();
-        NSUserDefaults::resetStandardUserDefaults();
-        lqSetConfigDirectory("");
-        lqSetResourceDirectory("");
-        lqGameKitReset();
-        UIImage::clearNamedImageCache();
-        xvfb_.stop();
-    }
-    void refresh(int n = 1) {
-        for (int i = 0; i < n; ++i) ASSERT_TRUE(sdl_->refreshOnce());
-    }
+    void SetUp() override { game_.setUp("phone"); }
+    void TearDown() override { game_.tearDown(); }
+    void refresh(int n = 1) { game_.refresh(n); }
 
-    lqtest::Xvfb xvfb_;
-    TempDir dir_;
-    NSAutoreleasePool pool_;
-    Ref<AppDelegate> delegate_;
-    std::unique_ptr<lqSDLBackend> sdl_;
+    WindowGame game_;
 };
 
 TEST_F(SmokingWindow, FocusLostMidDragSendsTheMarkHomeAndTheNextGrabBurns) {
-    lqCommandLine options;
-    options.backend = "sdl";
-    sdl_ = std::make_unique<lqSDLBackend>(options);
-    std::string why;
-    ASSERT_TRUE(sdl_->open(&why)) << why;
-    delegate_ = Ref<AppDelegate>::adopt(new AppDelegate());
-    UIApplication* app = UIApplication::sharedApplication();
-    app->setDelegate(delegate_.get());
-    app->lqSetRunningBackend(sdl_.get());
-    app->lqLaunch();
-    refresh(3);
-    LQFullScreenAdSession::sharedSession()->lqClose();  // the launch advertisement
-    ASSERT_NE(g_GameUtils, nullptr);
-    g_GameUtils->setBGuide(false);  // no guide alert over the scene
+    ASSERT_NO_FATAL_FAILURE(game_.launch());
     SmokingView* smoking = SmokingView::node();
     CCScene* scene = CCScene::node();
     scene->addChild(smoking);
