@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libgles1
-  libsdl2-dev xvfb xauth
+  libsdl2-dev xvfb xauth libxtst-dev
   clang-14 libclang-rt-14-dev clang-format-14
   libopenal-dev libopenal1 libsndfile1-dev libmpg123-dev libmp3lame-dev
   zlib1g-dev libpng-dev libjpeg-dev libfreetype-dev libcairo2-dev libplist-dev uthash-dev libexpat1-dev

@@ -228,8 +228,11 @@ void lqSDLBackend::mouseEvent(const SDL_Event& e, std::vector<lqFingerEvent>& ev
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || mouseDown_) break;
             {
                 CGPoint p = toPoints(e.button.x, e.button.y);
+                // Ctrl does what Alt does: many window managers take Alt and a
+                // button for moving windows, so those players never see the press.
                 unsigned mods = mods_;
-                second_ = !(mods & KMOD_ALT) ? Second::None : ((mods & KMOD_SHIFT) ? Second::Parallel : Second::Mirror);
+                second_ = !(mods & (KMOD_ALT | KMOD_CTRL)) ? Second::None
+                                                           : ((mods & KMOD_SHIFT) ? Second::Parallel : Second::Mirror);
                 mouseDown_ = true;
                 mouseStart_ = p;
                 add(events, firstLive, {kMouseFinger, UITouchPhaseBegan, p});

@@ -3,11 +3,13 @@
 // display when it is larger. Each refresh uploads the composed screen to a
 // streaming texture and presents it.
 //
-// Input: the left mouse button is one finger. Alt held when the button goes
-// down adds a second finger mirrored across the window's vertical centre line
-// at the same height (pinch: it moves the other way across, the same way up
-// and down); Alt and Shift add a second finger that starts at that mirrored
-// point and then moves in parallel with the first (two-finger slide). Touch
+// Input: the left mouse button is one finger. Alt or Ctrl held when the
+// button goes down adds a second finger mirrored across the window's vertical
+// centre line at the same height (pinch: it moves the other way across, the
+// same way up and down); with Shift as well the second finger starts at that
+// mirrored point and then moves in parallel with the first (two-finger
+// slide). Ctrl is there for desktops whose window manager keeps Alt and a
+// mouse button for itself. Touch
 // screens give real fingers (SDL finger events; the mouse events SDL makes
 // from them are ignored). Focus lost / gained -> willResignActive /
 // didBecomeActive (touches down are cancelled first); minimised / restored ->

@@ -117,7 +117,16 @@ TEST_F(SDLTest, WindowShowsExactlyTheHeadlessPixels) {
     }
 }
 
-TEST_F(SDLTest, MouseIsOneFingerAndAltAddsOneMirroredAcrossTheCentreLine) {
+// Ctrl does what Alt does, for desktops whose window manager keeps Alt and a
+// button for itself. One key a case: each case has an X server of its own.
+class SDLSecondFinger : public SDLTest, public ::testing::WithParamInterface<Uint16> {};
+
+INSTANTIATE_TEST_SUITE_P(Keys, SDLSecondFinger, ::testing::Values(KMOD_LALT, KMOD_RCTRL),
+                         [](const ::testing::TestParamInfo<Uint16>& info) {
+                             return std::string(info.param == KMOD_LALT ? "alt" : "ctrl");
+                         });
+
+TEST_P(SDLSecondFinger, MouseIsOneFingerAndTheKeyAddsOneMirroredAcrossTheCentreLine) {
     useNewGame();
     lqCommandLine s;
     s.backend = "sdl";
@@ -126,10 +135,10 @@ TEST_F(SDLTest, MouseIsOneFingerAndAltAddsOneMirroredAcrossTheCentreLine) {
     std::string why;
     ASSERT_TRUE(sdl.open(&why)) << why;
     // Queued before the run: all arrive in refresh 1, the moves folding into one.
-    pushModifiers(KMOD_LALT);
+    pushModifiers(GetParam());
     pushMouse(SDL_MOUSEBUTTONDOWN, 100, 100);
     pushMouse(SDL_MOUSEMOTION, 105, 100);
-    pushModifiers(KMOD_NONE);  // letting go of Alt mid-drag keeps the second finger
+    pushModifiers(KMOD_NONE);  // letting go of the key mid-drag keeps the second finger
     pushMouse(SDL_MOUSEMOTION, 110, 102);
     pushMouse(SDL_MOUSEBUTTONUP, 110, 102);
     ASSERT_EQ(sdl.run(UIApplication::sharedApplication()), 0);
@@ -143,7 +152,7 @@ TEST_F(SDLTest, MouseIsOneFingerAndAltAddsOneMirroredAcrossTheCentreLine) {
                        }));
 }
 
-TEST_F(SDLTest, AltShiftMovesTheSecondFingerInParallel) {
+TEST_P(SDLSecondFinger, WithShiftTheSecondFingerMovesInParallel) {
     useNewGame();
     lqCommandLine s;
     s.backend = "sdl";
@@ -151,7 +160,7 @@ TEST_F(SDLTest, AltShiftMovesTheSecondFingerInParallel) {
     lqSDLBackend sdl(s);
     std::string why;
     ASSERT_TRUE(sdl.open(&why)) << why;
-    pushModifiers(KMOD_LALT | KMOD_LSHIFT);
+    pushModifiers(GetParam() | KMOD_LSHIFT);
     pushMouse(SDL_MOUSEBUTTONDOWN, 150, 150);
     pushMouse(SDL_MOUSEMOTION, 160, 170);
     pushMouse(SDL_MOUSEBUTTONUP, 160, 170);
