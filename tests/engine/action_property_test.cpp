@@ -4,6 +4,9 @@
 #include <cfloat>
 #include <cmath>
 #include <functional>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "action_probe.h"
 #include "director_fixture.h"
@@ -334,6 +337,66 @@ TEST_F(PropertyTest, TweenSetsAFloatPropertyByName) {
         ADD_FAILURE() << "no exception";
     } catch (const NSException& e) {
         EXPECT_EQ(e.name(), "NSUndefinedKeyException");
+    }
+}
+
+// Every property a tween can drive, by name, as read back from the node.
+std::map<std::string, float> properties(Paint* n) {
+    return {{"rotation", n->rotation()}, {"scaleX", n->scaleX()},         {"scaleY", n->scaleY()},
+            {"skewX", n->skewX()},       {"skewY", n->skewY()},           {"vertexZ", n->vertexZ()},
+            {"opacity", n->opacity()},   {"percentage", n->percentage()}, {"x", n->position().x},
+            {"y", n->position().y},      {"visible", n->visible()},       {"red", n->color().r}};
+}
+
+// Each key moves its own property, by value, and nothing else: a key wired to
+// its neighbour's setter leans, scales or fades the wrong way.
+TEST_F(PropertyTest, TweenOnEachKeyDrivesThatPropertyAlone) {
+    const struct {
+        const char* key;
+        std::vector<std::string> changes;
+    } cases[] = {
+        {"rotation", {"rotation"}},     {"scale", {"scaleX", "scaleY"}},
+        {"scaleX", {"scaleX"}},         {"scaleY", {"scaleY"}},
+        {"skewX", {"skewX"}},           {"skewY", {"skewY"}},
+        {"vertexZ", {"vertexZ"}},       {"opacity", {"opacity"}},
+        {"percentage", {"percentage"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        Paint* n = paint();
+        // Distinct from one another and from every value the tween sets.
+        n->setRotation(5);
+        n->setScaleX(1.5f);
+        n->setScaleY(2.5f);
+        n->setSkewX(7);
+        n->setSkewY(9);
+        n->setVertexZ(11);
+        n->setOpacity(200);
+        n->setPercentage(80);
+        n->setPosition(ccp(3, 4));
+        n->setColor(ccc3(10, 20, 30));
+        const std::map<std::string, float> before = properties(n);
+
+        CCActionTween* tw = CCActionTween::actionWithDuration(1, c.key, 20, 60);
+        tw->startWithTarget(n);
+        for (float t : {0.25f, 1.f}) {
+            tw->update(t);
+            std::map<std::string, float> expected = before;
+            for (const std::string& p : c.changes) expected[p] = t == 1 ? 60 : 30;
+            EXPECT_EQ(properties(n), expected) << "at " << t;
+        }
+    }
+
+    // A node without colour or a percentage has no such key, and keeps what it has.
+    for (const char* key : {"opacity", "percentage"}) {
+        SCOPED_TRACE(key);
+        CCNode* plain = CCNode::node();
+        plain->setRotation(5);
+        CCActionTween* tw = CCActionTween::actionWithDuration(1, key, 20, 60);
+        tw->startWithTarget(plain);
+        EXPECT_THROW(tw->update(0.5f), NSException);
+        EXPECT_EQ(plain->rotation(), 5);
+        EXPECT_EQ(plain->scaleX(), 1);
     }
 }
 
