@@ -19,6 +19,11 @@ bool configured = false;
 int configuredMode = CDAudioManagerModeEffectsPlusMusicIfNoOtherAudio;
 CDAudioManager* sharedAudioManager = nullptr;
 std::atomic<int> managerState{CDAudioManagerStateUninitialised};
+// The asynchronous start still to make the manager (0: none). An end, or the
+// manager made by other means first, takes it back, so that a start still
+// queued makes nothing after an end.
+uint64_t pendingStart = 0;
+uint64_t lastStart = 0;
 void (*endHandler)() = nullptr;
 
 constexpr int kResumeRetries = 10;
@@ -41,6 +46,7 @@ CDLongAudioSource::~CDLongAudioSource() {
 }
 
 void CDLongAudioSource::load(const std::string& filePath) {
+    if (ended_) return;  // a new player would open the output again
     bool opened = false;
     if (state_ == CDLongAudioSourceStateLoaded && filePath == audioSourceFilePath_) {
         pause();
@@ -78,10 +84,12 @@ void CDLongAudioSource::load(const std::string& filePath) {
 }
 
 // Its manager ended: whoever still holds the channel must not be heard beside
-// the next system.
+// the next system, nor keep the players' device and feeding thread open.
 void CDLongAudioSource::endForGood() {
     ended_ = true;
     stop();
+    if (audioSourcePlayer_) audioSourcePlayer_->setDelegate(nullptr);
+    audioSourcePlayer_ = nullptr;
 }
 
 void CDLongAudioSource::play() {
@@ -169,6 +177,7 @@ CDAudioManager* CDAudioManager::sharedManager() {
         manager->init(configuredMode);
         sharedAudioManager = manager;
         managerState = CDAudioManagerStateInitialised;
+        pendingStart = 0;  // a start still queued finds it made
         NSNotificationCenter::defaultCenter()->postNotificationName(kCDN_AudioManagerInitialised, nullptr);
     }
     return sharedAudioManager;
@@ -181,8 +190,10 @@ void CDAudioManager::initAsynchronously(int mode) {
     if (managerState.load() != CDAudioManagerStateUninitialised) return;
     managerState = CDAudioManagerStateInitialising;
     configure(mode);
+    pendingStart = ++lastStart;
     Ref<NSOperationQueue> queue = Ref<NSOperationQueue>::adopt(new NSOperationQueue());
     Ref<CDAsynchInitialiser> op = Ref<CDAsynchInitialiser>::adopt(new CDAsynchInitialiser());
+    op->start_ = pendingStart;
     queue->addOperation(op);
 }
 
@@ -200,6 +211,12 @@ void CDAudioManager::end() {
         manager = sharedAudioManager;
         sharedAudioManager = nullptr;
         handler = endHandler;
+        // A start still queued is called off: nothing was made, and nothing is
+        // to be made after the end. Another start may be asked again.
+        if (pendingStart) {
+            pendingStart = 0;
+            managerState = CDAudioManagerStateUninitialised;
+        }
     }
     if (manager && handler) handler();
     // Also when something else keeps the manager, its engine or a channel alive.
@@ -214,6 +231,9 @@ void CDAudioManager::lqSetEndHandler(void (*handler)()) {
 
 void CDAsynchInitialiser::main() {
     NSOperation::main();
+    std::lock_guard<std::recursive_mutex> lock(gClassLock);
+    // Called off by an end, or made already (perhaps ended since): nothing to make.
+    if (start_ != pendingStart) return;
     CDAudioManager::sharedManager();
 }
 
@@ -264,6 +284,9 @@ void CDAudioManager::endForGood() {
     if (soundEngine_) soundEngine_->lqShutDown();
     if (bufferManager_) bufferManager_->initWithEngine(nullptr);
     NSNotificationCenter::defaultCenter()->removeObserver(this);
+    // The session's interruptions are the next system's too.
+    AVAudioSession* session = AVAudioSession::sharedInstance();
+    if (session->delegate() == this) session->setDelegate(nullptr);
     audioSessionSetActive(false);
 }
 

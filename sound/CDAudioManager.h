@@ -12,6 +12,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <string>
 
 #include "host/audio/AVAudioPlayer.h"
@@ -137,15 +138,20 @@ public:
     static CDAudioManager* sharedManager();
     static int sharedManagerState();
     // Makes the shared manager on an operation queue of its own;
-    // "kCDN_AudioManagerInitialised" tells when it exists.
+    // "kCDN_AudioManagerInitialised" tells when it exists. An end asked before
+    // the queue got to it calls it off: no manager is made, and the state goes
+    // back to uninitialised.
     static void initAsynchronously(int mode);
     // Must come before the first sharedManager to count.
     static void configure(int mode);
-    // Releases the shared manager (the state stays as it was) and ends it at
-    // once, whoever else still holds it, its engine or a channel: both
-    // channels stop and play no more, the effect engine ends, the manager
-    // stops observing notices and the session is made inactive. Letting go
-    // of the manager later touches nothing the next one uses.
+    // Releases the shared manager (the state stays as it was, but for a start
+    // called off) and ends it at once, whoever else still holds it, its engine
+    // or a channel: both channels stop and play no more, the effect engine
+    // ends, the manager stops observing notices, is the session's delegate no
+    // more, and the session is made inactive. Both
+    // channels let go of their players (the players' device and feeding
+    // thread close with the last one) and load nothing more. Letting go of
+    // the manager later touches nothing the next one uses.
     static void end();
     // Called by end, on its thread, before the shared manager is freed: for
     // one that holds the manager unretained (the facade). Null for none.
@@ -238,11 +244,16 @@ private:
     bool ended_ = false;
 };
 
-// Makes the shared manager on its queue's thread.
+// Makes the shared manager on its queue's thread, unless an end came first.
 class CDAsynchInitialiser : public NSOperation {
 public:
     void main() override;
 
 protected:
     ~CDAsynchInitialiser() override = default;
+
+private:
+    friend class CDAudioManager;
+
+    uint64_t start_ = 0;  // which asynchronous start this is
 };

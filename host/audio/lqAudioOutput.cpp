@@ -21,6 +21,7 @@ std::optional<lqAudioOutputKind> gChosen;
 std::unordered_set<ALCdevice*>* gLoopbacks = nullptr;  // guarded by gMutex
 std::unordered_set<ALCdevice*>* gSuspended = nullptr;  // guarded by gMutex
 
+int gOpenDevices = 0;             // guarded by gMutex
 std::string* gRefused = nullptr;  // the unknown value last logged; guarded by gMutex
 
 lqAudioOutputKind fromEnvironment() {
@@ -56,20 +57,24 @@ lqAudioOutputKind lqAudioOutput() {
 }
 
 ALCdevice* lqAudioOpenDevice() {
+    ALCdevice* d = nullptr;
     switch (lqAudioOutput()) {
         case lqAudioOutputKind::None: return nullptr;
-        case lqAudioOutputKind::System: return alcOpenDevice(nullptr);
-        case lqAudioOutputKind::Loopback: {
-            ALCdevice* d = alcLoopbackOpenDeviceSOFT(nullptr);
+        case lqAudioOutputKind::System: d = alcOpenDevice(nullptr); break;
+        case lqAudioOutputKind::Loopback:
+            d = alcLoopbackOpenDeviceSOFT(nullptr);
             if (d) {
                 std::lock_guard<std::mutex> lock(gMutex);
                 if (!gLoopbacks) gLoopbacks = new std::unordered_set<ALCdevice*>();
                 gLoopbacks->insert(d);
             }
-            return d;
-        }
+            break;
     }
-    return nullptr;
+    if (d) {
+        std::lock_guard<std::mutex> lock(gMutex);
+        ++gOpenDevices;
+    }
+    return d;
 }
 
 void lqAudioCloseDevice(ALCdevice* device) {
@@ -78,8 +83,14 @@ void lqAudioCloseDevice(ALCdevice* device) {
         std::lock_guard<std::mutex> lock(gMutex);
         if (gLoopbacks) gLoopbacks->erase(device);
         if (gSuspended) gSuspended->erase(device);  // a later device may get the same address
+        --gOpenDevices;
     }
     alcCloseDevice(device);
+}
+
+int lqAudioOpenDeviceCount() {
+    std::lock_guard<std::mutex> lock(gMutex);
+    return gOpenDevices;
 }
 
 bool lqAudioIsLoopback(ALCdevice* device) {

@@ -32,6 +32,9 @@ lqAudioOutputKind lqAudioOutput();
 // lqAudioCloseDevice.
 ALCdevice* lqAudioOpenDevice();
 void lqAudioCloseDevice(ALCdevice* device);
+// Devices opened by lqAudioOpenDevice and not closed yet: what the process
+// holds of the output (tests check an ended sound system holds none).
+int lqAudioOpenDeviceCount();
 // A context on a device from lqAudioOpenDevice. Loopback devices mix at `rate`
 // hertz; other devices take their own rate. Null on failure.
 ALCcontext* lqAudioCreateContext(ALCdevice* device, int rate);

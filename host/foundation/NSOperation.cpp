@@ -24,6 +24,23 @@ std::vector<QueueThread>& queueThreads() {
     return *v;
 }
 
+// The hold of lqHoldQueues; never destroyed either.
+struct Hold {
+    std::mutex m;
+    std::condition_variable cv;
+    bool held = false;
+};
+Hold& hold() {
+    static Hold* h = new Hold();
+    return *h;
+}
+
+void waitWhileHeld() {
+    Hold& h = hold();
+    std::unique_lock<std::mutex> lock(h.m);
+    h.cv.wait(lock, [&] { return !h.held; });
+}
+
 }  // namespace
 
 void NSOperation::start() {
@@ -91,6 +108,7 @@ void NSOperationQueue::drain() {
                 op = std::move(pending_.front());
                 pending_.pop_front();
             }
+            waitWhileHeld();
             op->start();
             op = nullptr;
             {
@@ -121,4 +139,13 @@ void NSOperationQueue::lqJoinAllQueueThreads() {
         threads.swap(queueThreads());
     }
     for (QueueThread& t : threads) t.thread.join();
+}
+
+void NSOperationQueue::lqHoldQueues(bool held) {
+    Hold& h = hold();
+    {
+        std::lock_guard<std::mutex> lock(h.m);
+        h.held = held;
+    }
+    h.cv.notify_all();
 }

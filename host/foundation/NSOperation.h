@@ -50,6 +50,9 @@ public:
     // Waits for the threads of every queue ever started to end: tests call it
     // before they finish so no queue thread outlives them.
     static void lqJoinAllQueueThreads();
+    // While held, no queue starts its next operation; let go, they go on.
+    // Tests hold them to have work queued stay queued for as long as they need.
+    static void lqHoldQueues(bool hold);
 
 protected:
     ~NSOperationQueue() override = default;
