@@ -148,10 +148,10 @@ public:
     // called off) and ends it at once, whoever else still holds it, its engine
     // or a channel: both channels stop and play no more, the effect engine
     // ends, the manager stops observing notices, is the session's delegate no
-    // more, and the session is made inactive. Both
-    // channels let go of their players (the players' device and feeding
-    // thread close with the last one) and load nothing more. Letting go of
-    // the manager later touches nothing the next one uses.
+    // more, and the session is made inactive. Both channels let go of their
+    // players (the players' device and feeding thread close with the last
+    // one) and load nothing more. Letting go of the manager later touches
+    // nothing the next one uses.
     static void end();
     // Called by end, on its thread, before the shared manager is freed: for
     // one that holds the manager unretained (the facade). Null for none.
