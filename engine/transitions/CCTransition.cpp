@@ -1,5 +1,7 @@
 #include "engine/transitions/CCTransition.h"
 
+#include <utility>
+
 #include "engine/actions/CCActionCamera.h"
 #include "engine/actions/CCActionEase.h"
 #include "engine/actions/CCActionInstant.h"
@@ -79,6 +81,11 @@ void letGoLater(Ref<CCScene>& scene) {
 }
 
 CCTouchDispatcher* dispatcher() { return CCTouchDispatcher::sharedDispatcher(); }
+
+// Running, or on its way there: an exit sent now ends its entry, or keeps it
+// off stage when its own onEnter has not called its base yet. A transition
+// leaves both of its scenes by this, as a node leaves its children.
+bool onStage(const CCScene* scene) { return scene->isRunning() || scene->isEntering() || scene->isEnterPending(); }
 
 }  // namespace
 
@@ -209,15 +216,21 @@ CCScene* CCTransitionScene::giveUpTo(CCScene* scene) {
 
 void CCTransitionScene::onEnter() {
     CCScene::onEnter();
+    // Each step of the entry may end the run (an end, a pop of the last
+    // scene), which exits this transition: it then brings no further scene
+    // on, as a node whose entry was ended enters no further children.
+    if (!isRunning_) return;
     CCDirector* director = CCDirector::sharedDirector();
     // Entered again after an exit (pushed over and popped back): it keeps
     // the way it was first put in.
     if (!hasExited_) cleanupFlagAtEntry_ = director->sendCleanupToScene();
-    // The outgoing scene left with it and comes back with it.
-    if (outgoingExitedWithThis_ && outScene_ && !outScene_->isRunning()) outScene_->enterStage();
-    outgoingExitedWithThis_ = false;
     outgoingContinues_ = false;
     givenUp_ = false;
+    // The outgoing scene left with it and comes back with it.
+    if (std::exchange(outgoingExitedWithThis_, false) && outScene_ && !outScene_->isRunning()) {
+        outScene_->enterStage();
+        if (!isRunning_) return;
+    }
     // An outgoing scene that is not running has exited already (a transition
     // asked during its exit): it is neither drawn, animated nor exited again.
     if (outScene_ && !outScene_->isRunning()) letGoLater(outScene_);
@@ -265,7 +278,9 @@ void CCTransitionScene::onExit() {
         // never left the screen.
         if (director && director->nextScene() == outScene_.get()) {
             outgoingContinues_ = true;
-        } else if (outScene_->isRunning()) {
+        } else if (onStage(outScene_)) {
+            // Also halfway through its entry again (popped back to, an end
+            // asked from there).
             outScene_->onExit();
             outgoingExitedWithThis_ = true;
         }
@@ -282,7 +297,7 @@ void CCTransitionScene::onExit() {
     // enters the scene it switches to instead. One that left already (an
     // end exited it) was cleaned up then. One whose own onEnter asked for the
     // end before its base entry stays off stage.
-    if (inScene_->isRunning() || inScene_->isEntering() || inScene_->isEnterPending()) {
+    if (onStage(inScene_)) {
         inScene_->onExit();
         incomingAbandoned_ = true;
     }

@@ -80,8 +80,9 @@ public:
 protected:
     ~CCTransitionScene() override = default;
 
-    // After the base onEnter: an end asked from the incoming scene's entry
-    // ended this transition, so a subclass sets up and runs nothing.
+    // After the base onEnter: an end asked during that entry (its own, or a
+    // scene's it brought on) ended this transition, so a subclass sets up and
+    // runs nothing.
     bool endedWhileEntering() const { return !isRunning_; }
 
     Ref<CCScene> inScene_;
