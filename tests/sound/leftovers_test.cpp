@@ -406,6 +406,8 @@ TEST_F(LeftoversTest, AnEndedManagerStillHeldHearsNoNoticeOfTheNextSystem) {
 TEST_F(LeftoversTest, AnEndedManagerAndItsChannelsPlayNothingWhoeverCallsThem) {
     using Channels = Ref<CDLongAudioSource>[2];
     const std::string high = dir.file("high.wav"), mid = dir.file("mid.wav");
+    // The channels' players as the end found them: an ended channel lets go of its own.
+    Ref<AVAudioPlayer> oldPlayers[2];
     const struct {
         const char* call;
         std::function<void(CDAudioManager* old)> beforeEnd;
@@ -427,9 +429,9 @@ TEST_F(LeftoversTest, AnEndedManagerAndItsChannelsPlayNothingWhoeverCallsThem) {
          }},
         {"another file loaded into a channel and played", nullptr,
          [&](CDAudioManager* old, Channels&) { old->audioSourceLoad(mid, CDAudioSourceChannelSecond)->play(); }},
-        {"an interruption's end told to the channels", nullptr,
-         [](CDAudioManager*, Channels& channels) {
-             for (auto& c : channels) c->audioPlayerEndInterruption(c->audioSourcePlayer());
+        {"an interruption's end told to the channels by their old players", nullptr,
+         [&](CDAudioManager*, Channels& channels) {
+             for (int i : {0, 1}) channels[i]->audioPlayerEndInterruption(oldPlayers[i]);
          }},
         {"the activation after a resign before the end",
          [](CDAudioManager* old) {
@@ -450,6 +452,7 @@ TEST_F(LeftoversTest, AnEndedManagerAndItsChannelsPlayNothingWhoeverCallsThem) {
             ASSERT_TRUE(channels[i]->isPlaying());
         }
         if (row.beforeEnd) row.beforeEnd(old);
+        for (int i : {0, 1}) oldPlayers[i] = channels[i]->audioSourcePlayer();
         stopSystem();
 
         startSystem({});
