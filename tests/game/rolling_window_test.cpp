@@ -11,6 +11,7 @@
 #include <cmath>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "Classes/Views/PlayView.h"
 #include "engine/core/CCScene.h"
@@ -194,7 +195,7 @@ protected:
     // lets go of the button and then the keys. Each input reaches the window
     // before the refresh that takes it.
     template <class Going>
-    void drag(std::initializer_list<lqtest::XInput::Key> keys, SDL_Point at, CGPoint by, int steps, Going going) {
+    void drag(const std::vector<lqtest::XInput::Key>& keys, SDL_Point at, CGPoint by, int steps, Going going) {
         x_.moveTo(window_, at.x, at.y);
         for (auto k : keys) x_.key(k, true);
         x_.button(1, true);
@@ -266,8 +267,7 @@ TEST_P(RollingWindowUnderAWindowManager, CtrlMakesTheSecondFingerThatAltCannot) 
         SCOPED_TRACE("stage " + std::to_string(st.stage));
         ASSERT_EQ(v->rollStep(), st.stage);
         auto going = [&] { return v->rollStep() == st.stage; };
-        const auto keys =
-            st.stage == 2 ? std::initializer_list<Key>{Key::Ctrl, Key::Shift} : std::initializer_list<Key>{Key::Ctrl};
+        const auto keys = st.stage == 2 ? std::vector<Key>{Key::Ctrl, Key::Shift} : std::vector<Key>{Key::Ctrl};
         for (int tries = 0; tries < 3 && going(); ++tries) drag(keys, drawn(st.cue.x, st.cue.y), st.by, 12, going);
         ASSERT_FALSE(going()) << "stuck at picture " << v->curRollID();
     }
