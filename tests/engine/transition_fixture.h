@@ -230,6 +230,28 @@ public:
     int touches = 0;
 };
 
+// A touch layer with a timer, whose entry runs a hook before or after its base.
+class HookedLayer : public TouchCounter {
+public:
+    std::function<void()> beforeBase, afterBase;
+    int ticks = 0;
+    bool init() override {
+        if (!TouchCounter::init()) return false;
+        setIsTouchEnabled(true);
+        schedule(lq_selector(HookedLayer, tick), 0);
+        return true;
+    }
+    void tick(ccTime) { ++ticks; }
+    void onEnter() override {
+        if (auto f = std::exchange(beforeBase, nullptr)) f();
+        TouchCounter::onEnter();
+        if (auto f = std::exchange(afterBase, nullptr)) f();
+    }
+
+protected:
+    ~HookedLayer() override = default;
+};
+
 // A traced scene as a game screen: a touch layer, a timer of its own, and a
 // hook run once its entry has finished.
 class Screen : public TracedScene {

@@ -13,33 +13,13 @@
 
 namespace {
 
+using transtest::HookedLayer;
 using transtest::Kind;
 using transtest::Screen;
 using transtest::ScreenFixture;
 using transtest::TouchCounter;
 
-// A touch layer with a timer that runs its hook in its onEnter, before the base.
-class EarlyLayer : public TouchCounter {
-public:
-    std::function<void()> beforeBase;
-    int ticks = 0;
-    bool init() override {
-        if (!TouchCounter::init()) return false;
-        setIsTouchEnabled(true);
-        schedule(lq_selector(EarlyLayer, tick), 0);
-        return true;
-    }
-    void tick(ccTime) { ++ticks; }
-    void onEnter() override {
-        if (auto f = std::exchange(beforeBase, nullptr)) f();
-        TouchCounter::onEnter();
-    }
-
-protected:
-    ~EarlyLayer() override = default;
-};
-
-// The same for a whole scene.
+// A screen whose onEnter runs its hook before its base.
 class EarlyScreen : public Screen {
 public:
     std::function<void()> beforeBase;
@@ -132,7 +112,7 @@ TEST_F(OffStageEntry, ALayerOrASceneStaysOffStage) {
                 next();
                 continue;
             }
-            EarlyLayer* layer = CCLayer::node<EarlyLayer>();
+            HookedLayer* layer = CCLayer::node<HookedLayer>();
             Screen* b = screen("b");
             Screen* runs = c.ask == Ask::EndThenNewRun ? fresh : b;
             layer->beforeBase = asking(layer, c.ask, fresh);
@@ -160,7 +140,7 @@ TEST_P(OffStageEntryThroughATransition, ALayerOfTheIncomingSceneStaysOffStage) {
         Screen* b = screen("b");
         Screen* fresh = screen("fresh");
         start(a);
-        EarlyLayer* layer = CCLayer::node<EarlyLayer>();
+        HookedLayer* layer = CCLayer::node<HookedLayer>();
         b->addChild(layer);
         layer->beforeBase = asking(layer, c.ask, fresh);
         director->replaceScene(GetParam().make(0.2f, b));

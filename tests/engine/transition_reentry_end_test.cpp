@@ -16,32 +16,11 @@
 
 namespace {
 
+using transtest::HookedLayer;
 using transtest::Kind;
 using transtest::Screen;
 using transtest::ScreenFixture;
 using transtest::TouchCounter;
-
-// A touch layer with a timer, whose entry runs a hook before or after its base.
-class HookedLayer : public TouchCounter {
-public:
-    std::function<void()> beforeBase, afterBase;
-    int ticks = 0;
-    bool init() override {
-        if (!TouchCounter::init()) return false;
-        setIsTouchEnabled(true);
-        schedule(lq_selector(HookedLayer, tick), 0);
-        return true;
-    }
-    void tick(ccTime) { ++ticks; }
-    void onEnter() override {
-        if (auto f = std::exchange(beforeBase, nullptr)) f();
-        TouchCounter::onEnter();
-        if (auto f = std::exchange(afterBase, nullptr)) f();
-    }
-
-protected:
-    ~HookedLayer() override = default;
-};
 
 // A screen with a second, hooked layer after its own, whose entry runs a hook
 // before or after its base (counted and logged as any traced scene first).
