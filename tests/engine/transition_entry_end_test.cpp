@@ -35,11 +35,6 @@ protected:
         CCTouchDispatcher::sharedDispatcher()->removeAllDelegates();
     }
 
-    size_t handlers() const {
-        CCTouchDispatcher* d = CCTouchDispatcher::sharedDispatcher();
-        return d->standardHandlers().size() + d->targetedHandlers().size();
-    }
-
     void run(bool restart) {
         bool aFreed = false, bFreed = false;
         Ref<Screen> c = screen("c");  // outlives the drain below

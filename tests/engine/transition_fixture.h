@@ -287,6 +287,12 @@ protected:
         return s;
     }
 
+    // Touch handlers registered, standard and targeted.
+    size_t handlers() const {
+        CCTouchDispatcher* d = CCTouchDispatcher::sharedDispatcher();
+        return d->standardHandlers().size() + d->targetedHandlers().size();
+    }
+
     // One touch begins, delivered at once.
     void touch() {
         UITouch* t = UITouch::lqMake();

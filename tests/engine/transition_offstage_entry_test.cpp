@@ -41,11 +41,6 @@ const struct {
 
 class OffStageEntry : public ScreenFixture {
 protected:
-    size_t handlers() const {
-        CCTouchDispatcher* d = CCTouchDispatcher::sharedDispatcher();
-        return d->standardHandlers().size() + d->targetedHandlers().size();
-    }
-
     std::function<void()> asking(CCNode* node, Ask ask, Screen* newRun) {
         return [this, node, ask, newRun] {
             if (ask == Ask::RemoveItself) {

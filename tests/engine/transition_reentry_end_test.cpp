@@ -70,11 +70,6 @@ const struct {
 
 class EndWhileEnteringAgain : public ScreenFixture, public ::testing::WithParamInterface<Kind> {
 protected:
-    size_t handlers() const {
-        CCTouchDispatcher* d = CCTouchDispatcher::sharedDispatcher();
-        return d->standardHandlers().size() + d->targetedHandlers().size();
-    }
-
     HookedScreen* hookedScreen(const char* name) {
         HookedScreen* s = CCScene::node<HookedScreen>();
         s->name = name;

@@ -506,8 +506,7 @@ TEST_F(LeftoversTest, LettingGoOfAnEndedManagerLaterLeavesTheNextSystemAlone) {
 // the ended system it was made in, so its calls change nothing of the next.
 TEST_F(LeftoversTest, AFacadeMadeApartReachesNothingOfTheNextSystem) {
     startSystem({"low.wav"});
-    Ref<SimpleAudioEngine> apart =
-        Ref<SimpleAudioEngine>::adopt(lqAllocInit<SimpleAudioEngine>([](auto* f) { return f->init(); }));
+    Ref<SimpleAudioEngine> apart = facadeApart();
     stopSystem();
 
     startSystem({"low.wav"});

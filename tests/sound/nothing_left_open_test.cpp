@@ -30,9 +30,6 @@ public:
         high = dir.file(toneWav("high.wav", 1, 22050, 1323));
         mid = dir.file(toneWav("mid.wav", 1, 22050, 882));
     }
-    static Ref<SimpleAudioEngine> makeApart() {
-        return Ref<SimpleAudioEngine>::adopt(lqAllocInit<SimpleAudioEngine>([](auto* f) { return f->init(); }));
-    }
     // Nothing of the ended system holds a device, nor is the session's delegate.
     void expectNothingOpen(int devicesBefore) {
         EXPECT_EQ(lqAudioOpenDeviceCount(), devicesBefore);
@@ -69,7 +66,7 @@ TEST_F(NothingLeftOpenTest, WhateverIsKeptPastTheEndHoldsNoDevice) {
          }},
         {"a facade made apart that played music",
          [](NothingLeftOpenTest& t) {
-             Ref<SimpleAudioEngine> apart = makeApart();
+             Ref<SimpleAudioEngine> apart = facadeApart();
              apart->playBackgroundMusic(t.music, true);
              EXPECT_TRUE(apart->isBackgroundMusicPlaying());
              return Ref<NSObject>(apart.get());
@@ -254,8 +251,7 @@ INSTANTIATE_TEST_SUITE_P(
         AloneCase{"fader_and_facade_apart_kept", Opens::Yes,
                   [](Scenario& s) {
                       SimpleAudioEngine::sharedEngine();
-                      Ref<SimpleAudioEngine> apart = Ref<SimpleAudioEngine>::adopt(
-                          lqAllocInit<SimpleAudioEngine>([](auto* f) { return f->init(); }));
+                      Ref<SimpleAudioEngine> apart = facadeApart();
                       apart->playBackgroundMusic(s.music, true);
                       if (!apart->isBackgroundMusicPlaying()) fail("the music did not play");
                       CDLongAudioSource* channel = CDAudioManager::sharedManager()->backgroundMusic();

@@ -33,6 +33,11 @@
 
 namespace soundtest {
 
+// A facade of its own, made apart from the shared one (over the same system).
+inline Ref<SimpleAudioEngine> facadeApart() {
+    return Ref<SimpleAudioEngine>::adopt(lqAllocInit<SimpleAudioEngine>([](auto* f) { return f->init(); }));
+}
+
 // Chooses OpenAL's null device, which mixes to nowhere on a thread of its own
 // in real time, through OpenAL's own settings (`extra` adds lines to them).
 // OpenAL reads them once, when first used: call it in a child process before

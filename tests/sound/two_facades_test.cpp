@@ -21,9 +21,6 @@ public:
         toneWav("mid.wav", 1, 22050, 882);
         toneWav("high.wav", 1, 22050, 1323);
     }
-    static Ref<SimpleAudioEngine> makeApart() {
-        return Ref<SimpleAudioEngine>::adopt(lqAllocInit<SimpleAudioEngine>([](auto* f) { return f->init(); }));
-    }
     // Plays the file through the facade, alone, and names the tone heard.
     std::string heard(SimpleAudioEngine* facade, const char* file) {
         engine->stopAllSounds();
@@ -51,9 +48,9 @@ TEST_F(TwoFacadesTest, EachFacadePlaysTheFileItNamesWhateverTheOtherLoads) {
     for (const bool apartFirst : {false, true}) {
         SCOPED_TRACE(apartFirst ? "the one made apart made and loading first" : "the shared one loading first");
         Ref<SimpleAudioEngine> apart;
-        if (apartFirst) apart = makeApart();  // it makes the system
+        if (apartFirst) apart = facadeApart();  // it makes the system
         startSystem({});
-        if (!apartFirst) apart = makeApart();
+        if (!apartFirst) apart = facadeApart();
         SimpleAudioEngine* first = apartFirst ? apart.get() : sae;
         SimpleAudioEngine* second = apartFirst ? sae : apart.get();
         CDBufferManager* cache = SimpleAudioEngine::lqBufferManager();
@@ -95,7 +92,7 @@ TEST_F(TwoFacadesTest, EachFacadePlaysTheFileItNamesWhateverTheOtherLoads) {
 // and then let go, change nothing it plays.
 TEST_F(TwoFacadesTest, AcrossAnEndTheNextSystemsFacadesShareAFreshCache) {
     startSystem({});
-    Ref<SimpleAudioEngine> oldApart = makeApart();
+    Ref<SimpleAudioEngine> oldApart = facadeApart();
     Ref<SimpleAudioEngine> oldShared(sae);
     sae->preloadEffect("low.wav");
     oldApart->preloadEffect("high.wav");
@@ -108,7 +105,7 @@ TEST_F(TwoFacadesTest, AcrossAnEndTheNextSystemsFacadesShareAFreshCache) {
     EXPECT_EQ(cache->nextBufferId(), 0);
     EXPECT_EQ(cache->bufferForFile("low.wav", false), -1);
     EXPECT_EQ(cache->bufferForFile("high.wav", false), -1);
-    Ref<SimpleAudioEngine> apart = makeApart();
+    Ref<SimpleAudioEngine> apart = facadeApart();
     sae->preloadEffect("mid.wav");
     apart->preloadEffect("low.wav");
     EXPECT_EQ(heard(sae, "mid.wav"), "mid");
