@@ -123,6 +123,17 @@ void GameUtils::readEnvironment() {
 
 void GameUtils::writeEnvironment() {
     NSAutoreleasePool pool;
+    putEnvironment();
+    NSUserDefaults::standardUserDefaults()->synchronize();
+}
+
+void GameUtils::writeEnvironmentLater() {
+    NSAutoreleasePool pool;
+    putEnvironment();
+    NSUserDefaults::standardUserDefaults()->lqSynchronizeLater();
+}
+
+void GameUtils::putEnvironment() {
     NSUserDefaults* defaults = NSUserDefaults::standardUserDefaults();
     defaults->setBool(m_bSound, kKeySoundEnable);
     defaults->setInteger(m_selectLevel, kKeySelectLevel);
@@ -136,7 +147,6 @@ void GameUtils::writeEnvironment() {
     defaults->setInteger(m_nBestRollTime, kKeyHighRollScore);
     defaults->setInteger(m_nHiSmokeTime, kKeyHighSmokeScore);
     defaults->setInteger(m_nBestRollSmoke, kKeyHighRollSmokeScore);
-    defaults->synchronize();
 }
 
 void GameUtils::setRecentScore(int score) {
@@ -147,21 +157,25 @@ void GameUtils::setRecentScore(int score) {
         gameCenterAddScore();
     }
     m_averageScore = (score + (m_countPlay - 1) * m_averageScore) / m_countPlay;
+    writeEnvironmentLater();
 }
 
 void GameUtils::SetRollTime(int frames) {
     m_nRollTime = frames;
     if (m_nBestRollTime == 0 || frames < m_nBestRollTime) m_nBestRollTime = frames;
+    writeEnvironmentLater();
 }
 
 void GameUtils::SetSmokeTime(int frames) {
     m_nSmokeTime = frames;
     if (m_nHiSmokeTime == 0 || frames < m_nHiSmokeTime) m_nHiSmokeTime = frames;
+    writeEnvironmentLater();
 }
 
 void GameUtils::SetRollSmokeTime(int frames) {
     m_nRollSmoke = frames;
     if (m_nBestRollSmoke == 0 || frames < m_nBestRollSmoke) m_nBestRollSmoke = frames;
+    writeEnvironmentLater();
 }
 
 CGPoint GameUtils::ccpConvert(CGPoint point) const {
@@ -194,6 +208,7 @@ void GameUtils::setSound(bool on) {
     if (on == m_bSound) return;
     m_bSound = on;
     gSoundCalls.setMute(!on);
+    writeEnvironmentLater();
 }
 
 void GameUtils::initGameCenter() {

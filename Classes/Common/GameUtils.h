@@ -70,8 +70,12 @@ public:
 
     // Stored settings and times (the user-defaults store).
     void readEnvironment();
-    // Writes every key, then synchronises the store.
+    // Writes every key, then synchronises the store (waits for the disk).
     void writeEnvironment();
+    // Writes every key and has the store written off the main thread. Every
+    // change of a stored value calls it, so a run that ends without a quit
+    // (killed, its display lost) keeps what the player earned.
+    void writeEnvironmentLater();
 
     void setRecentScore(int score);
     // Last time of each kind; the best (smallest non-zero) follows a smaller one.
@@ -120,11 +124,11 @@ public:
     int possibleLevel() const { return m_possibleLevel; }
     void setPossibleLevel(int v) { m_possibleLevel = v; }
     int selectLevel() const { return m_selectLevel; }
-    void setSelectLevel(int v) { m_selectLevel = v; }
+    void setSelectLevel(int v) { storeChange(m_selectLevel, v); }
     int highScore() const { return m_highScore; }
-    void setHighScore(int v) { m_highScore = v; }
+    void setHighScore(int v) { storeChange(m_highScore, v); }
     int averageScore() const { return m_averageScore; }
-    void setAverageScore(int v) { m_averageScore = v; }
+    void setAverageScore(int v) { storeChange(m_averageScore, v); }
     int recentScore() const { return m_recentScore; }
     float animationInterval() const { return m_animationInterval; }
     void setAnimationInterval(float v) { m_animationInterval = v; }
@@ -139,17 +143,17 @@ public:
     bool bFromRoll() const { return m_bFromRoll; }
     void setBFromRoll(bool v) { m_bFromRoll = v; }
     int nRollTime() const { return m_nRollTime; }
-    void setNRollTime(int v) { m_nRollTime = v; }
+    void setNRollTime(int v) { storeChange(m_nRollTime, v); }
     int nSmokeTime() const { return m_nSmokeTime; }
-    void setNSmokeTime(int v) { m_nSmokeTime = v; }
+    void setNSmokeTime(int v) { storeChange(m_nSmokeTime, v); }
     int nRollSmoke() const { return m_nRollSmoke; }
-    void setNRollSmoke(int v) { m_nRollSmoke = v; }
+    void setNRollSmoke(int v) { storeChange(m_nRollSmoke, v); }
     int nBestRollTime() const { return m_nBestRollTime; }
-    void setNBestRollTime(int v) { m_nBestRollTime = v; }
+    void setNBestRollTime(int v) { storeChange(m_nBestRollTime, v); }
     int nHiSmokeTime() const { return m_nHiSmokeTime; }
-    void setNHiSmokeTime(int v) { m_nHiSmokeTime = v; }
+    void setNHiSmokeTime(int v) { storeChange(m_nHiSmokeTime, v); }
     int nBestRollSmoke() const { return m_nBestRollSmoke; }
-    void setNBestRollSmoke(int v) { m_nBestRollSmoke = v; }
+    void setNBestRollSmoke(int v) { storeChange(m_nBestRollSmoke, v); }
     GameCenterManager* gameCenterManager() const { return gameCenterManager_; }
     void setGameCenterManager(GameCenterManager* m) { gameCenterManager_ = m; }
     const std::string& currentLeaderBoard() const { return currentLeaderBoard_; }
@@ -160,6 +164,14 @@ protected:
     ~GameUtils() override;
 
 private:
+    // A stored value: a change is written soon.
+    void storeChange(int& field, int value) {
+        if (field == value) return;
+        field = value;
+        writeEnvironmentLater();
+    }
+    void putEnvironment();
+
     bool m_bSound = false;
     int m_possibleLevel = 0;
     int m_selectLevel = 0;

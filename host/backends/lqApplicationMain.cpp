@@ -6,7 +6,7 @@
 #include "host/backends/lqBackend.h"
 #include "host/backends/lqCommandLine.h"
 #include "host/foundation/NSAutoreleasePool.h"
-#include "host/services/LQTournamentClient.h"
+#include "host/foundation/lqSettingsFile.h"
 #include "host/uikit/UIAlertView.h"
 #include "host/uikit/UIApplication.h"
 #include "host/uikit/UIDevice.h"
@@ -94,10 +94,10 @@ int UIApplicationMain(int argc, char** argv, const char* principalClassName, con
     }
     backend.reset();
     UIApplication::lqDestroySharedApplication();
-    // The tournament record is written on a queue of its own; whatever ended
-    // the run, the results saved so far reach the disk before the process
-    // ends (the window is gone meanwhile), or a quit right after a result
-    // would lose it and leave a half-written file.
-    lqTournamentWaitUntilSaved();
+    // The stores are written on a queue of their own; whatever ended the
+    // run, what was queued reaches the disk before the process ends (the
+    // window is gone meanwhile), or a quit right after a result would lose
+    // it and leave a half-written file.
+    lqSettingsWaitUntilWritten();
     return status;
 }

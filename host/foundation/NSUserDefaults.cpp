@@ -159,12 +159,40 @@ NSDictionary* NSUserDefaults::dictionaryRepresentation() const {
     return lqAutorelease(all);
 }
 
-bool NSUserDefaults::synchronize() {
+bool NSUserDefaults::synchronize() { return writePending(); }
+
+void NSUserDefaults::lqSynchronizeLater() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        // A queued write takes the values when it starts, this change included.
+        if (!dirty_ || writeQueued_) return;
+        writeQueued_ = true;
+    }
+    lqSettingsWriteLater([self = Ref<NSUserDefaults>(this)] {
+        {
+            std::lock_guard<std::mutex> lock(self->mutex_);
+            self->writeQueued_ = false;
+        }
+        self->writePending();
+    });
+}
+
+bool NSUserDefaults::writePending() {
+    std::lock_guard<std::mutex> writing(writeMutex_);
+    std::vector<uint8_t> xml;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!dirty_) return true;
+        // Encoded under the lock: a set on another thread cannot change what is written.
+        // Every value took this encoding when it was set.
+        std::string error;
+        if (!lqPropertyListToBytes(values_, NSPropertyListXMLFormat_v1_0, xml, &error)) return false;
+        dirty_ = false;
+    }
+    if (file_->save(xml)) return true;
     std::lock_guard<std::mutex> lock(mutex_);
-    if (!dirty_) return true;
-    if (!file_->save(values_)) return false;
-    dirty_ = false;
-    return true;
+    dirty_ = true;
+    return false;
 }
 
 std::string NSUserDefaults::description() const { return NSObject::description() + " " + path_; }

@@ -3,10 +3,11 @@
 //
 // Where: lqConfigDirectory() + "/defaults.plist", an XML property list whose
 // root is a dictionary, read when the store is made and written, atomically,
-// by synchronize() when something changed since the last write. A damaged,
-// unreadable or missing file reads as no stored values; what happens to it
-// is the settings file's policy (lqSettingsFile.h): a damaged one is kept
-// aside, an unreadable one is never written over.
+// by synchronize() (or, off the calling thread, lqSynchronizeLater()) when
+// something changed since the last write. A damaged, unreadable or missing
+// file reads as no stored values; what happens to it is the settings file's
+// policy (lqSettingsFile.h): a damaged one is kept aside, an unreadable one
+// is never written over.
 //
 // Lookups answer the stored value, else the registered default (registerDefaults),
 // else nothing. The store is safe to use from any thread.
@@ -69,6 +70,12 @@ public:
     // because it could not be read; the values stay in memory and pending,
     // so a later call tries again.
     bool synchronize();
+    // The same on the host's settings writer (lqSettingsWriteLater), so the
+    // caller never waits for the disk. Each write takes the values as they
+    // are when it starts, and one store's writes never cross: synchronize()
+    // waits for one under way, and what it wrote a queued one does not write
+    // again. A failed write leaves the changes pending, as synchronize() does.
+    void lqSynchronizeLater();
 
     std::string description() const override;
 
@@ -78,11 +85,14 @@ protected:
 private:
     void load();
     NSObject* lookup(const std::string& key) const;  // not retained; call with the lock held
+    bool writePending();
 
     std::string path_;
     std::unique_ptr<lqSettingsFile> file_;
+    std::mutex writeMutex_;  // held for a whole write, outside mutex_, so reads and sets never wait for the disk
     mutable std::mutex mutex_;
     Ref<NSMutableDictionary> values_;
     Ref<NSMutableDictionary> registered_;
     bool dirty_ = false;
+    bool writeQueued_ = false;  // a later write is queued and has not started
 };

@@ -18,6 +18,7 @@
 
 #include "host/foundation/NSDictionary.h"
 #include "host/foundation/NSLog.h"
+#include "host/foundation/NSOperation.h"
 #include "host/foundation/NSPropertyList.h"
 
 namespace {
@@ -177,13 +178,54 @@ NSDictionary* lqSettingsFile::load() {
 
 bool lqSettingsFile::save(const NSObject* root) {
     if (protected_) return false;
+    std::vector<uint8_t> xml;
     std::string error;
-    if (!lqWritePropertyListToFile(root, path_, NSPropertyListXMLFormat_v1_0, &error)) {
+    if (!lqPropertyListToBytes(root, NSPropertyListXMLFormat_v1_0, xml, &error)) {
+        NSLog("%s: cannot write %s (%s)", owner_.c_str(), path_.c_str(), error.c_str());
+        return false;
+    }
+    return save(xml);
+}
+
+bool lqSettingsFile::save(const std::vector<uint8_t>& xml) {
+    if (protected_) return false;
+    std::string error;
+    if (!lqWriteFileAtomically(path_, xml, &error)) {
         NSLog("%s: cannot write %s (%s)", owner_.c_str(), path_.c_str(), error.c_str());
         return false;
     }
     return true;
 }
+
+namespace {
+
+class WriteOperation : public NSOperation {
+public:
+    explicit WriteOperation(std::function<void()> work) : work_(std::move(work)) {}
+    void main() override { work_(); }
+
+protected:
+    ~WriteOperation() override = default;
+
+private:
+    std::function<void()> work_;
+};
+
+// Never destroyed: a write may still be queued while the process ends.
+NSOperationQueue* writer() {
+    static NSOperationQueue* q = new NSOperationQueue();
+    return q;
+}
+
+}  // namespace
+
+void lqSettingsWriteLater(std::function<void()> write) {
+    auto* op = new WriteOperation(std::move(write));
+    writer()->addOperation(op);
+    op->release();
+}
+
+void lqSettingsWaitUntilWritten() { writer()->waitUntilAllOperationsAreFinished(); }
 
 lqSettingsFileSlot::lqSettingsFileSlot(std::string name, std::string owner, std::string emptyStart)
     : name_(std::move(name)), owner_(std::move(owner)), emptyStart_(std::move(emptyStart)) {}

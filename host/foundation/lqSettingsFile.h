@@ -23,9 +23,12 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class NSDictionary;
 class NSObject;
@@ -61,6 +64,8 @@ public:
     // not be written (one log line) or when the file is write protected (no
     // line: load said so); the file on the disk is untouched then.
     bool save(const NSObject* root);
+    // The same for a property list already encoded as XML.
+    bool save(const std::vector<uint8_t>& xml);
 
 private:
     std::string path_;
@@ -99,6 +104,14 @@ private:
     bool loaded_ = false;
     std::shared_ptr<lqSettingsFile> file_;
 };
+
+// The host's stores write on one queue of their own, so the main thread never
+// waits for the disk. Writes run one at a time in the order they were asked,
+// whatever the store: one asked after another lands after it.
+void lqSettingsWriteLater(std::function<void()> write);
+// Waits until every write asked so far has run (not from a write itself):
+// the program's end waits here, so nothing queued is lost to a quit.
+void lqSettingsWaitUntilWritten();
 
 // Tests: while non-zero, reading a settings file that exists fails with this
 // errno, as a permission or disk error would. 0 turns it off.

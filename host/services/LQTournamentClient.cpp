@@ -14,7 +14,6 @@
 #include "host/foundation/NSDictionary.h"
 #include "host/foundation/NSLog.h"
 #include "host/foundation/NSNumber.h"
-#include "host/foundation/NSOperation.h"
 #include "host/foundation/NSRunLoop.h"
 #include "host/foundation/NSString.h"
 #include "host/foundation/NSTimer.h"
@@ -67,24 +66,6 @@ Store* store() {
     return s;
 }
 
-// Writes go to a queue of their own so the main thread never waits for the disk.
-NSOperationQueue* writer() {
-    static NSOperationQueue* q = new NSOperationQueue();
-    return q;
-}
-
-class WriteOperation : public NSOperation {
-public:
-    explicit WriteOperation(std::function<void()> work) : work_(std::move(work)) {}
-    void main() override { work_(); }
-
-protected:
-    ~WriteOperation() override = default;
-
-private:
-    std::function<void()> work_;
-};
-
 // Call with the store's lock held.
 void load(Store* s) {
     if (!s->slot.needsLoad()) return;
@@ -134,10 +115,7 @@ void record(lqTournamentRecord r) {
     s->records.push_back(std::move(r));
     if (s->records.size() > kTournamentRecordLimit) s->records.erase(s->records.begin());
     if (!s->slot.file()) return;
-    WriteOperation* op =
-        new WriteOperation([file = s->slot.file(), snapshot = s->records] { writeRecords(*file, snapshot); });
-    writer()->addOperation(op);
-    op->release();
+    lqSettingsWriteLater([file = s->slot.file(), snapshot = s->records] { writeRecords(*file, snapshot); });
 }
 
 LQTournamentClient* gClient = nullptr;
@@ -432,7 +410,7 @@ void lqTournamentUseMemoryStore() {
     s->records.clear();
 }
 
-void lqTournamentWaitUntilSaved() { writer()->waitUntilAllOperationsAreFinished(); }
+void lqTournamentWaitUntilSaved() { lqSettingsWaitUntilWritten(); }
 
 void lqTournamentReset() {
     LQTournamentClient::purgeSharedClient();

@@ -14,12 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "host/foundation/NSArray.h"
-#include "host/foundation/NSAutoreleasePool.h"
-#include "host/foundation/NSDictionary.h"
-#include "host/foundation/NSNumber.h"
-#include "host/foundation/NSPropertyList.h"
-#include "host/foundation/NSString.h"
+#include "e2e/demo_files.h"
 #include "host/uikit/lqImageBuffer.h"
 #include "support/run_command.h"
 #include "support/temp_dir.h"
@@ -27,41 +22,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// The "#@" lines of the script: frames worth keeping, the run's length and
-// the stored values the game's rules give for the touches.
-struct Script {
-    std::vector<std::pair<int, std::string>> captures;
-    int frames = 0;
-    std::map<std::string, long long> expected;
-};
-
-Script readScript(const std::string& path) {
-    Script s;
-    std::ifstream in(path);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.rfind("#@ ", 0) != 0) continue;
-        std::istringstream words(line.substr(3));
-        std::string kind;
-        words >> kind;
-        if (kind == "capture") {
-            int frame = 0;
-            std::string name;
-            words >> frame >> std::ws;
-            std::getline(words, name);
-            s.captures.emplace_back(frame, name);
-        } else if (kind == "frames") {
-            words >> s.frames;
-        } else if (kind == "expect") {
-            std::string rest;
-            std::getline(words >> std::ws, rest);
-            size_t cut = rest.find_last_of(' ');
-            s.expected[rest.substr(0, cut)] = std::stoll(rest.substr(cut + 1));
-        }
-    }
-    return s;
-}
+using e2e::Script;
 
 std::string framePath(const std::string& dir, int frame) {
     char name[32];
@@ -79,7 +40,7 @@ protected:
     void SetUp() override {
         dir_ = tmp_.path();
         ASSERT_FALSE(dir_.empty());
-        script_ = readScript(std::string(LQ_DEMO_DIR) + "/" + scriptName());
+        script_ = e2e::readScript(std::string(LQ_DEMO_DIR) + "/" + scriptName());
         ASSERT_GT(script_.frames, 0);
         ASSERT_FALSE(script_.captures.empty());
         ASSERT_EQ(script_.expected.size(), 6u);
@@ -144,15 +105,8 @@ TEST_F(GameReplay, TheDemoPlaysAWholeGameAndStoresTheTimesTheRulesGive) {
     EXPECT_GT(roll[0], roll[2] + 80) << int(roll[0]) << "," << int(roll[1]) << "," << int(roll[2]);
 
     // The demo keeps its settings beside its frames, never in the player's.
-    NSAutoreleasePool pool;
-    auto* stored =
-        dynamic_cast<NSDictionary*>(lqPropertyListWithContentsOfFile(out + "/config/lanternquest/defaults.plist"));
-    ASSERT_NE(stored, nullptr);
-    for (const auto& [key, value] : script_.expected) {
-        auto* n = stored->objectForKeyOfClass<NSNumber>(key);
-        ASSERT_NE(n, nullptr) << key;
-        EXPECT_EQ(n->longLongValue(), value) << key;
-    }
+    EXPECT_EQ(e2e::missedExpectations(script_.expected, e2e::readSettings(out + "/config/lanternquest/defaults.plist")),
+              "");
 }
 
 // Two runs of the whole game draw the same pixels, the main menu after the
@@ -204,29 +158,11 @@ TEST_P(DemoOnEveryProfile, PlaysAWholeGameToTheScoreNotice) {
                                   fs::path(LQ_BINARY).parent_path().string() + " " + out + " --device=" + p.name);
     ASSERT_EQ(r.status, 0) << r.output;
 
-    NSAutoreleasePool pool;
-    auto* stored =
-        dynamic_cast<NSDictionary*>(lqPropertyListWithContentsOfFile(out + "/config/lanternquest/defaults.plist"));
-    ASSERT_NE(stored, nullptr) << "the game stored nothing";
-    for (const auto& [key, value] : script_.expected) {
-        auto* n = stored->objectForKeyOfClass<NSNumber>(key);
-        ASSERT_NE(n, nullptr) << key << ": the game did not get that far";
-        EXPECT_EQ(n->longLongValue(), value) << key;
-    }
+    EXPECT_EQ(e2e::missedExpectations(script_.expected, e2e::readSettings(out + "/config/lanternquest/defaults.plist")),
+              "");
     // The smoke's end reports the game's score (whole seconds) to the tournament.
-    auto* kept =
-        dynamic_cast<NSDictionary*>(lqPropertyListWithContentsOfFile(out + "/config/lanternquest/tournaments.plist"));
-    ASSERT_NE(kept, nullptr);
-    auto* records = dynamic_cast<NSArrayOf<NSObject>*>(kept->objectForKey("records"));
-    ASSERT_NE(records, nullptr);
-    std::vector<long long> scores;
-    for (NSUInteger i = 0; i < records->count(); ++i)
-        if (auto* e = dynamic_cast<NSDictionary*>(records->objectAtIndex(i))) {
-            auto* kind = e->objectForKeyOfClass<NSString>("kind");
-            auto* value = e->objectForKeyOfClass<NSNumber>("value");
-            if (kind && value && kind->str() == "score") scores.push_back(value->longLongValue());
-        }
-    EXPECT_EQ(scores, std::vector<long long>{script_.expected.at("Roll Smoke Score") / 60});
+    EXPECT_EQ(e2e::readTournaments(out + "/config/lanternquest/tournaments.plist").scores,
+              std::vector<long long>{script_.expected.at("Roll Smoke Score") / 60});
 
     for (const auto& [frame, name] : script_.captures) {
         lqImageBuffer img;

@@ -9,12 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "host/foundation/NSArray.h"
-#include "host/foundation/NSAutoreleasePool.h"
-#include "host/foundation/NSDictionary.h"
-#include "host/foundation/NSNumber.h"
-#include "host/foundation/NSPropertyList.h"
-#include "host/foundation/NSString.h"
+#include "e2e/demo_files.h"
 #include "support/run_command.h"
 #include "support/temp_dir.h"
 #include "support/xvfb.h"
@@ -59,28 +54,6 @@ int writeForfeitScript(const std::string& path) {
     return taps == 2 ? ended : 0;
 }
 
-struct Stored {
-    std::vector<std::string> kinds;
-    std::vector<long long> scores;
-};
-
-Stored readTournaments(const std::string& path) {
-    Stored s;
-    NSAutoreleasePool pool;
-    auto* root = dynamic_cast<NSDictionary*>(lqPropertyListWithContentsOfFile(path));
-    auto* records = root ? root->objectForKeyOfClass<NSArray>("records") : nullptr;
-    if (!records) return s;
-    for (NSObject* o : *records) {
-        auto* e = dynamic_cast<NSDictionary*>(o);
-        auto* kind = e ? e->objectForKeyOfClass<NSString>("kind") : nullptr;
-        if (!kind) continue;
-        s.kinds.push_back(kind->str());
-        if (auto* v = e->objectForKeyOfClass<NSNumber>("value"); v && kind->str() == "score")
-            s.scores.push_back(v->longLongValue());
-    }
-    return s;
-}
-
 struct QuitCase {
     const char* name;
     bool forfeit;  // "No" at the dialog, else the whole game to the smoke's score
@@ -120,7 +93,7 @@ TEST_P(QuitRightAfterAResult, TheResultIsOnTheDiskAndNoTemporaryFileIsLeft) {
     ASSERT_TRUE(fs::exists(mark)) << "the slow disk was never met\n" << r.output;
     EXPECT_EQ(r.output.find("stopped by SIGTERM") != std::string::npos, c.signal) << r.output;
 
-    Stored stored = readTournaments(config + "/lanternquest/tournaments.plist");
+    e2e::Tournaments stored = e2e::readTournaments(config + "/lanternquest/tournaments.plist");
     EXPECT_EQ(stored.kinds, (std::vector<std::string>{"push", c.forfeit ? "forfeit" : "score"})) << r.output;
     EXPECT_EQ(stored.scores, c.forfeit ? std::vector<long long>{} : std::vector<long long>{841 / 60});
     std::vector<std::string> left;

@@ -4,7 +4,10 @@
  *   - the LQ_SLOW_FSYNC_SIGNAL-th slowed one (counted from 1; when set) first
  *     sends the process SIGTERM, so the program is told to stop while that
  *     write is under way;
- *   - it then takes LQ_SLOW_FSYNC_SECONDS (default 1.5) before it flushes.
+ *   - it then takes LQ_SLOW_FSYNC_SECONDS (default 1.5) before it flushes;
+ *   - or, with LQ_SLOW_FSYNC_UNTIL set, it waits until that file exists (at
+ *     most those seconds) and adds "released" or "timed out" to the mark:
+ *     the disk holds the write until the test has seen what it waits for.
  * Every other fsync is left alone. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
@@ -43,8 +46,27 @@ int fsync(int fd) {
         if (signalAt && atoi(signalAt) == nth) kill(getpid(), SIGTERM);
         const char* s = getenv("LQ_SLOW_FSYNC_SECONDS");
         double seconds = s && *s ? atof(s) : 1.5;
-        struct timespec wait = {(time_t)seconds, (long)((seconds - (double)(time_t)seconds) * 1e9)};
-        while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {}
+        const char* until = getenv("LQ_SLOW_FSYNC_UNTIL");
+        if (until && *until) {
+            int released = 0;
+            for (double waited = 0; waited < seconds && !released; waited += 0.01) {
+                released = access(until, F_OK) == 0;
+                struct timespec tick = {0, 10 * 1000 * 1000};
+                if (!released) nanosleep(&tick, NULL);
+            }
+            if (mark && *mark) {
+                int m = open(mark, O_WRONLY | O_APPEND | O_CLOEXEC);
+                const char* word = released ? "released\n" : "timed out\n";
+                if (m >= 0) {
+                    ssize_t ignored = write(m, word, strlen(word));
+                    (void)ignored;
+                    close(m);
+                }
+            }
+        } else {
+            struct timespec wait = {(time_t)seconds, (long)((seconds - (double)(time_t)seconds) * 1e9)};
+            while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {}
+        }
     }
     return real(fd);
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +22,7 @@
 #include "host/uikit/UIScreen.h"
 #include "host/uikit/UIWindow.h"
 #include "support/game_network.h"
+#include "support/held_queues.h"
 #include "support/landscape_window.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
@@ -130,6 +133,57 @@ TEST_F(GameState, SettingsAndTimesRoundTripThroughTheStoreUnderTheirKeys) {
     EXPECT_EQ(g->averageScore(), 20);
     EXPECT_TRUE(g->bGuide());
     EXPECT_FALSE(g->bClock());
+}
+
+// Whatever changes a stored value is on its way to the disk at once, and the
+// main thread does not write it: a run that ends without a quit keeps it,
+// and no frame waits for the disk.
+TEST_F(GameState, EveryChangeOfAStoredValueIsWrittenWithoutAQuit) {
+    struct Change {
+        const char* name;
+        std::function<void(GameUtils*)> make;
+        std::map<std::string, long long> stored;
+    };
+    const std::vector<Change> changes = {
+        {"a roll", [](GameUtils* g) { g->SetRollTime(900); }, {{"Roll Score", 900}, {"High Roll Score", 900}}},
+        {"a smoke", [](GameUtils* g) { g->SetSmokeTime(1500); }, {{"Smoke Score", 1500}, {"High Smoke Score", 1500}}},
+        {"a roll and smoke",
+         [](GameUtils* g) { g->SetRollSmokeTime(2400); },
+         {{"Roll Smoke Score", 2400}, {"High Roll Smoke Score", 2400}}},
+        {"a slower roll", [](GameUtils* g) { g->SetRollTime(1000); }, {{"Roll Score", 1000}, {"High Roll Score", 900}}},
+        {"the sound switched off", [](GameUtils* g) { g->setSound(false); }, {{"Sound Enable", 0}}},
+        {"a level", [](GameUtils* g) { g->setSelectLevel(3); }, {{"Select Level", 3}}},
+        {"a score",
+         [](GameUtils* g) { g->setRecentScore(40); },
+         {{"Recent Score", 40}, {"High Score", 40}, {"Average Score", 40}, {"Play Count", 1}}},
+        {"a high score set", [](GameUtils* g) { g->setHighScore(70); }, {{"High Score", 70}}},
+        {"an average set", [](GameUtils* g) { g->setAverageScore(20); }, {{"Average Score", 20}}},
+        {"a best time set", [](GameUtils* g) { g->setNBestRollTime(850); }, {{"High Roll Score", 850}}},
+    };
+    auto storedNumbers = [this] {
+        std::map<std::string, long long> numbers;
+        if (NSDictionary* file = storedFile())
+            for (const std::string& key : file->allKeys())
+                if (auto* n = file->objectForKeyOfClass<NSNumber>(key)) numbers[key] = n->longLongValue();
+        return numbers;
+    };
+    GameUtils* g = make();
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.name);
+        {
+            // The writer held: what the main thread did is all there is.
+            HeldQueues held;
+            const auto before = storedNumbers();
+            c.make(g);
+            EXPECT_EQ(storedNumbers(), before) << "written on the main thread";
+        }
+        const auto after = storedNumbers();
+        for (const auto& [key, value] : c.stored) {
+            auto it = after.find(key);
+            ASSERT_NE(it, after.end()) << key;
+            EXPECT_EQ(it->second, value) << key;
+        }
+    }
 }
 
 TEST_F(GameState, ValuesReadAtLaunchAreWrittenBackUnchanged) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "host/foundation/NSString.h"
 #include "host/foundation/NSUserDefaults.h"
 #include "support/file_io.h"
+#include "support/held_queues.h"
 #include "support/log_capture.h"
 #include "support/regression_inputs.h"
 #include "support/temp_dir.h"
@@ -120,21 +122,69 @@ TEST_F(UserDefaults, SynchronizeWritesOnlyChangesAndLeavesNoTemporaryFiles) {
 }
 
 TEST_F(UserDefaults, AFailedWriteKeepsTheChangesPendingForTheNextTry) {
-    LogCapture log;
-    // The configuration directory's place is taken by a file: nothing can be written under it.
-    std::string blocked = dir.file("config");
-    writeFile(blocked, "not a directory");
-    Ref<NSUserDefaults> d = Ref<NSUserDefaults>::adopt(NSUserDefaults::alloc_initWithFile(blocked + "/defaults.plist"));
-    d->setInteger(5, "High Roll Score");
-    EXPECT_FALSE(d->synchronize());
-    EXPECT_EQ(log.count("cannot write"), 1u);
-    EXPECT_EQ(d->integerForKey("High Roll Score"), 5);
+    // A write now, and one off the calling thread.
+    for (bool later : {false, true}) {
+        SCOPED_TRACE(later ? "later" : "synchronize");
+        auto write = [later](NSUserDefaults* d) {
+            if (!later) return d->synchronize();
+            d->lqSynchronizeLater();
+            lqSettingsWaitUntilWritten();
+            return true;
+        };
+        LogCapture log;
+        // The configuration directory's place is taken by a file: nothing can be written under it.
+        std::string blocked = dir.file("config");
+        writeFile(blocked, "not a directory");
+        Ref<NSUserDefaults> d =
+            Ref<NSUserDefaults>::adopt(NSUserDefaults::alloc_initWithFile(blocked + "/defaults.plist"));
+        d->setInteger(5, "High Roll Score");
+        EXPECT_EQ(write(d), later);
+        EXPECT_EQ(log.count("cannot write"), 1u);
+        EXPECT_EQ(d->integerForKey("High Roll Score"), 5);
 
-    std::remove(blocked.c_str());
-    EXPECT_TRUE(d->synchronize());
-    Ref<NSUserDefaults> back =
-        Ref<NSUserDefaults>::adopt(NSUserDefaults::alloc_initWithFile(blocked + "/defaults.plist"));
-    EXPECT_EQ(back->integerForKey("High Roll Score"), 5);
+        // Nothing changed since: what failed is written.
+        std::remove(blocked.c_str());
+        EXPECT_TRUE(write(d));
+        Ref<NSUserDefaults> back =
+            Ref<NSUserDefaults>::adopt(NSUserDefaults::alloc_initWithFile(blocked + "/defaults.plist"));
+        EXPECT_EQ(back->integerForKey("High Roll Score"), 5);
+        std::filesystem::remove_all(blocked);
+    }
+}
+
+// A write asked for later leaves the caller at once, and writes the values
+// as they are when it runs: never older ones over what a synchronize wrote
+// meanwhile, and also for a store its owner has let go of.
+TEST_F(UserDefaults, ALaterWriteLeavesTheCallerAndWritesTheLatestValues) {
+    auto d = open();
+    {
+        HeldQueues held;
+        d->setInteger(1, "Roll Score");
+        d->lqSynchronizeLater();
+        EXPECT_TRUE(dir.entries().empty()) << "the caller wrote";
+        d->setInteger(2, "Roll Score");
+        d->lqSynchronizeLater();
+        held.release();
+        EXPECT_EQ(open()->integerForKey("Roll Score"), 2);
+    }
+    {
+        HeldQueues held;
+        d->setInteger(3, "Roll Score");
+        d->lqSynchronizeLater();
+        d->setInteger(4, "Roll Score");
+        ASSERT_TRUE(d->synchronize());
+        held.release();
+        EXPECT_EQ(open()->integerForKey("Roll Score"), 4);
+    }
+    {
+        HeldQueues held;
+        d->setInteger(5, "Roll Score");
+        d->lqSynchronizeLater();
+        d = nullptr;
+        held.release();
+        EXPECT_EQ(open()->integerForKey("Roll Score"), 5);
+    }
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"defaults.plist"});
 }
 
 TEST_F(UserDefaults, ADamagedFileReadsAsDefaultsAndIsKeptAside) {

@@ -57,6 +57,11 @@ unsigned long XInput::topLevelWindow() const {
     return found;
 }
 
+void XInput::killClientOf(unsigned long window) {
+    XKillClient(display(dpy_), window);
+    sync();
+}
+
 void XInput::moveTo(unsigned long window, int x, int y) {
     Display* d = display(dpy_);
     int rx = 0, ry = 0;

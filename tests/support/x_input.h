@@ -34,6 +34,11 @@ public:
     // window manager framing it); 0 when there is none.
     unsigned long topLevelWindow() const;
 
+    // Ends the connection of the client that made `window`, as a user's
+    // xkill does: the server closes it, and that client's next call to the
+    // server finds its display gone.
+    void killClientOf(unsigned long window);
+
     // Moves the pointer to (x, y) in `window`'s pixels.
     void moveTo(unsigned long window, int x, int y);
     void key(Key which, bool down);
