@@ -24,7 +24,7 @@ std::atomic<int> managerState{CDAudioManagerStateUninitialised};
 // queued makes nothing after an end.
 uint64_t pendingStart = 0;
 uint64_t lastStart = 0;
-void (*endHandler)() = nullptr;
+void (*endHandler)(CDAudioManager* ended) = nullptr;
 
 constexpr int kResumeRetries = 10;
 constexpr NSTimeInterval kResumeRetryInterval = 0.5;
@@ -156,8 +156,9 @@ void CDLongAudioSource::audioPlayerBeginInterruption(AVAudioPlayer* player) { (v
 void CDLongAudioSource::audioPlayerEndInterruption(AVAudioPlayer* player) {
     if (!player || ended_) return;
     if (backgroundMusic_) {
-        // Asked of the manager that exists; none is made for it.
-        CDAudioManager* manager;
+        // Asked of the manager that exists; none is made for it. Kept while
+        // asked, as another thread may end it meanwhile.
+        Ref<CDAudioManager> manager;
         {
             std::lock_guard<std::recursive_mutex> lock(gClassLock);
             manager = sharedAudioManager;
@@ -169,18 +170,45 @@ void CDLongAudioSource::audioPlayerEndInterruption(AVAudioPlayer* player) {
 
 // ---- CDAudioManager: the shared manager ----
 
+namespace {
+
+// Makes the shared manager when there is none; the class lock is held.
+// Answers whether it made one: its notice is then the caller's to post, once
+// it holds no lock.
+bool makeSharedManagerLocked() {
+    if (sharedAudioManager) return false;
+    if (!configured) configuredMode = CDAudioManagerModeEffectsPlusMusicIfNoOtherAudio;
+    auto* manager = new CDAudioManager();
+    manager->init(configuredMode);
+    sharedAudioManager = manager;
+    managerState = CDAudioManagerStateInitialised;
+    pendingStart = 0;  // a start still queued finds it made
+    return true;
+}
+
+}  // namespace
+
 CDAudioManager* CDAudioManager::sharedManager() {
-    std::lock_guard<std::recursive_mutex> lock(gClassLock);
-    if (!sharedAudioManager) {
-        if (!configured) configuredMode = CDAudioManagerModeEffectsPlusMusicIfNoOtherAudio;
-        auto* manager = new CDAudioManager();
-        manager->init(configuredMode);
-        sharedAudioManager = manager;
-        managerState = CDAudioManagerStateInitialised;
-        pendingStart = 0;  // a start still queued finds it made
-        NSNotificationCenter::defaultCenter()->postNotificationName(kCDN_AudioManagerInitialised, nullptr);
+    bool made = false;
+    Ref<CDAudioManager> manager = lqSharedManagerUnannounced(&made);
+    if (!made) return manager.get();
+    lqPostInitialised();
+    {
+        std::lock_guard<std::recursive_mutex> lock(gClassLock);
+        if (sharedAudioManager) return sharedAudioManager;  // this one, or one made since
     }
-    return sharedAudioManager;
+    // Ended meanwhile (by an observer of the notice, say): the ended one, whose calls do nothing.
+    return lqAutorelease(lqRetain(manager.get()));
+}
+
+Ref<CDAudioManager> CDAudioManager::lqSharedManagerUnannounced(bool* made) {
+    std::lock_guard<std::recursive_mutex> lock(gClassLock);
+    *made = makeSharedManagerLocked();
+    return Ref<CDAudioManager>(sharedAudioManager);
+}
+
+void CDAudioManager::lqPostInitialised() {
+    NSNotificationCenter::defaultCenter()->postNotificationName(kCDN_AudioManagerInitialised, nullptr);
 }
 
 int CDAudioManager::sharedManagerState() { return managerState.load(); }
@@ -205,7 +233,7 @@ void CDAudioManager::configure(int mode) {
 
 void CDAudioManager::end() {
     CDAudioManager* manager;
-    void (*handler)();
+    void (*handler)(CDAudioManager*);
     {
         std::lock_guard<std::recursive_mutex> lock(gClassLock);
         manager = sharedAudioManager;
@@ -218,23 +246,25 @@ void CDAudioManager::end() {
             managerState = CDAudioManagerStateUninitialised;
         }
     }
-    if (manager && handler) handler();
+    if (manager && handler) handler(manager);
     // Also when something else keeps the manager, its engine or a channel alive.
     if (manager) manager->endForGood();
     lqRelease(manager);
 }
 
-void CDAudioManager::lqSetEndHandler(void (*handler)()) {
+void CDAudioManager::lqSetEndHandler(void (*handler)(CDAudioManager* ended)) {
     std::lock_guard<std::recursive_mutex> lock(gClassLock);
     endHandler = handler;
 }
 
 void CDAsynchInitialiser::main() {
     NSOperation::main();
-    std::lock_guard<std::recursive_mutex> lock(gClassLock);
-    // Called off by an end, or made already (perhaps ended since): nothing to make.
-    if (start_ != pendingStart) return;
-    CDAudioManager::sharedManager();
+    {
+        std::lock_guard<std::recursive_mutex> lock(gClassLock);
+        // Called off by an end, or made already (perhaps ended since): nothing to make.
+        if (start_ != pendingStart || !makeSharedManagerLocked()) return;
+    }
+    CDAudioManager::lqPostInitialised();
 }
 
 // ---- CDAudioManager: set-up and teardown ----

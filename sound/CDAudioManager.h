@@ -6,9 +6,11 @@
 // and the "kCDN_BadAlContext" notice of a failed play.
 //
 // Threads: the shared manager is made under the class lock, on the caller's
-// thread or, after initAsynchronously, on an operation queue's thread. All
-// else, the session's interruptions and the application notices, on the main
-// thread.
+// thread or, after initAsynchronously, on an operation queue's thread; its
+// notice goes out on that thread once the lock is let go, so an observer may
+// make, use or end the facade or the manager while another thread ends
+// either. All else, the session's interruptions and the application notices,
+// on the main thread.
 #pragma once
 
 #include <atomic>
@@ -135,7 +137,15 @@ class CDAudioManager : public NSObject,
                        public AVAudioSessionDelegate {
 public:
     // The one manager, made on first use in the configured mode (2 when none).
+    // When an observer of the notice this call posts ends the manager, the
+    // ended one is answered (autoreleased): its calls do nothing.
     static CDAudioManager* sharedManager();
+    // sharedManager for a caller that holds a lock of its own (the facade):
+    // the manager comes retained and its notice unposted; when `made` says
+    // this call made it, the caller posts the notice (lqPostInitialised) once
+    // it holds no lock.
+    static Ref<CDAudioManager> lqSharedManagerUnannounced(bool* made);
+    static void lqPostInitialised();
     static int sharedManagerState();
     // Makes the shared manager on an operation queue of its own;
     // "kCDN_AudioManagerInitialised" tells when it exists. An end asked before
@@ -153,9 +163,10 @@ public:
     // one) and load nothing more. Letting go of the manager later touches
     // nothing the next one uses.
     static void end();
-    // Called by end, on its thread, before the shared manager is freed: for
-    // one that holds the manager unretained (the facade). Null for none.
-    static void lqSetEndHandler(void (*handler)());
+    // Called by end, on its thread and with no lock of the manager's held,
+    // before the shared manager is freed, with that manager: for one that
+    // reaches the system through it (the facade). Null for none.
+    static void lqSetEndHandler(void (*handler)(CDAudioManager* ended));
 
     virtual bool init(int mode);
 

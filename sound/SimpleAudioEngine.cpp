@@ -53,13 +53,27 @@ void CDBufferManager::releaseBufferForFile(const std::string& filePath) {
 // ---- SimpleAudioEngine ----
 
 SimpleAudioEngine* SimpleAudioEngine::sharedEngine() {
-    std::lock_guard<std::recursive_mutex> lock(gClassLock);
-    if (!sharedFacade) {
+    Ref<SimpleAudioEngine> made;
+    {
+        std::lock_guard<std::recursive_mutex> lock(gClassLock);
+        if (sharedFacade) return sharedFacade;
+        bool managerMade = false;
         auto* facade = new SimpleAudioEngine();
-        facade->init();
+        facade->initUnannounced(&managerMade);
         sharedFacade = facade;
+        if (!managerMade) return facade;
+        made = facade;
     }
-    return sharedFacade;
+    // With no lock held: an observer may use or end the facade or the manager,
+    // on this thread or while another thread ends them. The facade is in
+    // place already, so one asked for in the notice is this one.
+    CDAudioManager::lqPostInitialised();
+    {
+        std::lock_guard<std::recursive_mutex> lock(gClassLock);
+        if (sharedFacade) return sharedFacade;  // this one, or one made since
+    }
+    // Ended in the notice: the ended one, whose calls do nothing.
+    return lqAutorelease(lqRetain(made.get()));
 }
 
 void SimpleAudioEngine::end() {
@@ -79,10 +93,11 @@ CDBufferManager* SimpleAudioEngine::lqBufferManager() {
 }
 
 // The manager was ended under the shared facade: its calls do nothing from
-// now on, until the facade itself is ended and made again.
-void SimpleAudioEngine::managerEnded() {
+// now on, until the facade itself is ended and made again. A facade made
+// since, over the next manager, is left alone.
+void SimpleAudioEngine::managerEnded(CDAudioManager* ended) {
     std::lock_guard<std::recursive_mutex> lock(gClassLock);
-    if (!sharedFacade) return;
+    if (!sharedFacade || sharedFacade->audioManager_.get() != ended) return;
     sharedFacade->audioManager_ = nullptr;
     sharedFacade->soundEngine_ = nullptr;
 }
@@ -101,12 +116,18 @@ CDBufferManager* SimpleAudioEngine::buffers() const {
 }
 
 bool SimpleAudioEngine::init() {
+    bool managerMade = false;
+    initUnannounced(&managerMade);
+    if (managerMade) CDAudioManager::lqPostInitialised();
+    return true;
+}
+
+void SimpleAudioEngine::initUnannounced(bool* managerMade) {
     CDAudioManager::lqSetEndHandler(&SimpleAudioEngine::managerEnded);
-    audioManager_ = CDAudioManager::sharedManager();
+    audioManager_ = CDAudioManager::lqSharedManagerUnannounced(managerMade);
     soundEngine_ = audioManager_->soundEngine();
     mute_ = false;
     enabled_ = true;
-    return true;
 }
 
 void SimpleAudioEngine::preloadBackgroundMusic(const std::string& filePath) {

@@ -52,7 +52,10 @@ private:
 // manager's), so their ids never clash and the next system's starts empty.
 class SimpleAudioEngine : public NSObject, public CDAudioInterruptProtocol {
 public:
-    // Made on first use (with the audio manager and the effect engine).
+    // Made on first use (with the audio manager and the effect engine). The
+    // manager's notice goes out once the facade is in place and no lock is
+    // held; when an observer of it ends the facade, the ended one is
+    // answered (autoreleased): its calls do nothing.
     static SimpleAudioEngine* sharedEngine();
     // Tears the sound system down.
     static void end();
@@ -95,7 +98,10 @@ protected:
     ~SimpleAudioEngine() override;
 
 private:
-    static void managerEnded();
+    static void managerEnded(CDAudioManager* ended);
+    // init but for the manager's notice, which the caller posts when the
+    // manager was made, once it holds no lock.
+    void initUnannounced(bool* managerMade);
     void detach();
     CDBufferManager* buffers() const;
 

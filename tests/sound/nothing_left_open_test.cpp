@@ -7,12 +7,23 @@
 // In this process the count of devices opened and not closed tells; in a
 // child process of its own on OpenAL's null device, OpenAL itself names at
 // exit every device left open ("alc_cleanup: N device not closed").
+//
+// The same holds when an observer of the manager's notice uses or ends the
+// facade or the manager while another thread ends either, and every thread
+// finishes.
+#include <signal.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/foundation/NSNotificationCenter.h"
@@ -165,7 +176,7 @@ std::vector<Ref<NSObject>>& keptPastExit() {
 // The sound system on OpenAL's null device, its log on, running the
 // scenario; then no queue may be left to run, no device open and no
 // manager the session's delegate. Exits 0 when all holds.
-[[noreturn]] void alone(void (*scenario)(Scenario& s)) {
+[[noreturn]] void alone(const std::function<void(Scenario& s)>& scenario) {
     {
         NSAutoreleasePool pool;
         TempDir dir;
@@ -311,5 +322,154 @@ INSTANTIATE_TEST_SUITE_P(
                       (void)s;
                   }}),
     [](const ::testing::TestParamInfo<AloneCase>& info) { return std::string(info.param.name); });
+
+// ---- An observer of the notice meets an end on another thread ----
+//
+// The notice goes out with no lock of the sound system held, so a call on
+// another thread gets through while an observer sits in it; were a lock held
+// there, that call would wait for the notice, and the observer's own use or
+// end for the lock that call took first.
+
+enum class MadeBy { AsynchronousStart, ManagerAtOnce, FacadeAtOnce };
+enum class Act { UseFacade, EndFacade, EndManager };
+
+// For a use, what the facade's play of the effect gave.
+ALuint perform(Act act, const std::string& effect) {
+    switch (act) {
+        case Act::UseFacade: return SimpleAudioEngine::sharedEngine()->playEffect(effect);
+        case Act::EndFacade: SimpleAudioEngine::end(); break;
+        case Act::EndManager: CDAudioManager::end(); break;
+    }
+    return 0;
+}
+
+bool played(ALuint result) { return result != CDSoundMuted && result != CDSoundNoSource; }
+
+// Long against a call that waits for no one; a case that hangs is stopped
+// well after it.
+constexpr auto kMeetingWait = std::chrono::seconds(2);
+constexpr unsigned kTimeLimitSeconds = 5;
+
+// Threads that wait for each other never end by themselves: the process is
+// stopped, and says why.
+void stopAfter(unsigned seconds) {
+    struct sigaction action {};
+    action.sa_handler = [](int) {
+        static const char said[] = "timed out: threads wait for each other\n";
+        [[maybe_unused]] ssize_t n = write(STDERR_FILENO, said, sizeof said - 1);
+        _exit(3);
+    };
+    sigaction(SIGALRM, &action, nullptr);
+    alarm(seconds);
+}
+
+// Observes the notice. In the first one it tells the other thread it is
+// there, waits (for a while) for that thread's call to return, and only then
+// acts; the notices of managers its act makes pass by.
+struct Meeting : NSObject {
+    Meeting(Act act, const std::string& effect) : act(act), effect(effect) {}
+    void note(NSNotification*) {
+        if (notices++ != 0) return;
+        {
+            std::unique_lock<std::mutex> lock(m);
+            inNotice = true;
+            cv.notify_all();
+            otherReturnedInTime = cv.wait_for(lock, kMeetingWait, [&] { return otherReturned; });
+        }
+        result = perform(act, effect);
+    }
+    bool waitInNotice() {
+        std::unique_lock<std::mutex> lock(m);
+        return cv.wait_for(lock, kMeetingWait, [&] { return inNotice; });
+    }
+    void otherHasReturned() {
+        std::lock_guard<std::mutex> lock(m);
+        otherReturned = true;
+        cv.notify_all();
+    }
+
+    const Act act;
+    const std::string effect;
+    std::atomic<int> notices{0};
+    std::mutex m;
+    std::condition_variable cv;
+    bool inNotice = false, otherReturned = false, otherReturnedInTime = false;
+    ALuint result = 0;
+};
+
+struct MeetingCase {
+    const char* name;
+    MadeBy madeBy;
+    Act inNotice;   // what the observer does in the notice
+    Act meanwhile;  // what the main thread does while the observer is in it
+};
+void PrintTo(const MeetingCase& c, std::ostream* os) { *os << c.name; }
+
+// The manager is made (on the queue's thread or a thread of its own) with an
+// observer of its notice; the main thread acts while the observer is in it.
+void meet(Scenario& s, const MeetingCase& c) {
+    stopAfter(kTimeLimitSeconds);
+    Ref<Meeting> meeting = Ref<Meeting>::adopt(new Meeting(c.inNotice, s.other));
+    NSNotificationCenter::defaultCenter()->addObserver(meeting, lq_selector(Meeting, note),
+                                                       kCDN_AudioManagerInitialised, nullptr);
+    std::atomic<bool> makerAnswered{true};
+    std::thread maker;
+    if (c.madeBy == MadeBy::AsynchronousStart) {
+        CDAudioManager::initAsynchronously(CDAudioManagerModeEffectsPlusMusic);
+    } else {
+        maker = std::thread([&] {
+            NSAutoreleasePool pool;  // an answer ended in the notice comes autoreleased
+            if (c.madeBy == MadeBy::ManagerAtOnce) {
+                CDAudioManager* manager = CDAudioManager::sharedManager();
+                makerAnswered = manager != nullptr;
+                if (manager) manager->setMute(true);
+            } else {
+                SimpleAudioEngine* facade = SimpleAudioEngine::sharedEngine();
+                makerAnswered = facade != nullptr;
+                if (facade) facade->playEffect(s.other);
+            }
+        });
+    }
+    if (!meeting->waitInNotice()) fail("no notice came");
+    const ALuint meanwhile = perform(c.meanwhile, s.other);
+    meeting->otherHasReturned();
+    if (maker.joinable()) maker.join();
+    NSOperationQueue::lqJoinAllQueueThreads();
+    NSNotificationCenter::defaultCenter()->removeObserver(meeting);
+    if (!meeting->otherReturnedInTime) fail("the main thread's call waited for the notice to end");
+    if (!makerAnswered) fail("the maker was answered null");
+    if (c.meanwhile == Act::UseFacade && !played(meanwhile)) fail("the facade used meanwhile played nothing");
+    if (c.inNotice == Act::UseFacade && !played(meeting->result)) fail("the facade used in the notice played nothing");
+    SimpleAudioEngine::end();
+    CDAudioManager::end();
+}
+
+class NoticeMeetsAnEnd : public ::testing::TestWithParam<MeetingCase> {};
+
+TEST_P(NoticeMeetsAnEnd, EveryThreadFinishesAndNothingIsLeftOpen) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const MeetingCase c = GetParam();
+    EXPECT_EXIT(alone([&](Scenario& s) { meet(s, c); }), testing::ExitedWithCode(0),
+                testing::Matcher<const std::string&>(new LogNamesNoDeviceLeftOpen(Opens::Yes)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, NoticeMeetsAnEnd,
+                         ::testing::Values(MeetingCase{"start_used_in_the_notice_while_the_facade_ends",
+                                                       MadeBy::AsynchronousStart, Act::UseFacade, Act::EndFacade},
+                                           MeetingCase{"start_used_in_the_notice_while_the_manager_ends",
+                                                       MadeBy::AsynchronousStart, Act::UseFacade, Act::EndManager},
+                                           MeetingCase{"start_facade_ended_in_the_notice_while_it_is_used",
+                                                       MadeBy::AsynchronousStart, Act::EndFacade, Act::UseFacade},
+                                           MeetingCase{"start_facade_ended_in_the_notice_and_meanwhile",
+                                                       MadeBy::AsynchronousStart, Act::EndFacade, Act::EndFacade},
+                                           MeetingCase{"manager_at_once_used_in_the_notice_while_the_facade_ends",
+                                                       MadeBy::ManagerAtOnce, Act::UseFacade, Act::EndFacade},
+                                           MeetingCase{"manager_at_once_ended_in_the_notice_while_the_facade_is_used",
+                                                       MadeBy::ManagerAtOnce, Act::EndManager, Act::UseFacade},
+                                           MeetingCase{"facade_at_once_ended_in_the_notice_while_it_is_used",
+                                                       MadeBy::FacadeAtOnce, Act::EndFacade, Act::UseFacade}),
+                         [](const ::testing::TestParamInfo<MeetingCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace
