@@ -1,7 +1,9 @@
 // What the demo's touch scripts say of a game, and what the real program
-// left on the disk, read back by the end-to-end tests.
+// left on the disk, read back by the end-to-end tests; and the slow disk
+// they run it on.
 #pragma once
 
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -98,6 +100,22 @@ inline std::string missedExpectations(const std::map<std::string, long long>& ex
             missed += key + ": " + std::to_string(it->second) + ", expected " + std::to_string(value) + "\n";
     }
     return missed;
+}
+
+// The temporary files of unfinished writes left in a store's folder.
+inline std::vector<std::string> temporaryFilesIn(const std::string& dir) {
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        if (e.path().filename().string().find(".tmp-") != std::string::npos)
+            left.push_back(e.path().filename().string());
+    return left;
+}
+
+// Environment words for the program on a disk slow to flush (slow_fsync.c):
+// the writes whose path holds `match`, and the LQ_SLOW_FSYNC_ settings given.
+inline std::string slowDisk(const std::string& match, const std::string& settings) {
+    return std::string(" LD_PRELOAD=") + LQ_SLOW_FSYNC + " LQ_SLOW_FSYNC_MATCH=" + match + " " + settings +
+           " ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0\"";
 }
 
 }  // namespace e2e

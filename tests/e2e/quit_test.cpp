@@ -81,10 +81,8 @@ TEST_P(QuitRightAfterAResult, TheResultIsOnTheDiskAndNoTemporaryFileIsLeft) {
         ASSERT_GT(resultFrame, 0) << "the demo's script has no Yes to answer No in place of";
     }
     // The second slowed save is the result's (the first is the roll's message).
-    const std::string slowDisk = std::string(" LD_PRELOAD=") + LQ_SLOW_FSYNC +
-                                 " LQ_SLOW_FSYNC_MATCH=tournaments.plist.tmp- LQ_SLOW_FSYNC_MARK=" + mark +
-                                 (c.signal ? " LQ_SLOW_FSYNC_SIGNAL=2" : "") +
-                                 " ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0\"";
+    const std::string slowDisk = e2e::slowDisk(
+        "tournaments.plist.tmp-", "LQ_SLOW_FSYNC_MARK=" + mark + (c.signal ? " LQ_SLOW_FSYNC_SIGNAL=2" : ""));
     const int frames = c.signal ? 100000000 : resultFrame + 3;
     CommandOutcome r = runCommand(
         "timeout -s KILL 600 env -u DISPLAY -u WAYLAND_DISPLAY XDG_CONFIG_HOME=" + config + slowDisk + " " + LQ_BINARY +
@@ -96,11 +94,7 @@ TEST_P(QuitRightAfterAResult, TheResultIsOnTheDiskAndNoTemporaryFileIsLeft) {
     e2e::Tournaments stored = e2e::readTournaments(config + "/lanternquest/tournaments.plist");
     EXPECT_EQ(stored.kinds, (std::vector<std::string>{"push", c.forfeit ? "forfeit" : "score"})) << r.output;
     EXPECT_EQ(stored.scores, c.forfeit ? std::vector<long long>{} : std::vector<long long>{841 / 60});
-    std::vector<std::string> left;
-    for (const auto& e : fs::directory_iterator(config + "/lanternquest"))
-        if (e.path().filename().string().find(".tmp-") != std::string::npos)
-            left.push_back(e.path().filename().string());
-    EXPECT_EQ(left, std::vector<std::string>{});
+    EXPECT_EQ(e2e::temporaryFilesIn(config + "/lanternquest"), std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Ends, QuitRightAfterAResult,

@@ -8,7 +8,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,16 +21,6 @@
 #include "support/xvfb.h"
 
 namespace {
-
-namespace fs = std::filesystem;
-
-std::vector<std::string> temporaryFilesIn(const std::string& dir) {
-    std::vector<std::string> left;
-    for (const auto& e : fs::directory_iterator(dir))
-        if (e.path().filename().string().find(".tmp-") != std::string::npos)
-            left.push_back(e.path().filename().string());
-    return left;
-}
 
 // How the run ends once its result is in: no quit, no chance to save.
 enum class End { Killed, DisplayLost };
@@ -121,11 +110,9 @@ TEST(SettingsOnASlowDisk, TheFramesGoOnWhileTheStoreIsWrittenAndTheEndWaitsForIt
     char last[64];
     std::snprintf(last, sizeof last, "/frame-%06d.png", script.frames);
     // Bounded, so a frame that waits for the disk fails the test rather than hanging it.
-    const std::string slowDisk = std::string(" LD_PRELOAD=") + LQ_SLOW_FSYNC +
-                                 " LQ_SLOW_FSYNC_MATCH=defaults.plist.tmp- LQ_SLOW_FSYNC_SECONDS=120"
-                                 " LQ_SLOW_FSYNC_MARK=" +
-                                 mark + " LQ_SLOW_FSYNC_UNTIL=" + frames + last +
-                                 " ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0\"";
+    const std::string slowDisk =
+        e2e::slowDisk("defaults.plist.tmp-",
+                      "LQ_SLOW_FSYNC_SECONDS=120 LQ_SLOW_FSYNC_MARK=" + mark + " LQ_SLOW_FSYNC_UNTIL=" + frames + last);
     CommandOutcome r =
         runCommand("timeout -s KILL 600 env -u DISPLAY -u WAYLAND_DISPLAY XDG_CONFIG_HOME=" + config + slowDisk + " " +
                    LQ_BINARY + " --backend=headless --device=phone --touch-script=" + LQ_DEMO_DIR +
@@ -136,7 +123,7 @@ TEST(SettingsOnASlowDisk, TheFramesGoOnWhileTheStoreIsWrittenAndTheEndWaitsForIt
     ASSERT_NE(held.find("released"), std::string::npos) << "the slow disk was never met\n" << r.output;
     EXPECT_EQ(held.find("timed out"), std::string::npos) << "a frame waited for the disk\n" << r.output;
     EXPECT_EQ(e2e::missedExpectations(script.expected, e2e::readSettings(config + "/lanternquest/defaults.plist")), "");
-    EXPECT_EQ(temporaryFilesIn(config + "/lanternquest"), std::vector<std::string>{});
+    EXPECT_EQ(e2e::temporaryFilesIn(config + "/lanternquest"), std::vector<std::string>{});
 }
 
 }  // namespace
