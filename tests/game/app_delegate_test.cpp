@@ -9,14 +9,19 @@
 #include "Classes/Common/GameUtils.h"
 #include "engine/director_fixture.h"
 #include "host/foundation/LQRandom.h"
+#include "host/foundation/NSAutoreleasePool.h"
+#include "host/foundation/NSDictionary.h"
 #include "host/foundation/NSLog.h"
 #include "host/foundation/NSNotificationCenter.h"
+#include "host/foundation/NSNumber.h"
+#include "host/foundation/NSPropertyList.h"
 #include "host/foundation/NSUserDefaults.h"
 #include "host/services/LQServiceSettings.h"
 #include "host/services/LQTournamentClient.h"
 #include "host/uikit/UIDevice.h"
 #include "services/LQTournamentNotificationNode.h"
 #include "support/game_network.h"
+#include "support/held_queues.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -121,6 +126,33 @@ TEST_F(Delegate, LifecycleDrivesTheDirectorAndTheInterstitialSession) {
 
     app->applicationSignificantTimeChange(nullptr);
     EXPECT_TRUE(director->nextDeltaTimeZero());
+}
+
+// Going to the background writes the settings there and then, not only on
+// the writer that a change queues (held here, as a slow disk would hold it).
+TEST_F(Delegate, GoingToTheBackgroundStoresTheSettingsAtOnce) {
+    TempDir dir;
+    useFreshGameState(dir.path());
+    Ref<GameUtils> game = Ref<GameUtils>::adopt(GameUtils::alloc_init());
+    g_GameUtils = game;
+    {
+        HeldQueues held;
+        game->SetRollTime(321);
+        app->applicationDidEnterBackground(nullptr);
+        NSAutoreleasePool pool;
+        NSDictionary* file = lqDictionaryWithContentsOfFile(dir.file("defaults.plist"));
+        ASSERT_NE(file, nullptr);
+        auto* roll = file->objectForKeyOfClass<NSNumber>("Roll Score");
+        ASSERT_NE(roll, nullptr);
+        EXPECT_EQ(roll->intValue(), 321);
+    }
+    app->applicationWillEnterForeground(nullptr);
+    settleGameNetwork();
+    g_GameUtils = nullptr;
+    game = nullptr;
+    NSUserDefaults::resetStandardUserDefaults();
+    lqSetConfigDirectory("");
+    lqGameKitReset();
 }
 
 TEST_F(Delegate, InterstitialCallbacksAreLogged) {
