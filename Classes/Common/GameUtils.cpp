@@ -102,7 +102,17 @@ bool GameUtils::init() {
     return true;
 }
 
-GameUtils::~GameUtils() = default;
+// The game network's answers and a screen's Done find this object gone (its
+// wrapper and screens keep it weakly). A screen still shown would then stay
+// over the game with a Done that reaches nobody: closed here as Done does.
+GameUtils::~GameUtils() {
+    if (!viewController2_) return;
+    UIViewController* shown = viewController2_->modalViewController();
+    if (auto* leaderboard = dynamic_cast<GKLeaderboardViewController*>(shown))
+        leaderboardViewControllerDidFinish(leaderboard);
+    else if (auto* achievements = dynamic_cast<GKAchievementViewController*>(shown))
+        achievementViewControllerDidFinish(achievements);
+}
 
 void GameUtils::readEnvironment() {
     NSAutoreleasePool pool;

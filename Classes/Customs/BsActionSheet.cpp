@@ -84,5 +84,5 @@ void BsActionSheet::removeCallBack(NSObject*, void* item) {
     int index = node ? node->tag() - kFirstButtonTag : -1;
     Ref<BsActionSheet> keep(this);  // alive until the delegate returns
     removeFromParentAndCleanup(true);
-    if (delegate_) delegate_->actionSheetDidDismissWithButtonIndex(this, index);
+    if (auto d = delegate_.lock()) d->actionSheetDidDismissWithButtonIndex(this, index);
 }

@@ -7,6 +7,7 @@
 
 #include "engine/core/CCLayer.h"
 #include "engine/sprites/CCSprite.h"
+#include "host/foundation/LQWeak.h"
 
 class BsActionSheet;
 
@@ -30,7 +31,7 @@ public:
     void menuCallbackEnable(NSObject* item);
     void removeCallBack(NSObject* sender, void* item);
 
-    BsActionSheetDelegate* _delegate() const { return delegate_; }
+    BsActionSheetDelegate* _delegate() const { return delegate_.get(); }
     void set_delegate(BsActionSheetDelegate* d) { delegate_ = d; }
     const std::string& _title() const { return title_; }
     void set_title(const std::string& t) { title_ = t; }
@@ -42,7 +43,8 @@ protected:
     ~BsActionSheet() override = default;
 
 private:
-    BsActionSheetDelegate* delegate_ = nullptr;  // not owned
+    // Not owned; called when the closing scale ends, perhaps after it went.
+    LQWeak<BsActionSheetDelegate> delegate_;
     Ref<CCSprite> originalWindow_;
     std::string title_;
     int actionSheetStyle_ = 0;

@@ -63,7 +63,7 @@ void BsAlertView::removeCallBack(NSObject*, void* item) {
     int index = node ? node->tag() - kFirstButtonTag : -1;
     Ref<BsAlertView> keep(this);  // alive until the delegate returns
     removeFromParentAndCleanup(true);
-    if (delegate_) delegate_->BsAlertViewDidDismissWithButtonIndex(this, index);
+    if (auto d = delegate_.lock()) d->BsAlertViewDidDismissWithButtonIndex(this, index);
 }
 
 int BsAlertView::addButtonWithTitle(const std::string&) { return 0; }

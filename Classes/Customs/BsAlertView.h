@@ -7,6 +7,7 @@
 
 #include "engine/core/CCLayer.h"
 #include "engine/sprites/CCSprite.h"
+#include "host/foundation/LQWeak.h"
 
 class BsAlertView;
 
@@ -32,7 +33,7 @@ public:
     const char* buttonTitleAtIndex(int index) const;
     void dismissWithClickedButtonIndex(int index, bool animated);
 
-    BsAlertViewDelegate* _delegate() const { return delegate_; }
+    BsAlertViewDelegate* _delegate() const { return delegate_.get(); }
     void set_delegate(BsAlertViewDelegate* d) { delegate_ = d; }
     const std::string& _title() const { return title_; }
     void set_title(const std::string& t) { title_ = t; }
@@ -45,7 +46,8 @@ protected:
 
 private:
     Ref<CCSprite> originalWindow_;
-    BsAlertViewDelegate* delegate_ = nullptr;  // not owned
+    // Not owned; called when the closing scale ends, perhaps after it went.
+    LQWeak<BsAlertViewDelegate> delegate_;
     std::string title_;
     std::string message_;
 };

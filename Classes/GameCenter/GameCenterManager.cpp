@@ -23,22 +23,24 @@ bool GameCenterManager::isGameCenterAvailable() {
 }
 
 void GameCenterManager::callDelegate(GameCenterCallback callback, NSObject* arg, NSError* error) {
-    if (!delegate_ || !(delegate_->gameCenterCallbacks() & gameCenterCallbackBit(callback))) {
+    // Held for the call: the delegate may let go of the game state it belongs to.
+    auto delegate = delegate_.lock();
+    if (!delegate || !(delegate->gameCenterCallbacks() & gameCenterCallbackBit(callback))) {
         NSLog("Missed Method");
         return;
     }
     switch (callback) {
-        case GameCenterCallback::ProcessGameCenterAuth: delegate_->processGameCenterAuth(error); break;
-        case GameCenterCallback::ScoreReported: delegate_->scoreReported(error); break;
+        case GameCenterCallback::ProcessGameCenterAuth: delegate->processGameCenterAuth(error); break;
+        case GameCenterCallback::ScoreReported: delegate->scoreReported(error); break;
         case GameCenterCallback::ReloadScoresComplete:
-            delegate_->reloadScoresComplete(dynamic_cast<GKLeaderboard*>(arg), error);
+            delegate->reloadScoresComplete(dynamic_cast<GKLeaderboard*>(arg), error);
             break;
         case GameCenterCallback::AchievementSubmitted:
-            delegate_->achievementSubmitted(dynamic_cast<GKAchievement*>(arg), error);
+            delegate->achievementSubmitted(dynamic_cast<GKAchievement*>(arg), error);
             break;
-        case GameCenterCallback::AchievementResetResult: delegate_->achievementResetResult(error); break;
+        case GameCenterCallback::AchievementResetResult: delegate->achievementResetResult(error); break;
         case GameCenterCallback::MappedPlayerIDToPlayer:
-            delegate_->mappedPlayerIDToPlayer(dynamic_cast<GKPlayer*>(arg), error);
+            delegate->mappedPlayerIDToPlayer(dynamic_cast<GKPlayer*>(arg), error);
             break;
     }
 }

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 
+#include "host/foundation/LQWeak.h"
 #include "host/foundation/NSDictionary.h"
 #include "host/foundation/NSError.h"
 #include "host/foundation/NSObject.h"
@@ -61,7 +62,8 @@ public:
     static bool isGameCenterAvailable();
 
     // Calls the callback with its own parameters when the delegate answers it,
-    // else logs "Missed Method". The argument is ignored by one-parameter callbacks.
+    // else (no delegate, or one gone since) logs "Missed Method". The argument
+    // is ignored by one-parameter callbacks.
     void callDelegate(GameCenterCallback callback, NSObject* arg, NSError* error);
     // The same, queued on the main thread; the wrapper, argument and error are
     // kept alive until it has run.
@@ -80,8 +82,9 @@ public:
     // loads it. Atomic: reads and writes may come from the request thread.
     NSMutableDictionary* earnedAchievementCache() const;  // autoreleased
     void setEarnedAchievementCache(NSMutableDictionary* cache);
-    // Not retained.
-    GameCenterManagerDelegate* delegate() const { return delegate_; }
+    // Not retained. An answer can come after the delegate has gone: a delegate
+    // that is an NSObject stops being the delegate when it goes.
+    GameCenterManagerDelegate* delegate() const { return delegate_.get(); }
     void setDelegate(GameCenterManagerDelegate* d) { delegate_ = d; }
 
 protected:
@@ -93,5 +96,5 @@ private:
 
     mutable std::recursive_mutex cacheMutex_;
     Ref<NSMutableDictionary> earnedAchievementCache_;
-    GameCenterManagerDelegate* delegate_ = nullptr;
+    LQWeak<GameCenterManagerDelegate> delegate_;
 };

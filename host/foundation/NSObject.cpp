@@ -10,10 +10,22 @@
 #include "host/foundation/NSAutoreleasePool.h"
 #include "host/foundation/NSLog.h"
 
-NSObject::~NSObject() = default;
+// In LQWeak.cpp: the weak references to o answer null from now on.
+void lqWeakObjectGone(NSObject* o);
+
+// An object freed some other way than by its last release (one on the stack).
+NSObject::~NSObject() {
+    if (weaklyReferenced_.load(std::memory_order_acquire)) lqWeakObjectGone(this);
+}
 
 void NSObject::release() {
-    if (retainCount_.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
+    if (retainCount_.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+    // Before any destructor runs: a weak reference must not reach a half-destroyed object.
+    if (weaklyReferenced_.load(std::memory_order_acquire)) {
+        lqWeakObjectGone(this);
+        weaklyReferenced_.store(false, std::memory_order_relaxed);
+    }
+    delete this;
 }
 
 NSObject* NSObject::autorelease() {

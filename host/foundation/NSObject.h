@@ -23,6 +23,16 @@ public:
     // Hands one reference to the innermost autorelease pool of this thread.
     NSObject* autorelease();
     uint32_t retainCount() const { return retainCount_.load(std::memory_order_relaxed); }
+    // Retains unless the last reference is gone already (an object on its way
+    // out, reached through a weak reference); answers whether it did.
+    bool lqTryRetain() {
+        uint32_t count = retainCount_.load(std::memory_order_relaxed);
+        while (count != 0)
+            if (retainCount_.compare_exchange_weak(count, count + 1, std::memory_order_acq_rel)) return true;
+        return false;
+    }
+    // A weak reference (LQWeak) watches this object: its end clears them.
+    void lqMarkWeaklyReferenced() { weaklyReferenced_.store(true, std::memory_order_release); }
 
     // Demangled dynamic class name, e.g. "CCNode".
     std::string className() const;
@@ -39,6 +49,7 @@ protected:
 
 private:
     std::atomic<uint32_t> retainCount_{1};
+    std::atomic<bool> weaklyReferenced_{false};
 };
 
 template <class T, class U>

@@ -38,5 +38,5 @@ void GKAchievementViewController::viewWillAppear(bool) {
 lqGameKitScreenView* GKAchievementViewController::lqScreen() { return static_cast<lqGameKitScreenView*>(view()); }
 
 void GKAchievementViewController::lqDone() {
-    if (delegate_) delegate_->achievementViewControllerDidFinish(this);
+    if (auto d = delegate_.lock()) d->achievementViewControllerDidFinish(this);
 }

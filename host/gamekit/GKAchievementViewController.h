@@ -3,6 +3,7 @@
 // Done button tells the delegate, which dismisses it.
 #pragma once
 
+#include "host/foundation/LQWeak.h"
 #include "host/uikit/UIViewController.h"
 
 class GKAchievementViewController;
@@ -18,8 +19,8 @@ class GKAchievementViewController : public UIViewController {
 public:
     static GKAchievementViewController* alloc_init();  // owned by the caller
 
-    // Not retained.
-    GKAchievementViewControllerDelegate* achievementDelegate() const { return delegate_; }
+    // Not retained; one that is an NSObject stops being the delegate when it goes.
+    GKAchievementViewControllerDelegate* achievementDelegate() const { return delegate_.get(); }
     void setAchievementDelegate(GKAchievementViewControllerDelegate* d) { delegate_ = d; }
 
     void loadView() override;
@@ -33,5 +34,5 @@ protected:
     ~GKAchievementViewController() override = default;
 
 private:
-    GKAchievementViewControllerDelegate* delegate_ = nullptr;
+    LQWeak<GKAchievementViewControllerDelegate> delegate_;
 };

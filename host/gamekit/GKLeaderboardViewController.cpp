@@ -49,5 +49,5 @@ void GKLeaderboardViewController::viewWillAppear(bool) {
 lqGameKitScreenView* GKLeaderboardViewController::lqScreen() { return static_cast<lqGameKitScreenView*>(view()); }
 
 void GKLeaderboardViewController::lqDone() {
-    if (delegate_) delegate_->leaderboardViewControllerDidFinish(this);
+    if (auto d = delegate_.lock()) d->leaderboardViewControllerDidFinish(this);
 }

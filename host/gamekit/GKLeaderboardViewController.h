@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "host/foundation/LQWeak.h"
 #include "host/uikit/UIViewController.h"
 
 class GKLeaderboardViewController;
@@ -24,8 +25,8 @@ public:
     void setCategory(const std::string& c) { category_ = c; }
     int timeScope() const { return timeScope_; }
     void setTimeScope(int s) { timeScope_ = s; }
-    // Not retained.
-    GKLeaderboardViewControllerDelegate* leaderboardDelegate() const { return delegate_; }
+    // Not retained; one that is an NSObject stops being the delegate when it goes.
+    GKLeaderboardViewControllerDelegate* leaderboardDelegate() const { return delegate_.get(); }
     void setLeaderboardDelegate(GKLeaderboardViewControllerDelegate* d) { delegate_ = d; }
 
     void loadView() override;
@@ -44,5 +45,5 @@ protected:
 private:
     std::string category_;
     int timeScope_ = 2;  // all time
-    GKLeaderboardViewControllerDelegate* delegate_ = nullptr;
+    LQWeak<GKLeaderboardViewControllerDelegate> delegate_;
 };

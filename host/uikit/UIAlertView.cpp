@@ -178,10 +178,10 @@ void UIAlertView::dismissWithClickedButtonIndex(NSInteger buttonIndex, bool) {
     Ref<UIAlertView> keep(this);
     visible_ = false;
     pressed_ = -1;
-    if (delegate_) delegate_->alertViewClickedButtonAtIndex(this, buttonIndex);
-    if (delegate_) delegate_->alertViewWillDismissWithButtonIndex(this, buttonIndex);
+    if (auto d = delegate_.lock()) d->alertViewClickedButtonAtIndex(this, buttonIndex);
+    if (auto d = delegate_.lock()) d->alertViewWillDismissWithButtonIndex(this, buttonIndex);
     removeFromSuperview();
-    if (delegate_) delegate_->alertViewDidDismissWithButtonIndex(this, buttonIndex);
+    if (auto d = delegate_.lock()) d->alertViewDidDismissWithButtonIndex(this, buttonIndex);
     auto& shown = shownAlerts();
     shown.erase(std::remove(shown.begin(), shown.end(), this), shown.end());
     release();  // the reference show() took

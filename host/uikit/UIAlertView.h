@@ -14,12 +14,15 @@
 #include <string>
 #include <vector>
 
+#include "host/foundation/LQWeak.h"
 #include "host/uikit/UIView.h"
 
 class UIAlertView;
 class lqOverlayCanvas;
 
-// All optional; the delegate is not retained.
+// All optional. The delegate is not retained: the alert outlives whoever
+// showed it, and a delegate that is an NSObject stops being its delegate when
+// it goes.
 class UIAlertViewDelegate {
 public:
     virtual ~UIAlertViewDelegate() = default;
@@ -56,7 +59,7 @@ public:
         message_ = m;
         redraw();
     }
-    UIAlertViewDelegate* delegate() const { return delegate_; }
+    UIAlertViewDelegate* delegate() const { return delegate_.get(); }
     void setDelegate(UIAlertViewDelegate* d) { delegate_ = d; }
 
     // Answers the new button's index.
@@ -98,7 +101,7 @@ private:
 
     std::string title_;
     std::string message_;
-    UIAlertViewDelegate* delegate_ = nullptr;
+    LQWeak<UIAlertViewDelegate> delegate_;
     std::vector<std::string> buttons_;
     NSInteger cancelIndex_ = -1;
     NSInteger pressed_ = -1;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -128,6 +129,43 @@ TEST_F(Popups, AlertPlacesShortButtonsAndClosesSlower) {
     refresh(15);
     EXPECT_EQ(noter->seen, std::vector<int>{0});
     EXPECT_EQ(alert->parent(), nullptr);
+}
+
+// The box closes for a while before it tells its delegate: a delegate that
+// goes meanwhile must be told nothing, and the popup still goes away.
+TEST_F(Popups, ADelegateThatGoesWhileThePopupClosesIsToldNothing) {
+    struct Case {
+        const char* name;
+        std::function<CCLayerColor*(Noter*)> make;
+    };
+    const Case cases[] = {
+        {"sheet",
+         [](Noter* n) {
+             return lqCreate<BsActionSheet>([n](BsActionSheet* s) { return s->initWithTitle("Pick", n, {"A", "B"}); });
+         }},
+        {"alert",
+         [](Noter* n) {
+             return lqCreate<BsAlertView>([n](BsAlertView* a) { return a->initWithTitle("T", "M", n, {"A", "B"}); });
+         }},
+    };
+    for (const Case& c : cases) {
+        auto* going = new Noter();
+        CCLayerColor* popup = c.make(going);
+        ASSERT_NE(popup, nullptr) << c.name;
+        auto* sheet = dynamic_cast<BsActionSheet*>(popup);
+        auto* alert = dynamic_cast<BsAlertView*>(popup);
+        CCSprite* box = sheet ? sheet->box() : alert->box();
+        if (sheet) sheet->showInLayer(layer);
+        else alert->showInLayer(layer);
+        refresh(30);
+        tap(inWindow(box, 1));
+        going->release();  // gone before the box has closed
+        EXPECT_EQ(sheet ? static_cast<void*>(sheet->_delegate()) : static_cast<void*>(alert->_delegate()), nullptr)
+            << c.name;
+        refresh(40);
+        EXPECT_EQ(layer->children()->count(), 1u) << c.name << ": the popup is gone all the same";
+        EXPECT_TRUE(layer->isTouchEnabled()) << c.name;
+    }
 }
 
 }  // namespace

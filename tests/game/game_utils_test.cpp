@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <string>
@@ -473,6 +474,112 @@ TEST_F(GameScreens, TheAchievementsScreenOpensWithoutAnAvailabilityTest) {
     screen->lqDone();
     EXPECT_EQ(g->viewController2()->modalViewController(), nullptr);
     EXPECT_TRUE(g->viewController2()->view()->isHidden());
+}
+
+// ---- A game state that goes ----
+
+// Answers every callback of the game network (the game's own answers none),
+// so the next game state can show what reaches it.
+class AnsweringGameUtils : public GameUtils {
+public:
+    std::vector<std::string> heard;
+    unsigned gameCenterCallbacks() const override { return ~0u; }
+    void processGameCenterAuth(NSError* e) override { note("auth", e); }
+    void scoreReported(NSError* e) override { note("score", e); }
+    void achievementSubmitted(GKAchievement*, NSError* e) override { note("achievement", e); }
+
+protected:
+    ~AnsweringGameUtils() override = default;
+
+private:
+    void note(const char* what, NSError* e) { heard.push_back(std::string(what) + (e ? " failed" : "")); }
+};
+
+// Where the game network's answers are when the game state goes.
+enum class AnswersAt { MainQueue, NetworkThread };
+
+class GameStateGone : public GameState, public ::testing::WithParamInterface<AnswersAt> {};
+
+// A host or a test makes the game state again: the first one goes with its
+// sign-in, a score report and an achievement load still under way.
+TEST_P(GameStateGone, ItsAnswersReachNothingAndTheNextGameStateIsAnswered) {
+    LogCapture log;
+    // Holds the network's thread until let go (at the latest when the test ends).
+    struct Gate {
+        std::promise<void> promise;
+        bool opened = false;
+        void open() {
+            if (!opened) promise.set_value();
+            opened = true;
+        }
+        ~Gate() { open(); }
+    } gate;
+    if (GetParam() == AnswersAt::NetworkThread) {
+        std::shared_future<void> opened = gate.promise.get_future().share();
+        lqGameKitPerform([opened] { opened.wait(); });
+    }
+    GameUtils* first = GameUtils::alloc_init();  // signs in
+    first->setRecentScore(5);                    // a new high score is reported
+    Ref<GameCenterManager> manager = first->gameCenterManager();
+    ASSERT_NE(manager, nullptr);
+    manager->submitAchievement(kAchievementDishwasher, 100.0);  // loads the earned ones first
+    if (GetParam() == AnswersAt::MainQueue) {
+        lqGameKitWaitUntilIdle();
+        ASSERT_GT(lqMainQueuePending(), 0u);
+    }
+
+    first->release();
+    EXPECT_EQ(manager->delegate(), nullptr) << "a game state that went is nobody's delegate";
+    gate.open();
+    settleGameNetwork();
+    EXPECT_TRUE(GKLocalPlayer::localPlayer()->isAuthenticated());
+    EXPECT_EQ(log.count("Missed Method"), 3u) << "sign-in, score and achievement each reach nobody";
+    ASSERT_EQ(lqGameKitScores(kLeaderboardID).size(), 1u) << "the request itself was carried out";
+
+    GKLocalPlayer::lqSignOut();
+    Ref<AnsweringGameUtils> next = Ref<AnsweringGameUtils>::adopt(
+        lqAllocInit<AnsweringGameUtils>([](AnsweringGameUtils* g) { return g->init(); }));
+    next->setRecentScore(7);
+    next->gameCenterManager()->submitAchievement(kAchievementCommis, 300.0);
+    settleGameNetwork();
+    EXPECT_EQ(next->heard, (std::vector<std::string>{"auth", "score", "achievement"}));
+    EXPECT_EQ(log.count("Missed Method"), 3u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, GameStateGone, ::testing::Values(AnswersAt::MainQueue, AnswersAt::NetworkThread),
+                         [](const ::testing::TestParamInfo<AnswersAt>& p) {
+                             return p.param == AnswersAt::MainQueue ? "queued_on_the_main_thread"
+                                                                    : "still_on_the_network_thread";
+                         });
+
+// A screen of the game network still shown when its game state goes would
+// stay over the game with a Done that reaches nobody: it is closed.
+TEST_F(GameScreens, AScreenStillShownWhenTheGameStateGoesIsClosedWithIt) {
+    struct Case {
+        const char* name;
+        void (GameUtils::*open)();
+    };
+    for (const Case& c : {Case{"leaderboard", &GameUtils::abrirLDB}, Case{"achievements", &GameUtils::abrirACHV}}) {
+        GameUtils* g = make();
+        settleGameNetwork();
+        const size_t before = window->subviewList().size();
+        (g->*c.open)();
+        Ref<UIViewController> screen = g->viewController2()->modalViewController();
+        ASSERT_NE(screen, nullptr) << c.name;
+        ASSERT_GT(window->subviewList().size(), before) << c.name;
+
+        g_GameUtils = nullptr;
+        game = nullptr;
+        EXPECT_EQ(window->subviewList().size(), before) << c.name;
+        EXPECT_EQ(screen->retainCount(), 1u) << c.name << ": only the test holds it";
+        if (auto* board = dynamic_cast<GKLeaderboardViewController*>(screen.get())) {
+            EXPECT_EQ(board->leaderboardDelegate(), nullptr);
+            board->lqDone();
+        } else if (auto* achievements = dynamic_cast<GKAchievementViewController*>(screen.get())) {
+            EXPECT_EQ(achievements->achievementDelegate(), nullptr);
+            achievements->lqDone();
+        }
+    }
 }
 
 // ---- Window geometry from the director ----

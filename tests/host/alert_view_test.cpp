@@ -160,4 +160,45 @@ TEST_F(AlertView, DismissingInCodeTellsTheDelegateOnce) {
     EXPECT_FALSE(alert->isVisible());
 }
 
+// A delegate that is an object of its own, let go by whoever made it: the
+// alert outlives it, and its buttons must then reach nobody.
+class OwnedRecorder : public NSObject, public Recorder {
+protected:
+    ~OwnedRecorder() override { gEvents->push_back("delegate freed"); }
+};
+
+// Lets go of itself when a button is pressed, as a screen that closes does.
+class SelfReleasingRecorder : public OwnedRecorder {
+public:
+    void alertViewClickedButtonAtIndex(UIAlertView* a, NSInteger i) override {
+        Recorder::alertViewClickedButtonAtIndex(a, i);
+        release();
+    }
+};
+
+TEST_F(AlertView, ADelegateThatWentIsToldNothingMore) {
+    struct Case {
+        const char* name;
+        bool goesBeforeTheTap;
+        std::vector<std::string> expected;
+    };
+    for (const Case& c :
+         {Case{"let go while the alert is shown", true, {"delegate freed"}},
+          Case{"lets go of itself when told of the click", false, {"clicked 0 shown", "delegate freed"}}}) {
+        events.clear();
+        OwnedRecorder* delegate = c.goesBeforeTheTap ? new OwnedRecorder() : new SelfReleasingRecorder();
+        const size_t before = window->subviewList().size();
+        UIAlertView* alert = UIAlertView::alloc_initWithTitle("T", "M", delegate, "OK", {});
+        alert->show();
+        alert->release();
+        if (c.goesBeforeTheTap) {
+            delegate->release();
+            EXPECT_EQ(alert->delegate(), nullptr) << c.name;
+        }
+        tap(centreOf(alert, 0));
+        EXPECT_EQ(events, c.expected) << c.name;
+        EXPECT_EQ(window->subviewList().size(), before) << c.name << ": the alert is gone all the same";
+    }
+}
+
 }  // namespace
