@@ -15,15 +15,16 @@ void lqWeakObjectGone(NSObject* o);
 
 // An object freed some other way than by its last release (one on the stack).
 NSObject::~NSObject() {
-    if (weaklyReferenced_.load(std::memory_order_acquire)) lqWeakObjectGone(this);
+    if (retainCount_.load(std::memory_order_acquire) & kWeaklyReferenced) lqWeakObjectGone(this);
 }
 
 void NSObject::release() {
-    if (retainCount_.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+    const uint32_t word = retainCount_.fetch_sub(1, std::memory_order_acq_rel);
+    if ((word & kCountMask) != 1) return;
     // Before any destructor runs: a weak reference must not reach a half-destroyed object.
-    if (weaklyReferenced_.load(std::memory_order_acquire)) {
+    if (word & kWeaklyReferenced) {
         lqWeakObjectGone(this);
-        weaklyReferenced_.store(false, std::memory_order_relaxed);
+        retainCount_.store(0, std::memory_order_relaxed);  // nothing can retain it now
     }
     delete this;
 }

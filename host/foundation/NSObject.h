@@ -22,17 +22,17 @@ public:
     void release();
     // Hands one reference to the innermost autorelease pool of this thread.
     NSObject* autorelease();
-    uint32_t retainCount() const { return retainCount_.load(std::memory_order_relaxed); }
+    uint32_t retainCount() const { return retainCount_.load(std::memory_order_relaxed) & kCountMask; }
     // Retains unless the last reference is gone already (an object on its way
     // out, reached through a weak reference); answers whether it did.
     bool lqTryRetain() {
-        uint32_t count = retainCount_.load(std::memory_order_relaxed);
-        while (count != 0)
-            if (retainCount_.compare_exchange_weak(count, count + 1, std::memory_order_acq_rel)) return true;
+        uint32_t word = retainCount_.load(std::memory_order_relaxed);
+        while (word & kCountMask)
+            if (retainCount_.compare_exchange_weak(word, word + 1, std::memory_order_acq_rel)) return true;
         return false;
     }
     // A weak reference (LQWeak) watches this object: its end clears them.
-    void lqMarkWeaklyReferenced() { weaklyReferenced_.store(true, std::memory_order_release); }
+    void lqMarkWeaklyReferenced() { retainCount_.fetch_or(kWeaklyReferenced, std::memory_order_acq_rel); }
 
     // Demangled dynamic class name, e.g. "CCNode".
     std::string className() const;
@@ -48,8 +48,12 @@ protected:
     virtual ~NSObject();
 
 private:
+    // The top bit of the count's word marks an object a weak reference
+    // watches: one word, so its last release always sees the mark, and no
+    // field of its own, so no subclass's layout moves.
+    static constexpr uint32_t kWeaklyReferenced = 1u << 31;
+    static constexpr uint32_t kCountMask = kWeaklyReferenced - 1;
     std::atomic<uint32_t> retainCount_{1};
-    std::atomic<bool> weaklyReferenced_{false};
 };
 
 template <class T, class U>

@@ -497,6 +497,10 @@ private:
 
 // Where the game network's answers are when the game state goes.
 enum class AnswersAt { MainQueue, NetworkThread };
+const char* answersAtName(AnswersAt a) {
+    return a == AnswersAt::MainQueue ? "queued_on_the_main_thread" : "still_on_the_network_thread";
+}
+void PrintTo(AnswersAt a, std::ostream* os) { *os << answersAtName(a); }
 
 class GameStateGone : public GameState, public ::testing::WithParamInterface<AnswersAt> {};
 
@@ -547,10 +551,7 @@ TEST_P(GameStateGone, ItsAnswersReachNothingAndTheNextGameStateIsAnswered) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, GameStateGone, ::testing::Values(AnswersAt::MainQueue, AnswersAt::NetworkThread),
-                         [](const ::testing::TestParamInfo<AnswersAt>& p) {
-                             return p.param == AnswersAt::MainQueue ? "queued_on_the_main_thread"
-                                                                    : "still_on_the_network_thread";
-                         });
+                         [](const ::testing::TestParamInfo<AnswersAt>& p) { return answersAtName(p.param); });
 
 // A screen of the game network still shown when its game state goes would
 // stay over the game with a Done that reaches nobody: it is closed.
