@@ -78,7 +78,7 @@ void CDLongAudioSource::load(const std::string& filePath) {
     if (opened) {
         audioSourcePlayer_->prepareToPlay();
         audioSourcePlayer_->setDelegate(this);
-        if (delegate_) delegate_->cdAudioSourceFileDidChange(this);
+        if (auto d = delegate_.lock()) d->cdAudioSourceFileDidChange(this);
     }
     state_ = CDLongAudioSourceStateLoaded;
 }
@@ -148,7 +148,8 @@ void CDLongAudioSource::setEnabled(bool enabled) {
 void CDLongAudioSource::audioPlayerDidFinishPlaying(AVAudioPlayer* player, bool successfully) {
     (void)player;
     (void)successfully;
-    if (delegate_) delegate_->cdAudioSourceDidFinishPlaying(this);
+    // Held through the call: another thread may end the manager meanwhile.
+    if (auto d = delegate_.lock()) d->cdAudioSourceDidFinishPlaying(this);
 }
 
 void CDLongAudioSource::audioPlayerBeginInterruption(AVAudioPlayer* player) { (void)player; }
@@ -325,7 +326,8 @@ CDAudioManager::~CDAudioManager() {
     bufferManager_ = nullptr;
     soundEngine_ = nullptr;
     NSNotificationCenter::defaultCenter()->removeObserver(this);  // none left after an end
-    // Neither the session nor the music channel may keep calling a freed manager.
+    // Neither the session nor the music channel may keep calling a freed
+    // manager (their references to it went null at its last release already).
     AVAudioSession* session = AVAudioSession::sharedInstance();
     if (session->delegate() == this) session->setDelegate(nullptr);
     if (backgroundMusic_ && backgroundMusic_->delegate() == this) backgroundMusic_->setDelegate(nullptr);
@@ -498,7 +500,10 @@ void CDAudioManager::setBackgroundMusicCompletionListener(NSObject* listener, SE
 
 void CDAudioManager::cdAudioSourceDidFinishPlaying(CDLongAudioSource* source) {
     (void)source;
-    if (backgroundMusicCompletionSelector) backgroundMusicCompletionSelector(backgroundMusicCompletionListener);
+    // Copied and held: the listener may set another, or let go of itself, while called.
+    const SEL selector = backgroundMusicCompletionSelector;
+    LQWeak<NSObject>::Strong listener = backgroundMusicCompletionListener.lock();
+    if (selector && listener) selector(listener.get());
 }
 
 // ---- Resign and activation ----

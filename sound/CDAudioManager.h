@@ -19,6 +19,7 @@
 
 #include "host/audio/AVAudioPlayer.h"
 #include "host/audio/AVAudioSession.h"
+#include "host/foundation/LQWeak.h"
 #include "host/foundation/NSArray.h"
 #include "host/foundation/NSFoundationTypes.h"
 #include "host/foundation/NSNotificationCenter.h"
@@ -102,8 +103,9 @@ public:
 
     AVAudioPlayer* audioSourcePlayer() const { return audioSourcePlayer_.get(); }
     const std::string& audioSourceFilePath() const { return audioSourceFilePath_; }
-    // Not retained.
-    CDLongAudioSourceDelegate* delegate() const { return delegate_; }
+    // Not retained; an NSObject delegate that goes reads as null from then on
+    // and is told nothing more.
+    CDLongAudioSourceDelegate* delegate() const { return delegate_.get(); }
     void setDelegate(CDLongAudioSourceDelegate* delegate) { delegate_ = delegate; }
     bool backgroundMusic() const { return backgroundMusic_; }
     void setBackgroundMusic(bool v) { backgroundMusic_ = v; }
@@ -121,7 +123,7 @@ private:
     std::string audioSourceFilePath_;
     int numberOfLoops_ = 0;
     float volume_ = 0;
-    CDLongAudioSourceDelegate* delegate_ = nullptr;
+    LQWeak<CDLongAudioSourceDelegate> delegate_;
     bool mute_ = false;
     bool enabled_ = false;
     bool backgroundMusic_ = false;
@@ -194,7 +196,8 @@ public:
     void pauseBackgroundMusic();
     void resumeBackgroundMusic();
     void rewindBackgroundMusic();
-    // The listener is not retained; the selector is sent with no argument.
+    // The listener is not retained (one that goes is called no more); the
+    // selector is sent with no argument.
     void setBackgroundMusicCompletionListener(NSObject* listener, SEL selector);
 
     void setResignBehavior(int resignBehavior, bool autoHandle);
@@ -243,7 +246,7 @@ private:
     bool _audioWasPlayingAtStartup = false;  // unused
     int _mode = 0;
     SEL backgroundMusicCompletionSelector;
-    NSObject* backgroundMusicCompletionListener = nullptr;  // not retained
+    LQWeak<NSObject> backgroundMusicCompletionListener;
     std::atomic<bool> willPlayBackgroundMusic_{false};
     bool _mute = false;
     bool _resigned = false;

@@ -134,7 +134,7 @@ void AVAudioPlayer::servicePassL() {
 // called directly, out of the lock.
 void AVAudioPlayer::deliver(std::vector<Notice>& notices) {
     for (Notice& n : notices) {
-        AVAudioPlayerDelegate* d = n.player->delegate();
+        LQWeak<AVAudioPlayerDelegate>::Strong d = n.player->delegate_.lock(gMutex);
         if (!d) continue;
         if (n.kind == Notice::Began) d->audioPlayerBeginInterruption(n.player.get());
         else d->audioPlayerEndInterruption(n.player.get());
@@ -144,7 +144,9 @@ void AVAudioPlayer::deliver(std::vector<Notice>& notices) {
 
 void AVAudioPlayer::finishNotice(uint64_t serial, bool successfully) {
     Ref<AVAudioPlayer> player;
-    AVAudioPlayerDelegate* d = nullptr;
+    // Held through the call, and let go out of the lock: its end may free a
+    // player, which takes the lock.
+    LQWeak<AVAudioPlayerDelegate>::Strong d;
     {
         // A player freed since the notice was posted is no longer listed.
         std::lock_guard<std::mutex> lock(gMutex);
@@ -152,7 +154,7 @@ void AVAudioPlayer::finishNotice(uint64_t serial, bool successfully) {
         for (AVAudioPlayer* p : *gPlayers) {
             if (p->serial_ == serial) {
                 player = p;
-                d = p->delegate_;
+                d = p->delegate_.lock();
                 break;
             }
         }
@@ -591,12 +593,7 @@ void AVAudioPlayer::setNumberOfLoops(int loops) {
     applyLoopsL();
 }
 
-AVAudioPlayerDelegate* AVAudioPlayer::delegate() const {
-    std::lock_guard<std::mutex> lock(gMutex);
-    return delegate_;
-}
+AVAudioPlayerDelegate* AVAudioPlayer::delegate() const { return delegate_.lock(gMutex).get(); }
 
-void AVAudioPlayer::setDelegate(AVAudioPlayerDelegate* delegate) {
-    std::lock_guard<std::mutex> lock(gMutex);
-    delegate_ = delegate;
-}
+// The delegate's end may free a player, which takes the lock.
+void AVAudioPlayer::setDelegate(AVAudioPlayerDelegate* delegate) { delegate_.set(delegate, gMutex); }

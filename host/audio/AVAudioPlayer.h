@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "host/audio/lqAudioFile.h"
+#include "host/foundation/LQWeak.h"
 #include "host/foundation/NSFoundationTypes.h"
 #include "host/foundation/NSObject.h"
 
@@ -86,7 +87,8 @@ public:
     int numberOfChannels() const { return channels_; }
     const std::string& url() const { return url_; }
 
-    // Not retained.
+    // Not retained; an NSObject delegate that goes reads as null from then on
+    // and is told nothing more.
     AVAudioPlayerDelegate* delegate() const;
     void setDelegate(AVAudioPlayerDelegate* delegate);
 
@@ -172,5 +174,5 @@ private:
     bool ended_ = false;  // the last piece of the last loop is queued
     bool decodeError_ = false;
     bool interrupted_ = false;
-    AVAudioPlayerDelegate* delegate_ = nullptr;
+    LQWeak<AVAudioPlayerDelegate> delegate_;
 };

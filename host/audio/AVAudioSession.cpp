@@ -13,15 +13,13 @@ AVAudioSession* AVAudioSession::sharedInstance() {
     return gSession;
 }
 
-AVAudioSessionDelegate* AVAudioSession::delegate() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return delegate_;
-}
+AVAudioSessionDelegate* AVAudioSession::delegate() const { return heldDelegate().get(); }
 
-void AVAudioSession::setDelegate(AVAudioSessionDelegate* delegate) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    delegate_ = delegate;
-}
+// A manager's end asks for the delegate.
+void AVAudioSession::setDelegate(AVAudioSessionDelegate* delegate) { delegate_.set(delegate, mutex_); }
+
+// Held for a call made out of the lock: another thread may end the manager meanwhile.
+LQWeak<AVAudioSessionDelegate>::Strong AVAudioSession::heldDelegate() const { return delegate_.lock(mutex_); }
 
 bool AVAudioSession::setCategory(const std::string& category) {
     for (const char* known :
@@ -110,17 +108,17 @@ void AVAudioSession::lqBeginInterruption() {
         active_ = false;
     }
     AVAudioPlayer::lqInterruptPlayers();
-    if (AVAudioSessionDelegate* d = delegate()) d->beginInterruption();
+    if (auto d = heldDelegate()) d->beginInterruption();
 }
 
 void AVAudioSession::lqEndInterruption() {
     AVAudioPlayer::lqEndPlayerInterruptions();
-    if (AVAudioSessionDelegate* d = delegate()) d->endInterruption();
+    if (auto d = heldDelegate()) d->endInterruption();
 }
 
 void AVAudioSession::lqEndInterruptionWithFlags(unsigned flags) {
     AVAudioPlayer::lqEndPlayerInterruptions();
-    if (AVAudioSessionDelegate* d = delegate()) d->endInterruptionWithFlags(flags);
+    if (auto d = heldDelegate()) d->endInterruptionWithFlags(flags);
 }
 
 void AVAudioSession::lqReset() {

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <string>
 
+#include "host/foundation/LQWeak.h"
 #include "host/foundation/NSObject.h"
 
 inline const char* const AVAudioSessionCategoryAmbient = "AVAudioSessionCategoryAmbient";
@@ -39,7 +40,8 @@ public:
     // The one session; lives for the process.
     static AVAudioSession* sharedInstance();
 
-    // Not retained.
+    // Not retained; an NSObject delegate that goes reads as null from then on
+    // and is told nothing more.
     AVAudioSessionDelegate* delegate() const;
     void setDelegate(AVAudioSessionDelegate* delegate);
 
@@ -75,8 +77,10 @@ protected:
     ~AVAudioSession() override = default;
 
 private:
+    LQWeak<AVAudioSessionDelegate>::Strong heldDelegate() const;
+
     mutable std::mutex mutex_;
-    AVAudioSessionDelegate* delegate_ = nullptr;
+    LQWeak<AVAudioSessionDelegate> delegate_;
     std::string category_ = AVAudioSessionCategorySoloAmbient;
     bool active_ = false;
     bool otherAudio_ = false;

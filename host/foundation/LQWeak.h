@@ -9,6 +9,7 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <type_traits>
 #include <utility>
 
@@ -59,6 +60,25 @@ public:
     // The object while it lives, not held: for accessors and comparisons on
     // the thread that would let go of it.
     T* get() const { return lock().get(); }
+
+    // For a reference its keeper guards with a lock of its own: read and set
+    // under it, but the object retained and released out of it, as its last
+    // release may free something that takes that lock.
+    template <class Mutex>
+    Strong lock(Mutex& guard) const {
+        LQWeak copy;
+        {
+            std::lock_guard<Mutex> hold(guard);
+            copy = *this;
+        }
+        return copy.lock();
+    }
+    template <class Mutex>
+    void set(T* p, Mutex& guard) {
+        LQWeak fresh(p);
+        std::lock_guard<Mutex> hold(guard);
+        std::swap(*this, fresh);
+    }
 
 private:
     void reset(T* p) {
