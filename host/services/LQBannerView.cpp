@@ -28,14 +28,14 @@ void LQBannerView::loadRequest() {
                                 : !lqAdNetworkReachable()                         ? LQAdErrorNetworkUnreachable
                                                                                   : LQAdErrorCode(0);
         if (failure) {
-            if (self->delegate_) self->delegate_->bannerViewDidFailToReceiveAd(self, lqAdError(failure));
+            if (auto d = self->delegate_.lock()) d->bannerViewDidFailToReceiveAd(self, lqAdError(failure));
             return;
         }
         // Each new request brings the next application.
         if (self->hasAd_) ++self->app_;
         self->hasAd_ = true;
         self->redraw();
-        if (self->delegate_) self->delegate_->bannerViewDidReceiveAd(self);
+        if (auto d = self->delegate_.lock()) d->bannerViewDidReceiveAd(self);
     });
 }
 

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "host/foundation/LQWeak.h"
 #include "host/services/lqServiceOverlay.h"
 
 class NSError;
@@ -39,8 +40,9 @@ public:
     // Not retained: the controller owns the banner.
     UIViewController* rootViewController() const { return rootViewController_; }
     void setRootViewController(UIViewController* controller) { rootViewController_ = controller; }
-    // Not retained.
-    LQBannerViewDelegate* delegate() const { return delegate_; }
+    // Not retained: one that is an NSObject stops being the delegate when it
+    // goes, so a load still queued for it reaches nobody.
+    LQBannerViewDelegate* delegate() const { return delegate_.get(); }
     void setDelegate(LQBannerViewDelegate* delegate) { delegate_ = delegate; }
 
     void loadRequest();
@@ -64,7 +66,7 @@ protected:
 private:
     std::string publisherId_;
     UIViewController* rootViewController_ = nullptr;  // not owned
-    LQBannerViewDelegate* delegate_ = nullptr;        // not owned
+    LQWeak<LQBannerViewDelegate> delegate_;
     bool hasAd_ = false;
     bool loading_ = false;
     size_t app_ = 0;

@@ -28,9 +28,10 @@ LQFullScreenAdSession* LQFullScreenAdSession::startSession(const std::string& ap
         session->installReported_ = true;
         Ref<LQFullScreenAdSession> self(session);
         lqDispatchAsyncMain([self] {
-            if (!self->delegate_) return;
-            if (lqAdNetworkReachable()) self->delegate_->fullScreenAdInstallDidReceive();
-            else self->delegate_->fullScreenAdInstallDidFail();
+            auto d = self->delegate_.lock();
+            if (!d) return;
+            if (lqAdNetworkReachable()) d->fullScreenAdInstallDidReceive();
+            else d->fullScreenAdInstallDidFail();
         });
     }
     return session;
@@ -67,14 +68,15 @@ void LQFullScreenAdSession::load(Kind kind) {
         self->loading_ = false;
         if (!self->started_ || self->page_) return;
         if (!lqAdNetworkReachable()) {
-            if (self->delegate_) self->delegate_->fullScreenAdDidFailWithError(lqAdError(LQAdErrorNetworkUnreachable));
+            if (auto d = self->delegate_.lock())
+                d->fullScreenAdDidFailWithError(lqAdError(LQAdErrorNetworkUnreachable));
             return;
         }
         if (!lqServiceOverlayView::hostWindow()) {
-            if (self->delegate_) self->delegate_->fullScreenAdDidFailWithError(lqAdError(LQAdErrorNoWindow));
+            if (auto d = self->delegate_.lock()) d->fullScreenAdDidFailWithError(lqAdError(LQAdErrorNoWindow));
             return;
         }
-        if (self->delegate_) self->delegate_->fullScreenAdDidReceive();
+        if (auto d = self->delegate_.lock()) d->fullScreenAdDidReceive();
         self->present(kind);
     });
 }
@@ -99,11 +101,12 @@ void LQFullScreenAdSession::present(Kind kind) {
         else lqClick();
     });
     page_->showOverKeyWindow();
-    if (delegate_) delegate_->fullScreenAdDisplayed();
+    if (auto d = delegate_.lock()) d->fullScreenAdDisplayed();
 }
 
 void LQFullScreenAdSession::lqClick() {
-    if (page_ && delegate_) delegate_->fullScreenAdUserClicked();
+    if (!page_) return;
+    if (auto d = delegate_.lock()) d->fullScreenAdUserClicked();
 }
 
 void LQFullScreenAdSession::lqClose() {
@@ -112,7 +115,7 @@ void LQFullScreenAdSession::lqClose() {
     page_ = nullptr;
     page->setTapAction(nullptr);
     page->dismiss();
-    if (delegate_) delegate_->fullScreenAdUserClosed();
+    if (auto d = delegate_.lock()) d->fullScreenAdUserClosed();
 }
 
 std::string LQFullScreenAdSession::description() const {

@@ -12,11 +12,13 @@
 // session (fullScreenAdInstallDidReceive, or ...InstallDidFail when
 // unreachable). Only one page shows at a time; asking while one shows or
 // loads does nothing. The delegate is the one last given to openAdLinkPage
-// or setDelegate, and is not retained.
+// or setDelegate, and is not retained: one that is an NSObject stops being
+// the delegate when it goes, so what is still queued for it reaches nobody.
 #pragma once
 
 #include <string>
 
+#include "host/foundation/LQWeak.h"
 #include "host/foundation/NSObject.h"
 
 class NSError;
@@ -47,7 +49,7 @@ public:
     static void purgeSharedSession();
 
     bool isStarted() const { return started_; }
-    LQFullScreenAdDelegate* delegate() const { return delegate_; }
+    LQFullScreenAdDelegate* delegate() const { return delegate_.get(); }
     void setDelegate(LQFullScreenAdDelegate* delegate) { delegate_ = delegate; }
 
     void showFullScreenAd();
@@ -75,7 +77,7 @@ private:
     bool started_ = false;
     bool installReported_ = false;
     bool loading_ = false;
-    size_t shownCount_ = 0;                       // which application the next advertisement shows
-    LQFullScreenAdDelegate* delegate_ = nullptr;  // not owned
+    size_t shownCount_ = 0;  // which application the next advertisement shows
+    LQWeak<LQFullScreenAdDelegate> delegate_;
     Ref<LQAdPageView> page_;
 };

@@ -45,7 +45,7 @@ void LQInterstitialAds::cacheMoreApps() {
         bool show = self->showWhenLoaded_;
         self->showWhenLoaded_ = false;
         if (!self->started_ || !lqAdNetworkReachable()) {
-            if (self->delegate_) self->delegate_->moreAppsPageDidFailToLoad();
+            if (auto d = self->delegate_.lock()) d->moreAppsPageDidFailToLoad();
             return;
         }
         self->cached_ = true;

@@ -6,7 +6,9 @@
 // Loads complete on the main queue, never inside the call that asked. A load
 // fails, telling the delegate moreAppsPageDidFailToLoad, when no session has
 // been started or the network is unreachable. showMoreApps shows a cached
-// page at once, else loads it first. The delegate is not retained.
+// page at once, else loads it first. The delegate is not retained: one that
+// is an NSObject stops being the delegate when it goes, so what is still
+// queued for it reaches nobody.
 //
 // The interstitial callbacks belong to the delegate's interface but come
 // only with interstitials, which this client is never asked for.
@@ -14,6 +16,7 @@
 
 #include <string>
 
+#include "host/foundation/LQWeak.h"
 #include "host/foundation/NSObject.h"
 
 class LQAdPageView;
@@ -40,7 +43,7 @@ public:
 
     void setAppId(const std::string& appId) { appId_ = appId; }
     void setAppSignature(const std::string& signature) { signature_ = signature; }
-    LQInterstitialAdDelegate* delegate() const { return delegate_; }
+    LQInterstitialAdDelegate* delegate() const { return delegate_.get(); }
     void setDelegate(LQInterstitialAdDelegate* delegate) { delegate_ = delegate; }
 
     // With the identifier (24 hex digits) and signature (40 hex digits) set
@@ -68,7 +71,7 @@ private:
 
     std::string appId_;
     std::string signature_;
-    LQInterstitialAdDelegate* delegate_ = nullptr;  // not owned
+    LQWeak<LQInterstitialAdDelegate> delegate_;
     bool started_ = false;
     bool cached_ = false;
     bool loading_ = false;

@@ -221,7 +221,7 @@ void LQTournamentClient::openDashboard() {
         return;
     }
     if (dashboard_ || !lqServiceOverlayView::hostWindow()) return;
-    if (delegate_) delegate_->tournamentDashboardWillAppear();
+    if (auto d = delegate_.lock()) d->tournamentDashboardWillAppear();
     // The delegate may have opened it meanwhile.
     if (dashboard_) return;
     dashboard_ = Ref<LQTournamentDashboardView>::adopt(LQTournamentDashboardView::alloc_initWithFrame(CGRectZero));
@@ -242,8 +242,9 @@ void LQTournamentClient::refreshDashboard() {
     std::vector<lqTournamentOffer> offers = lqTournamentOffers();
     std::vector<LQTournamentDashboardView::Offer> rows;
     shownOffers_.clear();
+    auto delegate = delegate_.lock();
     for (size_t i = 0; i < offers.size(); ++i) {
-        if (!delegate_ || !delegate_->supportsTournamentWithId(offers[i].identifier)) continue;
+        if (!delegate || !delegate->supportsTournamentWithId(offers[i].identifier)) continue;
         shownOffers_.push_back(i);
         std::string subtitle = offers[i].gameControlled ? "Ends when you finish: your total time is your score"
                                                         : lqFormat("Ends after %d minutes",
@@ -268,7 +269,7 @@ void LQTournamentClient::lqCloseDashboard() {
     shownOffers_.clear();
     view->setTapAction(nullptr);
     view->dismiss();
-    if (delegate_) delegate_->tournamentDashboardDidDisappear();
+    if (auto d = delegate_.lock()) d->tournamentDashboardDidDisappear();
 }
 
 void LQTournamentClient::lqPlay(size_t offerIndex) {
@@ -289,8 +290,8 @@ void LQTournamentClient::lqPlay(size_t offerIndex) {
     Ref<LQTournamentDetails> details = current_;
     lqDispatchAsyncMain([self, details] {
         // A tournament replaced before its start arrived starts nothing.
-        if (self->delegate_ && self->current_.get() == details.get() && self->running_)
-            self->delegate_->tournamentDidStartWithDetails(details);
+        if (self->current_.get() != details.get() || !self->running_) return;
+        if (auto d = self->delegate_.lock()) d->tournamentDidStartWithDetails(details);
     });
 }
 
@@ -323,7 +324,7 @@ void LQTournamentClient::lqReceiveCustomMessage(const std::string& text) {
     Ref<LQTournamentClient> self(this);
     Ref<LQTournamentCustomMessage> message = LQTournamentCustomMessage::messageWithText(text);
     lqDispatchAsyncMain([self, message] {
-        if (self->delegate_) self->delegate_->tournamentDidReceiveCustomMessage(message);
+        if (auto d = self->delegate_.lock()) d->tournamentDidReceiveCustomMessage(message);
     });
 }
 
@@ -352,7 +353,7 @@ void LQTournamentClient::endTimerFired(NSTimer* timer) {
     Ref<LQTournamentClient> self(this);
     endTimer_ = nullptr;
     current_ = nullptr;
-    if (delegate_) delegate_->tournamentDidEnd();
+    if (auto d = delegate_.lock()) d->tournamentDidEnd();
 }
 
 void LQTournamentClient::timeLimitFired(NSTimer* timer) {

@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "host/foundation/LQWeak.h"
 #include "host/foundation/NSFoundationTypes.h"
 #include "host/foundation/NSObject.h"
 
@@ -135,12 +136,15 @@ public:
 
     // Launch. The key must be 40 lower-case hex digits; a bad key leaves the
     // client uninitialised (one log line, without the key) and answers false.
-    // The delegate is not retained; a handler that is an NSObject is.
+    // The delegate is not retained: the client outlives it, and a delegate
+    // that is an NSObject stops being the delegate when it goes, so what is
+    // still queued for it reaches nobody. A handler that is an NSObject is
+    // retained.
     bool initializeWithGameKey(const std::string& gameKey, const LQTournamentSettings& settings,
                                LQTournamentDelegate* delegate, LQTournamentNoticeHandler* noticeHandler);
     bool isInitialized() const { return initialized_; }
     const LQTournamentSettings& settings() const { return settings_; }
-    LQTournamentDelegate* delegate() const { return delegate_; }
+    LQTournamentDelegate* delegate() const { return delegate_.get(); }
 
     // The push service's device token: kept for the service, nothing else.
     void registerDeviceToken(NSData* token);
@@ -195,7 +199,7 @@ private:
 
     bool initialized_ = false;
     LQTournamentSettings settings_;
-    LQTournamentDelegate* delegate_ = nullptr;  // not owned
+    LQWeak<LQTournamentDelegate> delegate_;
     LQTournamentNoticeHandler* notices_ = nullptr;
     Ref<NSObject> noticesOwner_;  // keeps an NSObject handler alive
     std::string gameKey_;
