@@ -13,6 +13,7 @@
 #include "Classes/App/AppDelegate.h"
 #include "Classes/Common/GameUtils.h"
 #include "engine/core/CCDirector.h"
+#include "game_launch.h"
 #include "host/audio/lqAudioOutput.h"
 #include "host/backends/lqHeadlessBackend.h"
 #include "host/foundation/LQWeak.h"
@@ -112,14 +113,7 @@ public:
     // over the play scene a tournament's start opens).
     void launch() {
         running = Ref<AppDelegate>::adopt(new AppDelegate());
-        UIApplication* app = UIApplication::sharedApplication();
-        app->setDelegate(running.get());
-        app->lqSetRunningBackend(backend.get());
-        app->lqLaunch();
-        refresh(3);
-        LQFullScreenAdSession::sharedSession()->lqClose();
-        ASSERT_NE(g_GameUtils, nullptr);
-        g_GameUtils->setBGuide(false);
+        launchGame(running, backend.get());
     }
     // The run ends and its delegate is let go, with nothing queued run first.
     void quit() {

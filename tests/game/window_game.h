@@ -13,6 +13,7 @@
 #include "Classes/App/AppDelegate.h"
 #include "Classes/Common/GameUtils.h"
 #include "engine/core/CCDirector.h"
+#include "game_launch.h"
 #include "host/backends/lqSDLBackend.h"
 #include "host/foundation/NSAutoreleasePool.h"
 #include "host/foundation/NSUserDefaults.h"
@@ -82,14 +83,7 @@ public:
         std::string why;
         ASSERT_TRUE(sdl_->open(&why)) << why;
         delegate_ = Ref<AppDelegate>::adopt(new AppDelegate());
-        UIApplication* app = UIApplication::sharedApplication();
-        app->setDelegate(delegate_.get());
-        app->lqSetRunningBackend(sdl_.get());
-        app->lqLaunch();
-        refresh(3);
-        LQFullScreenAdSession::sharedSession()->lqClose();
-        ASSERT_NE(g_GameUtils, nullptr);
-        g_GameUtils->setBGuide(false);
+        launchGame(delegate_, sdl_.get());
     }
 
     void refresh(int n = 1) {
