@@ -41,9 +41,8 @@ bool CDLongAudioSource::init() {
     return true;
 }
 
-CDLongAudioSource::~CDLongAudioSource() {
-    if (audioSourcePlayer_) audioSourcePlayer_->setDelegate(nullptr);
-}
+// Its player's reference to it went null at its last release.
+CDLongAudioSource::~CDLongAudioSource() = default;
 
 void CDLongAudioSource::load(const std::string& filePath) {
     if (ended_) return;  // a new player would open the output again
@@ -326,11 +325,8 @@ CDAudioManager::~CDAudioManager() {
     bufferManager_ = nullptr;
     soundEngine_ = nullptr;
     NSNotificationCenter::defaultCenter()->removeObserver(this);  // none left after an end
-    // Neither the session nor the music channel may keep calling a freed
-    // manager (their references to it went null at its last release already).
-    AVAudioSession* session = AVAudioSession::sharedInstance();
-    if (session->delegate() == this) session->setDelegate(nullptr);
-    if (backgroundMusic_ && backgroundMusic_->delegate() == this) backgroundMusic_->setDelegate(nullptr);
+    // The session's and the music channel's references to it went null at
+    // its last release.
     backgroundMusic_ = nullptr;
     audioSourceChannels = nullptr;
 }

@@ -13,13 +13,10 @@ AVAudioSession* AVAudioSession::sharedInstance() {
     return gSession;
 }
 
-AVAudioSessionDelegate* AVAudioSession::delegate() const { return heldDelegate().get(); }
+AVAudioSessionDelegate* AVAudioSession::delegate() const { return delegate_.lock(mutex_).get(); }
 
 // A manager's end asks for the delegate.
 void AVAudioSession::setDelegate(AVAudioSessionDelegate* delegate) { delegate_.set(delegate, mutex_); }
-
-// Held for a call made out of the lock: another thread may end the manager meanwhile.
-LQWeak<AVAudioSessionDelegate>::Strong AVAudioSession::heldDelegate() const { return delegate_.lock(mutex_); }
 
 bool AVAudioSession::setCategory(const std::string& category) {
     for (const char* known :
@@ -108,17 +105,18 @@ void AVAudioSession::lqBeginInterruption() {
         active_ = false;
     }
     AVAudioPlayer::lqInterruptPlayers();
-    if (auto d = heldDelegate()) d->beginInterruption();
+    // Held for the call: another thread may end the manager meanwhile.
+    if (auto d = delegate_.lock(mutex_)) d->beginInterruption();
 }
 
 void AVAudioSession::lqEndInterruption() {
     AVAudioPlayer::lqEndPlayerInterruptions();
-    if (auto d = heldDelegate()) d->endInterruption();
+    if (auto d = delegate_.lock(mutex_)) d->endInterruption();
 }
 
 void AVAudioSession::lqEndInterruptionWithFlags(unsigned flags) {
     AVAudioPlayer::lqEndPlayerInterruptions();
-    if (auto d = heldDelegate()) d->endInterruptionWithFlags(flags);
+    if (auto d = delegate_.lock(mutex_)) d->endInterruptionWithFlags(flags);
 }
 
 void AVAudioSession::lqReset() {

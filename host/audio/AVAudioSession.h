@@ -77,8 +77,6 @@ protected:
     ~AVAudioSession() override = default;
 
 private:
-    LQWeak<AVAudioSessionDelegate>::Strong heldDelegate() const;
-
     mutable std::mutex mutex_;
     LQWeak<AVAudioSessionDelegate> delegate_;
     std::string category_ = AVAudioSessionCategorySoloAmbient;
