@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 CTEST_FLAGS ?= --output-on-failure -j $(JOBS)
 
-.PHONY: all deps configure build run test test-asan bench clean format
+.PHONY: all deps configure build run test test-asan test-tsan bench clean format
 
 all: build
 
@@ -44,6 +44,19 @@ test-asan: deps
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ctest --test-dir $(ASAN_BUILD) $(CTEST_FLAGS)
 
+# The suite, or the tests TSAN_TESTS names (a ctest regular expression),
+# under ThreadSanitizer. Not part of CI: the sanitizer slows every test, and
+# the threaded tests are what it is for, e.g.
+#   make test-tsan TSAN_TESTS='Notification|PlayerEnding|PlayersEnding|WeakReference|DelegateGone'
+TSAN_BUILD ?= build-tsan
+TSAN_TESTS ?=
+# The asset generator runs in the build: the sanitizer cannot see the drawing
+# library's own atomics and reports its pattern cache, which is not ours.
+test-tsan: deps
+	cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLQ_SANITIZE=thread -DLQ_BENCH=OFF $(CMAKE_FLAGS)
+	TSAN_OPTIONS=report_bugs=0 cmake --build $(TSAN_BUILD) -j $(JOBS)
+	ctest --test-dir $(TSAN_BUILD) $(CTEST_FLAGS) $(if $(TSAN_TESTS),-R '$(TSAN_TESTS)')
+
 # Formats every C++ source in place; `make test` fails on an unformatted one.
 format: deps
 	@find Classes engine host services sound tests bench fuzz tools demo main.cpp -type f \
@@ -55,7 +68,7 @@ bench: build
 
 # Every build tree the targets make, and the demo's frames.
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) out
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD) out
 
 # Fuzzes every file reader (fuzz/targets/) with libFuzzer for FUZZ_SECONDS
 # each, FUZZ_PARALLEL at a time, and prints reader, executions and findings.

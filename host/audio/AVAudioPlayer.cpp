@@ -125,9 +125,14 @@ void AVAudioPlayer::lqHoldServiceThread(bool hold) {
     gServiceThreadHeld = hold;
 }
 
+// The list does not own its players: one whose last release is under way (on
+// any thread) stays listed until its end takes the lock, and is passed over
+// by every walk. A walk that tells a player's delegate holds the player with
+// lqRetainIfAlive, and lets it go out of the lock.
 void AVAudioPlayer::servicePassL() {
     if (!gPlayers) return;
-    for (AVAudioPlayer* p : *gPlayers) p->serviceL();
+    for (AVAudioPlayer* p : *gPlayers)
+        if (p->retainCount() > 0) p->serviceL();
 }
 
 // The interruption notices are raised on the main thread already and are
@@ -148,15 +153,15 @@ void AVAudioPlayer::finishNotice(uint64_t serial, bool successfully) {
     // player, which takes the lock.
     LQWeak<AVAudioPlayerDelegate>::Strong d;
     {
-        // A player freed since the notice was posted is no longer listed.
+        // A player freed since the notice was posted is no longer listed; one
+        // on its way out is passed over.
         std::lock_guard<std::mutex> lock(gMutex);
         if (!gPlayers) return;
         for (AVAudioPlayer* p : *gPlayers) {
-            if (p->serial_ == serial) {
-                player = p;
-                d = p->delegate_.lock();
-                break;
-            }
+            if (p->serial_ != serial) continue;
+            player = lqRetainIfAlive(p);
+            if (player) d = p->delegate_.lock();
+            break;
         }
     }
     if (player && d) d->audioPlayerDidFinishPlaying(player.get(), successfully);
@@ -170,9 +175,11 @@ void AVAudioPlayer::lqInterruptPlayers() {
         ContextScope scope(contextL());
         for (AVAudioPlayer* p : *gPlayers) {
             if (!p->playing_) continue;
+            Ref<AVAudioPlayer> player = lqRetainIfAlive(p);
+            if (!player) continue;
             p->pauseSourceL();
             p->interrupted_ = true;
-            notices.push_back({Notice::Began, Ref<AVAudioPlayer>(p)});
+            notices.push_back({Notice::Began, std::move(player)});
         }
     }
     deliver(notices);
@@ -185,8 +192,10 @@ void AVAudioPlayer::lqEndPlayerInterruptions() {
         if (!gPlayers) return;
         for (AVAudioPlayer* p : *gPlayers) {
             if (!p->interrupted_) continue;
+            Ref<AVAudioPlayer> player = lqRetainIfAlive(p);
+            if (!player) continue;
             p->interrupted_ = false;
-            notices.push_back({Notice::Ended, Ref<AVAudioPlayer>(p)});
+            notices.push_back({Notice::Ended, std::move(player)});
         }
     }
     deliver(notices);

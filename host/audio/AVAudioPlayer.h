@@ -8,8 +8,10 @@
 // thread keeps each playing source fed; the end of a file is reported to the
 // delegate on the main thread, through the main queue.
 //
-// A player is a main-thread object: made, used and freed there. With no
-// output device it still opens files and answers duration and time, but play
+// A player is made and used on the main thread; its last reference may go on
+// any thread (a sound system ended on a worker lets go of its music there),
+// and from then on no notice reaches it or its delegate. With no output
+// device it still opens files and answers duration and time, but play
 // answers false.
 #pragma once
 

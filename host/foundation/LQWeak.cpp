@@ -39,10 +39,8 @@ std::shared_ptr<lqWeakBox> lqweak::boxFor(NSObject* o) {
 
 Ref<NSObject> lqweak::load(const std::shared_ptr<lqWeakBox>& box) {
     std::lock_guard<std::mutex> lock(tableMutex());
-    NSObject* o = box->object;
     // A count at zero is an object between its last release and the clearing below.
-    if (!o || !o->lqTryRetain()) return nullptr;
-    return Ref<NSObject>::adopt(o);
+    return lqRetainIfAlive(box->object);
 }
 
 void lqWeakObjectGone(NSObject* o) {

@@ -64,13 +64,16 @@ void NSNotificationCenter::postNotification(NSNotification* notification) {
         }
     }
     for (const auto& e : targets) {
-        Ref<NSObject> observer;
+        Ref<NSObject> observer;  // alive for the length of its own call
         {
+            // One whose last release is under way on another thread is still
+            // listed until its end removes it, which waits for this lock: it
+            // is passed over, not called while it ends and freed again.
             std::lock_guard<std::mutex> lock(mutex_);
             if (!e->active) continue;
-            observer = e->observer;  // alive for the length of its own call
+            observer = lqRetainIfAlive(e->observer);
         }
-        e->selector(observer.get(), note.get());
+        if (observer) e->selector(observer.get(), note.get());
     }
 }
 

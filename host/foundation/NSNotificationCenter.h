@@ -1,8 +1,9 @@
 // In-process notices. Observers are called on the posting thread, in the order
 // they registered. Neither observers nor the senders they filter on are
 // retained: an observer removes itself before it goes. An observer removed
-// during a post (by itself or by an earlier observer) is not called for the
-// rest of it; one added during a post is first called by the next post.
+// during a post (by itself or by an earlier observer), or whose last release
+// is under way on another thread, is not called for the rest of it; one added
+// during a post is first called by the next post.
 #pragma once
 
 #include <memory>

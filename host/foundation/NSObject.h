@@ -24,7 +24,8 @@ public:
     NSObject* autorelease();
     uint32_t retainCount() const { return retainCount_.load(std::memory_order_relaxed) & kCountMask; }
     // Retains unless the last reference is gone already (an object on its way
-    // out, reached through a weak reference); answers whether it did.
+    // out, reached through a weak reference or a list that does not own it);
+    // answers whether it did.
     bool lqTryRetain() {
         uint32_t word = retainCount_.load(std::memory_order_relaxed);
         while (word & kCountMask)
@@ -130,6 +131,18 @@ public:
 private:
     T* p_ = nullptr;
 };
+
+// A reference to an object reached through a list, table or weak reference
+// that does not own it, or null once its last release is under way (on any
+// thread): such an object must be passed over, never retained back to life
+// and freed a second time. Take it under the lock with which the object's end
+// leaves that list, so its memory stays valid while it is asked; and let the
+// reference go out of that lock, as the last release may take it.
+template <class T>
+Ref<T> lqRetainIfAlive(T* o) {
+    if (!o || !o->lqTryRetain()) return nullptr;
+    return Ref<T>::adopt(o);
+}
 
 // Two-phase construction: `new T` zeroes fields, the init step does the work.
 // On failure the half-built object is released and null returned; the caller

@@ -8,6 +8,8 @@
 #include "host/foundation/NSAutoreleasePool.h"
 #include "host/foundation/NSNotificationCenter.h"
 #include "host/foundation/NSNumber.h"
+#include "support/end_gate.h"
+#include "support/in_child.h"
 
 namespace {
 
@@ -135,4 +137,65 @@ TEST_F(NotificationTest, PostsFromAnotherThreadAreDeliveredThere) {
     center->removeObserver(l);
 }
 
+using HeldListener = EndHeld<Listener>;
+using CountedListener = EndCounted<Listener>;
+
+// The observer's last release comes on another thread while a notice is
+// posted here: it is passed over, its neighbours are called, and it is freed
+// once.
+void postWhileAnObserverEnds() {
+    NSAutoreleasePool pool;
+    NSNotificationCenter* center = NSNotificationCenter::defaultCenter();
+    std::vector<std::string> log;
+    Listener* before = Listener::make("before", &log);
+    Listener* after = Listener::make("after", &log);
+    EndGate gate;
+    Ref<HeldListener> ending = Ref<HeldListener>::adopt(new HeldListener());
+    ending->tag = "ending";
+    ending->log = &log;
+    ending->gate = &gate;
+    center->addObserver(before, kHeard, "tick", nullptr);
+    center->addObserver(ending.get(), kHeard, "tick", nullptr);
+    center->addObserver(after, kHeard, "tick", nullptr);
+
+    gate.endElsewhereDuring(std::move(ending), [&] { center->postNotificationName("tick", nullptr); });
+    EXPECT_EQ(log, (std::vector<std::string>{"before:tick", "after:tick"}));
+    EXPECT_EQ(gate.ends(), 1);
+    log.clear();
+    center->postNotificationName("tick", nullptr);
+    EXPECT_EQ(log, (std::vector<std::string>{"before:tick", "after:tick"}));
+    center->removeObserver(before);
+    center->removeObserver(after);
+}
+
+// No end held open: batches of observers let go of on another thread while
+// this one posts without pause. Each is freed once.
+void postWhileObserversEndUnheld() {
+    NSAutoreleasePool pool;
+    NSNotificationCenter* center = NSNotificationCenter::defaultCenter();
+    constexpr int kRounds = 200;
+    constexpr int kBatch = 32;
+    std::vector<std::string> log;
+    for (int round = 0; round < kRounds; ++round) {
+        std::vector<Ref<CountedListener>> batch;
+        for (int i = 0; i < kBatch; ++i) {
+            batch.push_back(Ref<CountedListener>::adopt(new CountedListener()));
+            batch.back()->log = &log;
+            center->addObserver(batch.back().get(), kHeard, "tick", nullptr);
+        }
+        const int endsBefore = CountedListener::ends.load();
+        letGoElsewhereWhile(std::move(batch), [&] { center->postNotificationName("tick", nullptr); });
+        ASSERT_EQ(CountedListener::ends.load() - endsBefore, kBatch) << "round " << round;
+        log.clear();
+    }
+}
+
 }  // namespace
+
+TEST(NotificationObserverEnding, OneEndingOnAnotherThreadDuringAPostIsPassedOverAndFreedOnce) {
+    LQ_EXPECT_CLEAN_IN_CHILD(postWhileAnObserverEnds);
+}
+
+TEST(NotificationObserverEnding, ObserversEndingOnAnotherThreadWithNoEndHeldAreEachFreedOnce) {
+    LQ_EXPECT_CLEAN_IN_CHILD(postWhileObserversEndUnheld);
+}
