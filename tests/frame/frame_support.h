@@ -9,10 +9,10 @@
 
 // A sanitizer brings its own allocator: counting allocations or reading
 // malloc's books means nothing there.
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define LQ_SANITIZER_ALLOCATOR 1
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
 #define LQ_SANITIZER_ALLOCATOR 1
 #endif
 #endif
