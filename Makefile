@@ -50,11 +50,11 @@ test-asan: deps
 #   make test-tsan TSAN_TESTS='Notification|PlayerEnding|PlayersEnding|WeakReference|DelegateGone'
 TSAN_BUILD ?= build-tsan
 TSAN_TESTS ?=
-# The asset generator runs in the build: the sanitizer cannot see the drawing
-# library's own atomics and reports its pattern cache, which is not ours.
+# Programs run in the build (the test programs listing their tests) use the
+# tests' suppressions too.
 test-tsan: deps
 	cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLQ_SANITIZE=thread -DLQ_BENCH=OFF $(CMAKE_FLAGS)
-	TSAN_OPTIONS=report_bugs=0 cmake --build $(TSAN_BUILD) -j $(JOBS)
+	TSAN_OPTIONS=suppressions=$(CURDIR)/tests/tsan.supp cmake --build $(TSAN_BUILD) -j $(JOBS)
 	ctest --test-dir $(TSAN_BUILD) $(CTEST_FLAGS) $(if $(TSAN_TESTS),-R '$(TSAN_TESTS)')
 
 # Formats every C++ source in place; `make test` fails on an unformatted one.

@@ -32,9 +32,14 @@ static int slowed(int fd) {
 }
 
 int fsync(int fd) {
-    static int (*real)(int);
+    static int (*found)(int);
     static int count;
-    if (!real) real = (int (*)(int))dlsym(RTLD_NEXT, "fsync");
+    /* The program's threads may flush at once: each finds the same function. */
+    int (*real)(int) = __atomic_load_n(&found, __ATOMIC_ACQUIRE);
+    if (!real) {
+        real = (int (*)(int))dlsym(RTLD_NEXT, "fsync");
+        __atomic_store_n(&found, real, __ATOMIC_RELEASE);
+    }
     if (slowed(fd)) {
         int nth = __atomic_add_fetch(&count, 1, __ATOMIC_SEQ_CST);
         const char* mark = getenv("LQ_SLOW_FSYNC_MARK");
