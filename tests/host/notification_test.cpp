@@ -158,7 +158,7 @@ void postWhileAnObserverEnds() {
     center->addObserver(ending.get(), kHeard, "tick", nullptr);
     center->addObserver(after, kHeard, "tick", nullptr);
 
-    gate.endElsewhereDuring(std::move(ending), [&] { center->postNotificationName("tick", nullptr); });
+    ASSERT_TRUE(gate.endElsewhereDuring(std::move(ending), [&] { center->postNotificationName("tick", nullptr); }));
     EXPECT_EQ(log, (std::vector<std::string>{"before:tick", "after:tick"}));
     EXPECT_EQ(gate.ends(), 1);
     log.clear();

@@ -96,7 +96,7 @@ TEST_P(PlayerEnding, APlayerEndingOnAnotherThreadDuringTheWalkIsPassedOverAndFre
         GetParam().before();
         log.clear();
 
-        gate.endElsewhereDuring(std::move(ending), GetParam().walk);
+        ASSERT_TRUE(gate.endElsewhereDuring(std::move(ending), GetParam().walk));
         EXPECT_EQ(log, std::vector<std::string>{"stays " + GetParam().told});
         EXPECT_EQ(gate.ends(), 1);
     };

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -32,21 +33,24 @@ public:
 
     // Lets `last`, the object's only reference, go on a thread of its own and
     // runs `during` here while its end waits at the gate; answers once the end
-    // is over.
+    // is over. False, with `during` not run, when no end came: `last` was not
+    // the only reference.
     template <class T, class During>
-    void endElsewhereDuring(Ref<T> last, During&& during) {
+    bool endElsewhereDuring(Ref<T> last, During&& during) {
         std::thread elsewhere([r = std::move(last)]() mutable { r = nullptr; });
+        bool ended;
         {
             std::unique_lock<std::mutex> lock(mutex_);
-            changed_.wait(lock, [&] { return ends_ > 0; });
+            ended = changed_.wait_for(lock, std::chrono::seconds(30), [&] { return ends_ > 0; });
         }
-        std::forward<During>(during)();
+        if (ended) std::forward<During>(during)();
         {
             std::lock_guard<std::mutex> lock(mutex_);
             open_ = true;
         }
         changed_.notify_all();
         elsewhere.join();
+        return ended;
     }
 
 private:
