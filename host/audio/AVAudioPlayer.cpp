@@ -126,13 +126,14 @@ void AVAudioPlayer::lqHoldServiceThread(bool hold) {
 }
 
 // The list does not own its players: one whose last release is under way (on
-// any thread) stays listed until its end takes the lock, and is passed over
-// by every walk. A walk that tells a player's delegate holds the player with
-// lqRetainIfAlive, and lets it go out of the lock.
+// any thread) stays listed until its end takes the lock. A walk that tells a
+// player's delegate holds the player with lqRetainIfAlive, which passes over
+// such a one, and lets it go out of the lock. Feeding it here is harmless: its
+// fields live until its end has unlisted it, and a finish it posts finds it
+// gone or going.
 void AVAudioPlayer::servicePassL() {
     if (!gPlayers) return;
-    for (AVAudioPlayer* p : *gPlayers)
-        if (p->retainCount() > 0) p->serviceL();
+    for (AVAudioPlayer* p : *gPlayers) p->serviceL();
 }
 
 // The interruption notices are raised on the main thread already and are

@@ -191,11 +191,6 @@ protected:
         }
     }
 
-    Ref<AVAudioPlayer> openPlayer(const std::string& path) {
-        return Ref<AVAudioPlayer>::adopt(
-            lqAllocInit<AVAudioPlayer>([&](AVAudioPlayer* p) { return p->initWithContentsOfURL(path, nullptr); }));
-    }
-
     // Renders until a short sound has surely ended: its end notice is then on the main queue.
     static void renderPastTheEnd() { renderPlayers(kOut / 5); }
 

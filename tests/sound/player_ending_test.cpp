@@ -42,11 +42,6 @@ public:
     void audioPlayerEndInterruption(AVAudioPlayer* player) override { player->play(); }
 };
 
-template <class P>
-Ref<P> open(const std::string& path) {
-    return Ref<P>::adopt(lqAllocInit<P>([&](P* p) { return p->initWithContentsOfURL(path, nullptr); }));
-}
-
 AVAudioSession* session() { return AVAudioSession::sharedInstance(); }
 
 // One walk over the players: `before` brings both players up to it (their
@@ -85,8 +80,8 @@ TEST_P(PlayerEnding, APlayerEndingOnAnotherThreadDuringTheWalkIsPassedOverAndFre
         std::vector<std::string> log;
         Named endingsDelegate(&log, "ending"), staysDelegate(&log, "stays");
         EndGate gate;
-        Ref<HeldPlayer> ending = open<HeldPlayer>(shortTone());
-        Ref<AVAudioPlayer> stays = open<AVAudioPlayer>(shortTone());
+        Ref<HeldPlayer> ending = openPlayer<HeldPlayer>(shortTone());
+        Ref<AVAudioPlayer> stays = openPlayer(shortTone());
         ASSERT_TRUE(ending && stays);
         ending->gate = &gate;
         ending->setDelegate(&endingsDelegate);
@@ -116,12 +111,12 @@ TEST_F(PlayersEndingUnheld, BatchesLetGoOnAnotherThreadDuringInterruptionsAreEac
         const std::string tune = dir.file(toneWav("tune.wav", 1, 22050));
         Replays replays;
         // Keeps the players' output open from one batch to the next.
-        Ref<AVAudioPlayer> keeper = open<AVAudioPlayer>(tune);
+        Ref<AVAudioPlayer> keeper = openPlayer(tune);
         ASSERT_TRUE(keeper);
         for (int round = 0; round < kRounds; ++round) {
             std::vector<Ref<CountedPlayer>> batch;
             for (int i = 0; i < kBatch; ++i) {
-                batch.push_back(open<CountedPlayer>(tune));
+                batch.push_back(openPlayer<CountedPlayer>(tune));
                 ASSERT_TRUE(batch.back());
                 batch.back()->setNumberOfLoops(-1);
                 batch.back()->setDelegate(&replays);

@@ -25,9 +25,7 @@ protected:
     }
     // A 441 Hz tone of `frames` at 22050 Hz.
     Ref<AVAudioPlayer> open(const std::string& name, int frames) {
-        std::string path = dir.file(toneWav(name, 1, frames));
-        return Ref<AVAudioPlayer>::adopt(
-            lqAllocInit<AVAudioPlayer>([&](AVAudioPlayer* x) { return x->initWithContentsOfURL(path, nullptr); }));
+        return openPlayer(dir.file(toneWav(name, 1, frames)));
     }
     // Renders `frames` in the middle of this thread's next service pass, between
     // its reading what the source played and whether it still plays.

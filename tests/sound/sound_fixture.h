@@ -216,6 +216,13 @@ inline Render renderPlayers(int frames) {
     return out;
 }
 
+// A player (or one of its subclasses) of the file at `path`; null when it
+// cannot be opened.
+template <class P = AVAudioPlayer>
+Ref<P> openPlayer(const std::string& path) {
+    return Ref<P>::adopt(lqAllocInit<P>([&](P* p) { return p->initWithContentsOfURL(path, nullptr); }));
+}
+
 // Runs the main queue's waiting work (the players' notices).
 inline void runMainQueue() { NSRunLoop::mainRunLoop()->runMode(NSDefaultRunLoopMode, 0); }
 
