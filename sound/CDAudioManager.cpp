@@ -10,11 +10,13 @@
 #include "host/uikit/lqResources.h"
 #include "sound/CDOpenALSupport.h"
 #include "sound/CDSoundEngine.h"
+#include "sound/CDSystemLock.h"
 #include "sound/SimpleAudioEngine.h"
 
 namespace {
 
-std::recursive_mutex gClassLock;  // the lock on the CDAudioManager class object
+// The lock on the CDAudioManager class object, taken after the system lock.
+std::recursive_mutex gClassLock;
 bool configured = false;
 int configuredMode = CDAudioManagerModeEffectsPlusMusicIfNoOtherAudio;
 CDAudioManager* sharedAudioManager = nullptr;
@@ -45,6 +47,7 @@ bool CDLongAudioSource::init() {
 CDLongAudioSource::~CDLongAudioSource() = default;
 
 void CDLongAudioSource::load(const std::string& filePath) {
+    CDSystemLock system;
     if (ended_) return;  // a new player would open the output again
     bool opened = false;
     if (state_ == CDLongAudioSourceStateLoaded && filePath == audioSourceFilePath_) {
@@ -77,7 +80,11 @@ void CDLongAudioSource::load(const std::string& filePath) {
     if (opened) {
         audioSourcePlayer_->prepareToPlay();
         audioSourcePlayer_->setDelegate(this);
-        if (auto d = delegate_.lock()) d->cdAudioSourceFileDidChange(this);
+        // Told once no sound lock is held: it may end the system.
+        CDSystemLock::afterward([self = Ref<CDLongAudioSource>(this)] {
+            if (self->ended_) return;
+            if (auto d = self->delegate_.lock()) d->cdAudioSourceFileDidChange(self.get());
+        });
     }
     state_ = CDLongAudioSourceStateLoaded;
 }
@@ -85,6 +92,7 @@ void CDLongAudioSource::load(const std::string& filePath) {
 // Its manager ended: whoever still holds the channel must not be heard beside
 // the next system, nor keep the players' device and feeding thread open.
 void CDLongAudioSource::endForGood() {
+    CDSystemLock system;
     ended_ = true;
     stop();
     if (audioSourcePlayer_) audioSourcePlayer_->setDelegate(nullptr);
@@ -92,50 +100,60 @@ void CDLongAudioSource::endForGood() {
 }
 
 void CDLongAudioSource::play() {
+    CDSystemLock system;
     if (!enabled_ || ended_) return;
     systemPaused = false;
     if (audioSourcePlayer_) audioSourcePlayer_->play();
 }
 
 void CDLongAudioSource::stop() {
+    CDSystemLock system;
     if (audioSourcePlayer_) audioSourcePlayer_->stop();
 }
 
 void CDLongAudioSource::pause() {
+    CDSystemLock system;
     if (audioSourcePlayer_) audioSourcePlayer_->pause();
 }
 
 void CDLongAudioSource::rewind() {
+    CDSystemLock system;
     if (audioSourcePlayer_) audioSourcePlayer_->setCurrentTime(0);
 }
 
 void CDLongAudioSource::resume() {
+    CDSystemLock system;
     if (audioSourcePlayer_ && !ended_) audioSourcePlayer_->play();
 }
 
 bool CDLongAudioSource::isPlaying() const {
+    CDSystemLock system;
     if (state_ == CDLongAudioSourceStateInitial || !audioSourcePlayer_) return false;
     return audioSourcePlayer_->isPlaying();
 }
 
 void CDLongAudioSource::setVolume(float volume) {
+    CDSystemLock system;
     if (!CDGainAccepted(volume)) return;
     volume_ = volume;
     if (state_ == CDLongAudioSourceStateLoaded && !mute_ && audioSourcePlayer_) audioSourcePlayer_->setVolume(volume);
 }
 
 void CDLongAudioSource::setNumberOfLoops(int loops) {
+    CDSystemLock system;
     if (audioSourcePlayer_) audioSourcePlayer_->setNumberOfLoops(loops);
     numberOfLoops_ = loops;
 }
 
 void CDLongAudioSource::setMute(bool mute) {
+    CDSystemLock system;
     if (mute == mute_) return;
     if (audioSourcePlayer_) audioSourcePlayer_->setVolume(mute ? 0.0f : volume_);
     mute_ = mute;
 }
 
 void CDLongAudioSource::setEnabled(bool enabled) {
+    CDSystemLock system;
     if (enabled == enabled_) return;
     enabled_ = enabled;
     if (!enabled) {
@@ -154,6 +172,7 @@ void CDLongAudioSource::audioPlayerDidFinishPlaying(AVAudioPlayer* player, bool 
 void CDLongAudioSource::audioPlayerBeginInterruption(AVAudioPlayer* player) { (void)player; }
 
 void CDLongAudioSource::audioPlayerEndInterruption(AVAudioPlayer* player) {
+    CDSystemLock system;
     if (!player || ended_) return;
     if (backgroundMusic_) {
         // Asked of the manager that exists; none is made for it. Kept while
@@ -202,6 +221,7 @@ CDAudioManager* CDAudioManager::sharedManager() {
 }
 
 Ref<CDAudioManager> CDAudioManager::lqSharedManagerUnannounced(bool* made) {
+    CDSystemLock system;  // nothing may end or use a system while one is made
     std::lock_guard<std::recursive_mutex> lock(gClassLock);
     *made = makeSharedManagerLocked();
     return Ref<CDAudioManager>(sharedAudioManager);
@@ -232,6 +252,9 @@ void CDAudioManager::configure(int mode) {
 }
 
 void CDAudioManager::end() {
+    // Whatever the system is doing on another thread finishes first; whatever
+    // comes after finds it ended.
+    CDSystemLock system;
     CDAudioManager* manager;
     void (*handler)(CDAudioManager*);
     {
@@ -260,6 +283,7 @@ void CDAudioManager::lqSetEndHandler(void (*handler)(CDAudioManager* ended)) {
 void CDAsynchInitialiser::main() {
     NSOperation::main();
     {
+        CDSystemLock system;
         std::lock_guard<std::recursive_mutex> lock(gClassLock);
         // Called off by an end, or made already (perhaps ended since): nothing to make.
         if (start_ != pendingStart || !makeSharedManagerLocked()) return;
@@ -270,6 +294,7 @@ void CDAsynchInitialiser::main() {
 // ---- CDAudioManager: set-up and teardown ----
 
 bool CDAudioManager::init(int mode) {
+    CDSystemLock system;
     AVAudioSession::sharedInstance()->setDelegate(this);
     _mode = mode;
     backgroundMusicCompletionSelector = SEL();
@@ -308,6 +333,7 @@ bool CDAudioManager::init(int mode) {
 // (no notice reaches it, no channel plays, the engine is ended), and letting
 // go of it later cannot undo the next system's session.
 void CDAudioManager::endForGood() {
+    CDSystemLock system;
     ended_ = true;
     if (audioSourceChannels)
         for (CDLongAudioSource* c : *audioSourceChannels) c->endForGood();
@@ -334,6 +360,7 @@ CDAudioManager::~CDAudioManager() {
 // ---- The session ----
 
 bool CDAudioManager::audioSessionSetActive(bool active) {
+    CDSystemLock system;
     if (!AVAudioSession::sharedInstance()->setActive(active)) return false;
     _audioSessionActive = active;
     return true;
@@ -352,6 +379,7 @@ bool CDAudioManager::isDeviceMuted() {
 }
 
 void CDAudioManager::setMode(int mode) {
+    CDSystemLock system;
     _mode = mode;
     const char* category;
     bool music;
@@ -390,7 +418,8 @@ void CDAudioManager::setMode(int mode) {
 // A play nobody could hear (no context current, or the output suspended):
 // an interruption still on is taken as over, as its end may never come.
 void CDAudioManager::badAlContextHandler() {
-    if (_interrupted) audioSessionResumed();
+    CDSystemLock system;
+    if (_interrupted && !ended_) audioSessionResumed();
 }
 
 void CDAudioManager::beginInterruption() { audioSessionInterrupted(); }
@@ -402,7 +431,9 @@ void CDAudioManager::endInterruptionWithFlags(unsigned flags) {
 }
 
 void CDAudioManager::audioSessionInterrupted() {
-    if (_interrupted) return;
+    CDSystemLock system;
+    // An ended manager's session is the next system's.
+    if (_interrupted || ended_) return;
     _interrupted = true;
     audioSessionSetActive(false);
     // Calls made during an interruption: only the effects' output stops. The
@@ -413,7 +444,8 @@ void CDAudioManager::audioSessionInterrupted() {
 }
 
 void CDAudioManager::audioSessionResumed() {
-    if (!_interrupted) return;
+    CDSystemLock system;
+    if (!_interrupted || ended_) return;
     _interrupted = false;
     bool active = audioSessionSetActive(true);
     for (int tries = 0; !active && tries < kResumeRetries; ++tries) {
@@ -442,9 +474,13 @@ CDLongAudioSource* CDAudioManager::audioSourceLoad(const std::string& filePath, 
     return source;
 }
 
-bool CDAudioManager::isBackgroundMusicPlaying() { return backgroundMusic_ && backgroundMusic_->isPlaying(); }
+bool CDAudioManager::isBackgroundMusicPlaying() {
+    CDSystemLock system;
+    return backgroundMusic_ && backgroundMusic_->isPlaying();
+}
 
 void CDAudioManager::setMute(bool mute) {
+    CDSystemLock system;
     if (mute == _mute) return;
     _mute = mute;
     if (soundEngine_) soundEngine_->setMute(mute);
@@ -453,6 +489,7 @@ void CDAudioManager::setMute(bool mute) {
 }
 
 void CDAudioManager::setEnabled(bool enabled) {
+    CDSystemLock system;
     if (enabled == enabled_) return;
     enabled_ = enabled;
     if (soundEngine_) soundEngine_->setEnabled(enabled);
@@ -461,10 +498,12 @@ void CDAudioManager::setEnabled(bool enabled) {
 }
 
 void CDAudioManager::preloadBackgroundMusic(const std::string& filePath) {
+    CDSystemLock system;
     if (backgroundMusic_) backgroundMusic_->load(filePath);
 }
 
 void CDAudioManager::playBackgroundMusic(const std::string& filePath, bool loop) {
+    CDSystemLock system;
     if (!backgroundMusic_) return;
     backgroundMusic_->load(filePath);
     if (willPlayBackgroundMusic() && !_mute) {
@@ -474,18 +513,22 @@ void CDAudioManager::playBackgroundMusic(const std::string& filePath, bool loop)
 }
 
 void CDAudioManager::stopBackgroundMusic() {
+    CDSystemLock system;
     if (backgroundMusic_) backgroundMusic_->stop();
 }
 
 void CDAudioManager::pauseBackgroundMusic() {
+    CDSystemLock system;
     if (backgroundMusic_) backgroundMusic_->pause();
 }
 
 void CDAudioManager::resumeBackgroundMusic() {
+    CDSystemLock system;
     if (backgroundMusic_ && willPlayBackgroundMusic() && !_mute) backgroundMusic_->resume();
 }
 
 void CDAudioManager::rewindBackgroundMusic() {
+    CDSystemLock system;
     if (backgroundMusic_) backgroundMusic_->rewind();
 }
 
@@ -505,6 +548,7 @@ void CDAudioManager::cdAudioSourceDidFinishPlaying(CDLongAudioSource* source) {
 // ---- Resign and activation ----
 
 void CDAudioManager::setResignBehavior(int resignBehavior, bool autoHandle) {
+    CDSystemLock system;
     _resignBehavior = resignBehavior;
     // An ended manager observes nothing again: the notices are the next system's.
     if (!autoHandle || _isObservingAppEvents || ended_) return;
@@ -522,6 +566,9 @@ void CDAudioManager::setResignBehavior(int resignBehavior, bool autoHandle) {
 }
 
 void CDAudioManager::applicationWillResignActive() {
+    CDSystemLock system;
+    // The session's category is the next system's once this one ended.
+    if (ended_) return;
     _resigned = true;
     audioSessionSetCategory(AVAudioSessionCategoryAmbient);
     if (!audioSourceChannels) return;
@@ -542,7 +589,8 @@ void CDAudioManager::applicationWillResignActive() {
 }
 
 void CDAudioManager::applicationDidBecomeActive() {
-    if (!_resigned) return;
+    CDSystemLock system;
+    if (!_resigned || ended_) return;
     _resigned = false;
     setMode(_mode);
     if (_resignBehavior != CDResignBehaviorStopAndResume || !willPlayBackgroundMusic() || !audioSourceChannels) return;
@@ -565,5 +613,6 @@ void CDAudioManager::applicationDidBecomeActive(NSNotification* notification) {
 
 void CDAudioManager::applicationWillTerminate(NSNotification* notification) {
     (void)notification;
-    stopBackgroundMusic();
+    CDSystemLock system;
+    if (!ended_) stopBackgroundMusic();
 }

@@ -10,7 +10,13 @@
 // notice goes out on that thread once the lock is let go, so an observer may
 // make, use or end the facade or the manager while another thread ends
 // either. All else, the session's interruptions and the application notices,
-// on the main thread.
+// on the main thread; an end on any thread. The end and every entry that
+// reaches what it tears down (the application and interruption handlers, the
+// failed play's notice, the channels, the music) hold the sound system's lock
+// (CDSystemLock.h): one that starts before the end is done before the end
+// begins, and one that comes during or after the end finds the manager ended
+// and does nothing. Delegates, the music's listener and notices are called
+// with no sound lock held, so they too may end the system.
 #pragma once
 
 #include <atomic>

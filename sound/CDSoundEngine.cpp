@@ -12,6 +12,7 @@
 #include "host/foundation/NSOperation.h"
 #include "sound/CDOpenALSupport.h"
 #include "sound/CDSoundSource.h"
+#include "sound/CDSystemLock.h"
 
 namespace {
 
@@ -30,6 +31,11 @@ void alcMacOSXMixerOutputRateProc(double rate) {
     if (proc) proc(rate);
 }
 
+void lqPostBadAlContext() {
+    CDSystemLock::afterward(
+        [] { NSNotificationCenter::defaultCenter()->postNotificationName(kCDN_BadAlContext, nullptr); });
+}
+
 void CDSoundEngine::setMixerSampleRate(float rate) {
     _mixerRateSet = true;
     _mixerOutputRate = rate;
@@ -38,6 +44,7 @@ void CDSoundEngine::setMixerSampleRate(float rate) {
 // ---- Start-up and teardown ----
 
 bool CDSoundEngine::init() {
+    CDSystemLock system;
     _mutexBufferLoad = Ref<NSRecursiveLock>::adopt(new NSRecursiveLock());
     asynchLoadProgress_ = 0;
     if (growTable(CDBuffersStart)) bufferTotal_.store(CDBuffersStart, std::memory_order_release);
@@ -125,6 +132,7 @@ void CDSoundEngine::_testGetGain() {
 }
 
 void CDSoundEngine::lqShutDown() {
+    CDSystemLock system;
     // A load on the loader's thread finishes first, or finds the engine ended.
     std::lock_guard<NSRecursiveLock> lock(*_mutexBufferLoad);
     functioning_ = false;
@@ -229,6 +237,8 @@ bool CDSoundEngine::_resizeBuffers(int increment) {
 }
 
 bool CDSoundEngine::loadBufferFromData(int soundId, void* soundData, ALenum format, ALsizei size, ALsizei freq) {
+    // Not over the decoding, which the loader's thread does first, unlocked.
+    CDSystemLock system;
     std::lock_guard<NSRecursiveLock> lock(*_mutexBufferLoad);
     if (!functioning_ || soundId < 0) return false;
     const int total = bufferTotal_.load();
@@ -307,6 +317,7 @@ bool CDSoundEngine::loadBuffer(int soundId, const std::string& filePath) {
 }
 
 bool CDSoundEngine::unloadBuffer(int soundId) {
+    CDSystemLock system;
     // Loads on the loader's thread unload too: both go under the load lock.
     std::lock_guard<NSRecursiveLock> lock(*_mutexBufferLoad);
     _bufferInfo* e = entry(soundId);
@@ -427,9 +438,23 @@ bool CDSoundEngine::_setUpSourceGroups(const int* sizes, int total) {
     return true;
 }
 
-void CDSoundEngine::defineSourceGroups(const int* sizes, int total) { _redefineSourceGroups(sizes, total); }
+void CDSoundEngine::defineSourceGroups(const int* sizes, int total) {
+    CDSystemLock system;
+    _redefineSourceGroups(sizes, total);
+}
+
+unsigned CDSoundEngine::sourceGroupTotal() const {
+    CDSystemLock system;
+    return _sourceGroupTotal;
+}
+
+ALCcontext* CDSoundEngine::openALContext() const {
+    CDSystemLock system;
+    return context;
+}
 
 void CDSoundEngine::defineSourceGroups(NSArray* sizes) {
+    CDSystemLock system;
     std::vector<int> ints;
     if (sizes) {
         for (NSObject* o : *sizes) {
@@ -441,11 +466,13 @@ void CDSoundEngine::defineSourceGroups(NSArray* sizes) {
 }
 
 void CDSoundEngine::setSourceGroupNonInterruptible(int sourceGroupId, bool isNonInterruptible) {
+    CDSystemLock system;
     if (!_sourceGroupAt(sourceGroupId)) return;
     _sourceGroups[sourceGroupId].isNonInterruptible = isNonInterruptible;
 }
 
 void CDSoundEngine::setSourceGroupEnabled(int sourceGroupId, bool enabled) {
+    CDSystemLock system;
     if (!_sourceGroupAt(sourceGroupId)) return;
     if (enabled) {
         _sourceGroups[sourceGroupId].isBlocked = true;
@@ -456,11 +483,13 @@ void CDSoundEngine::setSourceGroupEnabled(int sourceGroupId, bool enabled) {
 }
 
 bool CDSoundEngine::sourceGroupEnabled(int sourceGroupId) const {
+    CDSystemLock system;
     const _sourceGroup* g = _sourceGroupAt(sourceGroupId);
     return g && g->isBlocked;
 }
 
 void CDSoundEngine::_lockSource(int sourceIndex, bool lock) {
+    CDSystemLock system;
     if (_sources && sourceIndex >= 0 && sourceIndex < sourceTotal_.load()) _sources[sourceIndex].held.store(lock);
     for (unsigned i = 0; i < _sourceGroupTotal; ++i) {
         _sourceGroup& g = _sourceGroups[i];
@@ -474,6 +503,7 @@ void CDSoundEngine::_lockSource(int sourceIndex, bool lock) {
 }
 
 int CDSoundEngine::_getSourceIndexForSourceGroup(int sourceGroupId) {
+    CDSystemLock system;
     if (!_sourceGroupAt(sourceGroupId)) return static_cast<int>(CDSoundNoSource);
     _sourceGroup& g = _sourceGroups[sourceGroupId];
     if (g.slotCount <= 0) return static_cast<int>(CDSoundNoSource);
@@ -502,6 +532,7 @@ int CDSoundEngine::_getSourceIndexForSourceGroup(int sourceGroupId) {
 // ---- Playing ----
 
 ALuint CDSoundEngine::playSound(int soundId, int sourceGroupId, float pitch, float pan, float gain, bool loop) {
+    CDSystemLock system;
     if (!enabled_ || !functioning_) return CDSoundMuted;
     const _bufferInfo* e = entry(soundId);
     if (!e || e->loadState.load(std::memory_order_acquire) != CDBufferStateLoaded) return CDSoundMuted;
@@ -530,16 +561,15 @@ ALuint CDSoundEngine::playSound(int soundId, int sourceGroupId, float pitch, flo
     lastErrorCode_ = error;
     if (error == AL_NO_ERROR) {
         _sources[index].attachedBuffer.store(buffer);
-        if (outputSuspended_.load())
-            NSNotificationCenter::defaultCenter()->postNotificationName(kCDN_BadAlContext, nullptr);
+        if (outputSuspended_.load()) lqPostBadAlContext();
         return source;
     }
-    if (!alcGetCurrentContext())
-        NSNotificationCenter::defaultCenter()->postNotificationName(kCDN_BadAlContext, nullptr);
+    if (!alcGetCurrentContext()) lqPostBadAlContext();
     return CDSoundNoSource;
 }
 
 bool CDSoundEngine::_soundSourceAttachToBuffer(CDSoundSource* soundSource, int soundId) {
+    CDSystemLock system;
     const _bufferInfo* e = entry(soundId);
     if (!soundSource || !e || !functioning_) return false;
     const ALuint source = soundSource->_sourceId;
@@ -559,6 +589,7 @@ bool CDSoundEngine::_soundSourceAttachToBuffer(CDSoundSource* soundSource, int s
 }
 
 CDSoundSource* CDSoundEngine::soundSourceForSound(int soundId, int sourceGroupId) {
+    CDSystemLock system;
     if (!functioning_) return nullptr;
     const int index = _getSourceIndexForSourceGroup(sourceGroupId);
     if (index == static_cast<int>(CDSoundNoSource)) return nullptr;
@@ -577,6 +608,7 @@ CDSoundSource* CDSoundEngine::soundSourceForSound(int soundId, int sourceGroupId
 }
 
 void CDSoundEngine::_soundSourcePreRelease(CDSoundSource* soundSource) {
+    CDSystemLock system;
     if (!soundSource) return;
     liveSoundSources_.erase(std::remove(liveSoundSources_.begin(), liveSoundSources_.end(), soundSource),
                             liveSoundSources_.end());
@@ -584,6 +616,7 @@ void CDSoundEngine::_soundSourcePreRelease(CDSoundSource* soundSource) {
 }
 
 void CDSoundEngine::stopSourceGroup(int sourceGroupId) {
+    CDSystemLock system;
     if (!functioning_ || !_sourceGroupAt(sourceGroupId)) return;
     const _sourceGroup& g = _sourceGroups[sourceGroupId];
     const int sources = sourceTotal_.load();
@@ -595,12 +628,14 @@ void CDSoundEngine::stopSourceGroup(int sourceGroupId) {
 }
 
 void CDSoundEngine::stopSound(ALuint sourceId) {
+    CDSystemLock system;
     if (!functioning_) return;
     alSourceStop(sourceId);
     alGetError();
 }
 
 void CDSoundEngine::stopAllSounds() {
+    CDSystemLock system;
     if (!functioning_) return;
     for (int i = 0; i < sourceTotal_.load(); ++i) alSourceStop(_sources[i].alSourceName);
     alGetError();
@@ -611,6 +646,7 @@ void CDSoundEngine::stopAllSounds() {
 // An engine that is not functioning (never started, or ended) has no listener
 // of its own: whatever context is current belongs to someone else.
 float CDSoundEngine::masterGain() const {
+    CDSystemLock system;
     if (!functioning_) return 0.0f;
     if (mute_) return _preMuteGain;
     ALfloat gain = 0;
@@ -619,12 +655,14 @@ float CDSoundEngine::masterGain() const {
 }
 
 void CDSoundEngine::setMasterGain(float gain) {
+    CDSystemLock system;
     if (!CDGainAccepted(gain) || !functioning_) return;
     if (mute_) _preMuteGain = gain;
     else alListenerf(AL_GAIN, gain);
 }
 
 void CDSoundEngine::setMute(bool mute) {
+    CDSystemLock system;
     if (mute == mute_) return;
     if (!functioning_) {
         mute_ = mute;
@@ -641,12 +679,14 @@ void CDSoundEngine::setMute(bool mute) {
 }
 
 void CDSoundEngine::setEnabled(bool enabled) {
+    CDSystemLock system;
     if (enabled == enabled_) return;
     enabled_ = enabled;
     if (!enabled) stopAllSounds();
 }
 
 void CDSoundEngine::setOutputSuspended(bool suspended) {
+    CDSystemLock system;
     if (suspended == outputSuspended_.load()) return;
     outputSuspended_ = suspended;
     ALCdevice* device = context ? alcGetContextsDevice(context) : nullptr;

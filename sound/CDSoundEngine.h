@@ -7,10 +7,13 @@
 // starts it, answering the OpenAL source name.
 //
 // Threads: everything runs on the main thread except buffer loads, which the
-// asynchronous loader also makes from its own thread. Loads (and unloads) are
-// serialised by the load lock. The buffer table is kept in fixed blocks that
-// never move, so a play reads it without a lock while a load on another thread
-// grows it; the fields a play reads are atomic.
+// asynchronous loader also makes from its own thread, and the end, which its
+// audio manager's end may make on another (lqShutDown). Every call that
+// reaches OpenAL or the groups holds the sound system's lock (CDSystemLock.h),
+// so none overlaps an end; a load holds it only to hand the decoded data over.
+// Loads (and unloads) are serialised by the load lock. The buffer table is
+// kept in fixed blocks that never move, so a query reads it without a lock
+// while a load on another thread grows it; the fields it reads are atomic.
 #pragma once
 
 #include <AL/al.h>
@@ -61,6 +64,10 @@ struct _sourceGroup {
 // Calls the device's mixer-rate extension, when OpenAL has it (looked up once).
 void alcMacOSXMixerOutputRateProc(double rate);
 
+// Posts "kCDN_BadAlContext" (no object) on this thread, once it holds no
+// sound lock: its observers may end the system.
+void lqPostBadAlContext();
+
 class CDSoundEngine : public NSObject, public CDAudioInterruptProtocol {
 public:
     // For engines started afterwards.
@@ -92,7 +99,7 @@ public:
     int bufferState(int soundId) const;
 
     // ---- Groups ----
-    unsigned sourceGroupTotal() const { return _sourceGroupTotal; }
+    unsigned sourceGroupTotal() const;
     void defineSourceGroups(const int* sizes, int total);
     // Numbers; anything else counts 0.
     void defineSourceGroups(NSArray* sizes);
@@ -127,7 +134,7 @@ public:
     // that nothing left of it reaches a later engine's objects, which OpenAL
     // may give the same names. The engine is freed when the last holder lets go.
     void lqShutDown();
-    ALCcontext* openALContext() const { return context; }
+    ALCcontext* openALContext() const;
     // Stops the engine's output, or lets it go on, leaving its context current
     // and its sources as they are (the audio manager's interruptions). A play
     // made while the output is stopped posts "kCDN_BadAlContext", as a play

@@ -4,10 +4,12 @@
 
 #include "host/foundation/NSNotificationCenter.h"
 #include "sound/CDSoundEngine.h"
+#include "sound/CDSystemLock.h"
 
 // ---- CDSoundSource ----
 
 bool CDSoundSource::init(ALuint sourceId, int sourceIndex, CDSoundEngine* engine) {
+    CDSystemLock system;
     _sourceId = sourceId;
     _sourceIndex = static_cast<unsigned>(sourceIndex);
     _engine = engine;
@@ -21,6 +23,7 @@ bool CDSoundSource::init(ALuint sourceId, int sourceIndex, CDSoundEngine* engine
 }
 
 CDSoundSource::~CDSoundSource() {
+    CDSystemLock system;
     if (_engine) _engine->_soundSourcePreRelease(this);
 }
 
@@ -38,6 +41,7 @@ bool CDSoundSource::engineGone() {
 }
 
 void CDSoundSource::setPitch(float pitch) {
+    CDSystemLock system;
     if (!CDPitchAccepted(pitch)) {
         lastError_ = AL_INVALID_VALUE;
         return;
@@ -48,6 +52,7 @@ void CDSoundSource::setPitch(float pitch) {
 }
 
 void CDSoundSource::setGain(float gain) {
+    CDSystemLock system;
     if (!CDGainAccepted(gain)) {
         lastError_ = AL_INVALID_VALUE;
         return;
@@ -59,6 +64,7 @@ void CDSoundSource::setGain(float gain) {
 }
 
 void CDSoundSource::setPan(float pan) {
+    CDSystemLock system;
     if (!CDPanAccepted(pan)) {
         lastError_ = AL_INVALID_VALUE;
         return;
@@ -69,12 +75,14 @@ void CDSoundSource::setPan(float pan) {
 }
 
 void CDSoundSource::setLooping(bool looping) {
+    CDSystemLock system;
     if (engineGone()) return;
     alSourcei(_sourceId, AL_LOOPING, looping ? AL_TRUE : AL_FALSE);
     record();
 }
 
 bool CDSoundSource::isPlaying() {
+    CDSystemLock system;
     if (engineGone()) return false;
     ALint state = AL_INITIAL;
     alGetSourcei(_sourceId, AL_SOURCE_STATE, &state);
@@ -83,6 +91,7 @@ bool CDSoundSource::isPlaying() {
 }
 
 float CDSoundSource::pitch() {
+    CDSystemLock system;
     if (engineGone()) return 0.0f;
     ALfloat v = 0;
     alGetSourcef(_sourceId, AL_PITCH, &v);
@@ -91,6 +100,7 @@ float CDSoundSource::pitch() {
 }
 
 float CDSoundSource::pan() {
+    CDSystemLock system;
     if (engineGone()) return 0.0f;
     ALfloat x = 0, y = 0, z = 0;
     alGetSource3f(_sourceId, AL_POSITION, &x, &y, &z);
@@ -99,6 +109,7 @@ float CDSoundSource::pan() {
 }
 
 float CDSoundSource::gain() {
+    CDSystemLock system;
     if (mute_) return _preMuteGain;
     if (engineGone()) return 0.0f;
     ALfloat v = 0;
@@ -108,6 +119,7 @@ float CDSoundSource::gain() {
 }
 
 bool CDSoundSource::looping() {
+    CDSystemLock system;
     if (engineGone()) return false;
     ALfloat v = 0;
     alGetSourcef(_sourceId, AL_LOOPING, &v);
@@ -116,44 +128,51 @@ bool CDSoundSource::looping() {
 }
 
 bool CDSoundSource::stop() {
+    CDSystemLock system;
     if (engineGone()) return false;
     alSourceStop(_sourceId);
     return record() == AL_NO_ERROR;
 }
 
 bool CDSoundSource::pause() {
+    CDSystemLock system;
     if (engineGone()) return false;
     alSourcePause(_sourceId);
     return record() == AL_NO_ERROR;
 }
 
 bool CDSoundSource::rewind() {
+    CDSystemLock system;
     if (engineGone()) return false;
     alSourceRewind(_sourceId);
     return record() == AL_NO_ERROR;
 }
 
 bool CDSoundSource::play() {
+    CDSystemLock system;
     if (!enabled_) return false;
     if (engineGone()) return false;
     alSourcePlay(_sourceId);
     if (record() == AL_NO_ERROR) {
-        if (_engine->outputSuspended())
-            NSNotificationCenter::defaultCenter()->postNotificationName(kCDN_BadAlContext, nullptr);
+        if (_engine->outputSuspended()) lqPostBadAlContext();
         return true;
     }
-    if (!alcGetCurrentContext())
-        NSNotificationCenter::defaultCenter()->postNotificationName(kCDN_BadAlContext, nullptr);
+    if (!alcGetCurrentContext()) lqPostBadAlContext();
     return false;
 }
 
 void CDSoundSource::setSoundId(int soundId) {
+    CDSystemLock system;
     if (_engine) _engine->_soundSourceAttachToBuffer(this, soundId);
 }
 
-float CDSoundSource::durationInSeconds() const { return _engine ? _engine->bufferDurationInSeconds(_soundId) : -1.0f; }
+float CDSoundSource::durationInSeconds() const {
+    CDSystemLock system;
+    return _engine ? _engine->bufferDurationInSeconds(_soundId) : -1.0f;
+}
 
 void CDSoundSource::setMute(bool mute) {
+    CDSystemLock system;
     if (mute == mute_) return;
     if (engineGone()) {
         mute_ = mute;
@@ -172,6 +191,7 @@ void CDSoundSource::setMute(bool mute) {
 }
 
 void CDSoundSource::setEnabled(bool enabled) {
+    CDSystemLock system;
     if (enabled == enabled_) return;
     enabled_ = enabled;
     if (!enabled) stop();

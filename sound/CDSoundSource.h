@@ -17,7 +17,9 @@ class CDSoundEngine;
 // mute and transport. Its slot in the engine stays locked, so the engine's
 // plays never take it, until the source is freed. Once its engine is gone or
 // ended it does nothing to OpenAL: transport answers NO, reads answer 0 (the gain kept
-// while muted excepted), and lastError is AL_INVALID_OPERATION.
+// while muted excepted), and lastError is AL_INVALID_OPERATION. Its calls, and
+// its release on any thread, hold the sound system's lock, so none overlaps
+// its engine's end on another thread.
 class CDSoundSource : public NSObject, public CDAudioTransportProtocol, public CDAudioInterruptProtocol {
 public:
     // The engine is not retained.

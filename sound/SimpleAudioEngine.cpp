@@ -6,10 +6,12 @@
 #include "sound/CDAudioManager.h"
 #include "sound/CDSoundEngine.h"
 #include "sound/CDSoundSource.h"
+#include "sound/CDSystemLock.h"
 
 namespace {
 
-std::recursive_mutex gClassLock;  // the lock on the SimpleAudioEngine class object
+// The lock on the SimpleAudioEngine class object, taken after the system lock.
+std::recursive_mutex gClassLock;
 SimpleAudioEngine* sharedFacade = nullptr;
 
 }  // namespace
@@ -17,6 +19,7 @@ SimpleAudioEngine* sharedFacade = nullptr;
 // ---- CDBufferManager ----
 
 bool CDBufferManager::initWithEngine(CDSoundEngine* engine) {
+    CDSystemLock system;
     soundEngine = engine;
     loadedBuffers = Ref<NSMutableDictionary>::adopt(new NSMutableDictionary());
     freedBuffers = Ref<NSMutableArray>::adopt(new NSMutableArray());
@@ -25,6 +28,7 @@ bool CDBufferManager::initWithEngine(CDSoundEngine* engine) {
 }
 
 int CDBufferManager::bufferForFile(const std::string& filePath, bool create) {
+    CDSystemLock system;
     if (auto* n = loadedBuffers->objectForKeyOfClass<NSNumber>(filePath)) return n->intValue();
     if (!create) return -1;
     int soundId;
@@ -43,6 +47,7 @@ int CDBufferManager::bufferForFile(const std::string& filePath, bool create) {
 }
 
 void CDBufferManager::releaseBufferForFile(const std::string& filePath) {
+    CDSystemLock system;
     int soundId = bufferForFile(filePath, false);
     if (soundId == -1) return;
     if (soundEngine) soundEngine->unloadBuffer(soundId);
@@ -55,6 +60,7 @@ void CDBufferManager::releaseBufferForFile(const std::string& filePath) {
 SimpleAudioEngine* SimpleAudioEngine::sharedEngine() {
     Ref<SimpleAudioEngine> made;
     {
+        CDSystemLock system;
         std::lock_guard<std::recursive_mutex> lock(gClassLock);
         if (sharedFacade) return sharedFacade;
         bool managerMade = false;
@@ -77,6 +83,7 @@ SimpleAudioEngine* SimpleAudioEngine::sharedEngine() {
 }
 
 void SimpleAudioEngine::end() {
+    CDSystemLock system;
     std::lock_guard<std::recursive_mutex> lock(gClassLock);
     SimpleAudioEngine* facade = sharedFacade;
     if (facade) facade->audioManager_ = nullptr;
@@ -88,6 +95,7 @@ void SimpleAudioEngine::end() {
 }
 
 CDBufferManager* SimpleAudioEngine::lqBufferManager() {
+    CDSystemLock system;
     std::lock_guard<std::recursive_mutex> lock(gClassLock);
     return sharedFacade ? sharedFacade->buffers() : nullptr;
 }
@@ -123,6 +131,7 @@ bool SimpleAudioEngine::init() {
 }
 
 void SimpleAudioEngine::initUnannounced(bool* managerMade) {
+    CDSystemLock system;
     CDAudioManager::lqSetEndHandler(&SimpleAudioEngine::managerEnded);
     audioManager_ = CDAudioManager::lqSharedManagerUnannounced(managerMade);
     soundEngine_ = audioManager_->soundEngine();
@@ -131,40 +140,51 @@ void SimpleAudioEngine::initUnannounced(bool* managerMade) {
 }
 
 void SimpleAudioEngine::preloadBackgroundMusic(const std::string& filePath) {
+    CDSystemLock system;
     if (audioManager_) audioManager_->preloadBackgroundMusic(filePath);
 }
 
 void SimpleAudioEngine::playBackgroundMusic(const std::string& filePath) { playBackgroundMusic(filePath, true); }
 
 void SimpleAudioEngine::playBackgroundMusic(const std::string& filePath, bool loop) {
+    CDSystemLock system;
     if (audioManager_) audioManager_->playBackgroundMusic(filePath, loop);
 }
 
 void SimpleAudioEngine::stopBackgroundMusic() {
+    CDSystemLock system;
     if (audioManager_) audioManager_->stopBackgroundMusic();
 }
 
 void SimpleAudioEngine::pauseBackgroundMusic() {
+    CDSystemLock system;
     if (audioManager_) audioManager_->pauseBackgroundMusic();
 }
 
 void SimpleAudioEngine::resumeBackgroundMusic() {
+    CDSystemLock system;
     if (audioManager_) audioManager_->resumeBackgroundMusic();
 }
 
 void SimpleAudioEngine::rewindBackgroundMusic() {
+    CDSystemLock system;
     if (audioManager_) audioManager_->rewindBackgroundMusic();
 }
 
 bool SimpleAudioEngine::isBackgroundMusicPlaying() {
+    CDSystemLock system;
     return audioManager_ && audioManager_->isBackgroundMusicPlaying();
 }
 
-bool SimpleAudioEngine::willPlayBackgroundMusic() { return audioManager_ && audioManager_->willPlayBackgroundMusic(); }
+bool SimpleAudioEngine::willPlayBackgroundMusic() {
+    CDSystemLock system;
+    return audioManager_ && audioManager_->willPlayBackgroundMusic();
+}
 
 ALuint SimpleAudioEngine::playEffect(const std::string& filePath) { return playEffect(filePath, 1.0f, 0.0f, 1.0f); }
 
 ALuint SimpleAudioEngine::playEffect(const std::string& filePath, float pitch, float pan, float gain) {
+    CDSystemLock system;
     CDBufferManager* cache = buffers();
     if (!cache || !soundEngine_) return CDSoundMuted;
     int soundId = cache->bufferForFile(filePath, true);
@@ -173,18 +193,22 @@ ALuint SimpleAudioEngine::playEffect(const std::string& filePath, float pitch, f
 }
 
 void SimpleAudioEngine::stopEffect(ALuint soundId) {
+    CDSystemLock system;
     if (soundEngine_) soundEngine_->stopSound(soundId);
 }
 
 void SimpleAudioEngine::preloadEffect(const std::string& filePath) {
+    CDSystemLock system;
     if (CDBufferManager* cache = buffers()) cache->bufferForFile(filePath, true);
 }
 
 void SimpleAudioEngine::unloadEffect(const std::string& filePath) {
+    CDSystemLock system;
     if (CDBufferManager* cache = buffers()) cache->releaseBufferForFile(filePath);
 }
 
 CDSoundSource* SimpleAudioEngine::soundSourceForFile(const std::string& filePath) {
+    CDSystemLock system;
     CDBufferManager* cache = buffers();
     if (!cache || !soundEngine_) return nullptr;
     int soundId = cache->bufferForFile(filePath, true);
@@ -193,29 +217,35 @@ CDSoundSource* SimpleAudioEngine::soundSourceForFile(const std::string& filePath
 }
 
 void SimpleAudioEngine::setMute(bool mute) {
+    CDSystemLock system;
     if (mute == mute_) return;
     mute_ = mute;
     if (audioManager_) audioManager_->setMute(mute);
 }
 
 void SimpleAudioEngine::setEnabled(bool enabled) {
+    CDSystemLock system;
     if (enabled == enabled_) return;
     enabled_ = enabled;
     if (audioManager_) audioManager_->setEnabled(enabled);
 }
 
 float SimpleAudioEngine::backgroundMusicVolume() {
+    CDSystemLock system;
     return audioManager_ && audioManager_->backgroundMusic() ? audioManager_->backgroundMusic()->volume() : 0.0f;
 }
 
 void SimpleAudioEngine::setBackgroundMusicVolume(float volume) {
+    CDSystemLock system;
     if (audioManager_ && audioManager_->backgroundMusic()) audioManager_->backgroundMusic()->setVolume(volume);
 }
 
 float SimpleAudioEngine::effectsVolume() {
+    CDSystemLock system;
     return audioManager_ && audioManager_->soundEngine() ? audioManager_->soundEngine()->masterGain() : 0.0f;
 }
 
 void SimpleAudioEngine::setEffectsVolume(float volume) {
+    CDSystemLock system;
     if (audioManager_ && audioManager_->soundEngine()) audioManager_->soundEngine()->setMasterGain(volume);
 }

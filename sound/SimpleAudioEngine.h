@@ -18,7 +18,7 @@ class CDSoundSource;
 
 // Maps each effect's path (exactly as given) to a buffer id of the engine,
 // loading the file on first use and reusing the ids of unloaded files, last
-// freed first. Main thread only.
+// freed first. Main thread only; an end on another thread does not overlap it.
 class CDBufferManager : public NSObject {
 public:
     // The engine is not retained.
@@ -41,6 +41,9 @@ private:
     int nextBufferId_ = 0;
 };
 
+// Its calls and its end hold the sound system's lock (CDSystemLock.h), so an
+// end on another thread never overlaps a call: the call is done first, or
+// finds the system ended.
 // Once the audio manager is ended under it (CDAudioManager::end), the facade's
 // calls do nothing (plays answer CDSoundMuted, queries NO or 0) until the
 // facade itself is ended; the next sharedEngine then builds everything afresh.

@@ -8,8 +8,9 @@
 // thread keeps each playing source fed; the end of a file is reported to the
 // delegate on the main thread, through the main queue.
 //
-// A player is made and used on the main thread; its last reference may go on
-// any thread (a sound system ended on a worker lets go of its music there),
+// A player is made and used on the main thread, or stopped by a sound
+// system's end on another thread; its calls take the players' lock. Its last
+// reference may go on any thread (that end lets go of its music there),
 // and from then on no notice reaches it or its delegate. With no output
 // device it still opens files and answers duration and time, but play
 // answers false.
