@@ -175,14 +175,10 @@ void CDLongAudioSource::audioPlayerEndInterruption(AVAudioPlayer* player) {
     CDSystemLock system;
     if (!player || ended_) return;
     if (backgroundMusic_) {
-        // Asked of the manager that exists; none is made for it. Kept while
-        // asked, as another thread may end it meanwhile.
-        Ref<CDAudioManager> manager;
-        {
-            std::lock_guard<std::recursive_mutex> lock(gClassLock);
-            manager = sharedAudioManager;
-        }
-        if (!manager || !manager->willPlayBackgroundMusic()) return;
+        // Asked of the manager that exists; none is made for it. No end can
+        // free it while the system lock is held.
+        std::lock_guard<std::recursive_mutex> lock(gClassLock);
+        if (!sharedAudioManager || !sharedAudioManager->willPlayBackgroundMusic()) return;
     }
     player->play();
 }
@@ -417,10 +413,7 @@ void CDAudioManager::setMode(int mode) {
 
 // A play nobody could hear (no context current, or the output suspended):
 // an interruption still on is taken as over, as its end may never come.
-void CDAudioManager::badAlContextHandler() {
-    CDSystemLock system;
-    if (_interrupted && !ended_) audioSessionResumed();
-}
+void CDAudioManager::badAlContextHandler() { audioSessionResumed(); }
 
 void CDAudioManager::beginInterruption() { audioSessionInterrupted(); }
 
