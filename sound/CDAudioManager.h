@@ -171,9 +171,10 @@ public:
     // one) and load nothing more. Letting go of the manager later touches
     // nothing the next one uses.
     static void end();
-    // Called by end, on its thread and with no lock of the manager's held,
-    // before the shared manager is freed, with that manager: for one that
-    // reaches the system through it (the facade). Null for none.
+    // Called by end, on its thread, with the system lock held and not the
+    // manager's class lock, before the shared manager is ended and freed,
+    // with that manager: for one that reaches the system through it (the
+    // facade). Null for none.
     static void lqSetEndHandler(void (*handler)(CDAudioManager* ended));
 
     virtual bool init(int mode);

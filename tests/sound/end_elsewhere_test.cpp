@@ -8,10 +8,14 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <ostream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "host/foundation/NSNotificationCenter.h"
@@ -127,7 +131,9 @@ std::string caseName(const ::testing::TestParamInfo<Case>& info) {
     return info.param.side.name + (info.param.ender == Ender::Manager ? "_ManagerEnded" : "_FacadeEnded");
 }
 
-class EndElsewhere : public SoundSystemTest, public ::testing::WithParamInterface<Case> {
+// A system with everything going: the music and the second channel looping,
+// a held source playing, resigns handled.
+class RigTest : public SoundSystemTest {
 protected:
     void SetUp() override {
         SoundSystemTest::SetUp();
@@ -135,8 +141,6 @@ protected:
         toneWav("b.wav", 1, 2205, 882);
     }
 
-    // A system with everything going: the music and the second channel
-    // looping, a held source playing, resigns handled.
     Rig start() {
         Rig r;
         startSystem({"a.wav"});
@@ -149,10 +153,12 @@ protected:
         r.second->setNumberOfLoops(-1);
         r.second->play();
         holdSource("a.wav");
-        r.held = held;
+        r.held = std::move(held);  // the rig's alone
         return r;
     }
 };
+
+class EndElsewhere : public RigTest, public ::testing::WithParamInterface<Case> {};
 
 }  // namespace
 
@@ -194,6 +200,180 @@ TEST_P(EndElsewhere, WhatTheMainThreadDoesMeanwhileIsDoneBeforeTheEndOrNotAtAll)
 }
 
 INSTANTIATE_TEST_SUITE_P(Races, EndElsewhere, ::testing::ValuesIn(cases()), caseName);
+
+namespace {
+
+// Holds an end where it has begun: in the end handler, which the end calls
+// with the system lock held, before any teardown.
+struct HeldEnd {
+    static std::mutex m;
+    static std::condition_variable cv;
+    static bool reached, open;
+    static void handler(CDAudioManager*) {
+        std::unique_lock<std::mutex> lock(m);
+        reached = true;
+        cv.notify_all();
+        cv.wait(lock, [] { return open; });
+    }
+    static void reset() {
+        std::lock_guard<std::mutex> lock(m);
+        reached = open = false;
+    }
+    static bool waitReached() {
+        std::unique_lock<std::mutex> lock(m);
+        return cv.wait_for(lock, std::chrono::seconds(30), [] { return reached; });
+    }
+    static void letGo() {
+        {
+            std::lock_guard<std::mutex> lock(m);
+            open = true;
+        }
+        cv.notify_all();
+    }
+};
+std::mutex HeldEnd::m;
+std::condition_variable HeldEnd::cv;
+bool HeldEnd::reached = false;
+bool HeldEnd::open = false;
+
+// One entry of the system, called by the main thread or the platform.
+struct Entry {
+    const char* name;
+    std::function<void(Rig&)> call;
+};
+
+using EndUnderWay = RigTest;
+
+}  // namespace
+
+// Each entry asked while an end is under way on another thread waits until
+// the end is over; it then finds the system ended.
+TEST_F(EndUnderWay, EveryEntryWaitsForTheEnd) {
+    const Entry entries[] = {
+        {"resign notice", [](Rig&) { post(UIApplicationWillResignActiveNotification); }},
+        {"activation notice", [](Rig&) { post(UIApplicationDidBecomeActiveNotification); }},
+        {"termination notice", [](Rig&) { post(UIApplicationWillTerminateNotification); }},
+        {"failed play's notice", [](Rig&) { post(kCDN_BadAlContext); }},
+        {"session's interruption", [](Rig&) { session()->lqBeginInterruption(); }},
+        {"session's interruption end", [](Rig&) { session()->lqEndInterruption(); }},
+        {"manager's setMode", [](Rig& r) { r.manager->setMode(CDAudioManagerModeEffectsOnly); }},
+        {"manager's setMute", [](Rig& r) { r.manager->setMute(true); }},
+        {"manager's setEnabled", [](Rig& r) { r.manager->setEnabled(false); }},
+        {"manager's audioSessionSetActive", [](Rig& r) { r.manager->audioSessionSetActive(true); }},
+        {"manager's setResignBehavior", [](Rig& r) { r.manager->setResignBehavior(CDResignBehaviorStop, true); }},
+        {"manager's isBackgroundMusicPlaying", [](Rig& r) { r.manager->isBackgroundMusicPlaying(); }},
+        {"manager's playBackgroundMusic", [](Rig& r) { r.manager->playBackgroundMusic("b.wav", true); }},
+        {"manager's pauseBackgroundMusic", [](Rig& r) { r.manager->pauseBackgroundMusic(); }},
+        {"manager's rewindBackgroundMusic", [](Rig& r) { r.manager->rewindBackgroundMusic(); }},
+        {"channel's load", [](Rig& r) { r.second->load("a.wav"); }},
+        {"channel's play", [](Rig& r) { r.second->play(); }},
+        {"channel's stop", [](Rig& r) { r.second->stop(); }},
+        {"channel's pause", [](Rig& r) { r.second->pause(); }},
+        {"channel's rewind", [](Rig& r) { r.second->rewind(); }},
+        {"channel's resume", [](Rig& r) { r.second->resume(); }},
+        {"channel's isPlaying", [](Rig& r) { r.second->isPlaying(); }},
+        {"channel's setVolume", [](Rig& r) { r.second->setVolume(0.5f); }},
+        {"channel's setNumberOfLoops", [](Rig& r) { r.second->setNumberOfLoops(0); }},
+        {"channel's setMute", [](Rig& r) { r.second->setMute(true); }},
+        {"channel's setEnabled", [](Rig& r) { r.second->setEnabled(false); }},
+        {"engine's playSound", [](Rig& r) { r.engine->playSound(0, 0, 1, 0, 1, false); }},
+        {"engine's stopSound", [](Rig& r) { r.engine->stopSound(r.held->sourceId()); }},
+        {"engine's stopSourceGroup", [](Rig& r) { r.engine->stopSourceGroup(0); }},
+        {"engine's stopAllSounds", [](Rig& r) { r.engine->stopAllSounds(); }},
+        {"engine's masterGain", [](Rig& r) { r.engine->masterGain(); }},
+        {"engine's setMasterGain", [](Rig& r) { r.engine->setMasterGain(0.5f); }},
+        {"engine's setMute", [](Rig& r) { r.engine->setMute(true); }},
+        {"engine's setEnabled", [](Rig& r) { r.engine->setEnabled(false); }},
+        {"engine's setOutputSuspended", [](Rig& r) { r.engine->setOutputSuspended(true); }},
+        {"engine's openALContext", [](Rig& r) { r.engine->openALContext(); }},
+        {"engine's sourceGroupTotal", [](Rig& r) { r.engine->sourceGroupTotal(); }},
+        {"engine's defineSourceGroups",
+         [](Rig& r) {
+             const int sizes[] = {4, 4};
+             r.engine->defineSourceGroups(sizes, 2);
+         }},
+        {"engine's setSourceGroupNonInterruptible", [](Rig& r) { r.engine->setSourceGroupNonInterruptible(0, true); }},
+        {"engine's setSourceGroupEnabled", [](Rig& r) { r.engine->setSourceGroupEnabled(0, true); }},
+        {"engine's sourceGroupEnabled", [](Rig& r) { r.engine->sourceGroupEnabled(0); }},
+        {"engine's unloadBuffer", [](Rig& r) { r.engine->unloadBuffer(0); }},
+        {"engine's loadBuffer", [](Rig& r) { r.engine->loadBuffer(1, "b.wav"); }},
+        {"engine's soundSourceForSound",
+         [](Rig& r) {
+             NSAutoreleasePool pool;
+             r.engine->soundSourceForSound(0, 0);
+         }},
+        {"held source's play", [](Rig& r) { r.held->play(); }},
+        {"held source's stop", [](Rig& r) { r.held->stop(); }},
+        {"held source's pause", [](Rig& r) { r.held->pause(); }},
+        {"held source's rewind", [](Rig& r) { r.held->rewind(); }},
+        {"held source's isPlaying", [](Rig& r) { r.held->isPlaying(); }},
+        {"held source's setGain", [](Rig& r) { r.held->setGain(0.5f); }},
+        {"held source's gain", [](Rig& r) { r.held->gain(); }},
+        {"held source's setPitch", [](Rig& r) { r.held->setPitch(1.5f); }},
+        {"held source's pitch", [](Rig& r) { r.held->pitch(); }},
+        {"held source's setPan", [](Rig& r) { r.held->setPan(0.5f); }},
+        {"held source's pan", [](Rig& r) { r.held->pan(); }},
+        {"held source's setLooping", [](Rig& r) { r.held->setLooping(false); }},
+        {"held source's looping", [](Rig& r) { r.held->looping(); }},
+        {"held source's setSoundId", [](Rig& r) { r.held->setSoundId(0); }},
+        {"held source's durationInSeconds", [](Rig& r) { r.held->durationInSeconds(); }},
+        {"held source's setMute", [](Rig& r) { r.held->setMute(true); }},
+        {"held source's setEnabled", [](Rig& r) { r.held->setEnabled(false); }},
+        {"held source let go", [](Rig& r) { r.held = nullptr; }},
+        {"facade's playEffect", [](Rig& r) { r.facade->playEffect("a.wav"); }},
+        {"facade's stopEffect", [](Rig& r) { r.facade->stopEffect(r.held->sourceId()); }},
+        {"facade's preloadEffect", [](Rig& r) { r.facade->preloadEffect("b.wav"); }},
+        {"facade's unloadEffect", [](Rig& r) { r.facade->unloadEffect("a.wav"); }},
+        {"facade's soundSourceForFile",
+         [](Rig& r) {
+             NSAutoreleasePool pool;
+             r.facade->soundSourceForFile("a.wav");
+         }},
+        {"facade's setMute", [](Rig& r) { r.facade->setMute(true); }},
+        {"facade's setEnabled", [](Rig& r) { r.facade->setEnabled(false); }},
+        {"facade's effectsVolume", [](Rig& r) { r.facade->effectsVolume(); }},
+        {"facade's setEffectsVolume", [](Rig& r) { r.facade->setEffectsVolume(0.5f); }},
+        {"facade's backgroundMusicVolume", [](Rig& r) { r.facade->backgroundMusicVolume(); }},
+        {"facade's setBackgroundMusicVolume", [](Rig& r) { r.facade->setBackgroundMusicVolume(0.5f); }},
+        {"facade's playBackgroundMusic", [](Rig& r) { r.facade->playBackgroundMusic("b.wav", true); }},
+        {"facade's stopBackgroundMusic", [](Rig& r) { r.facade->stopBackgroundMusic(); }},
+        {"facade's isBackgroundMusicPlaying", [](Rig& r) { r.facade->isBackgroundMusicPlaying(); }},
+        {"facade's willPlayBackgroundMusic", [](Rig& r) { r.facade->willPlayBackgroundMusic(); }},
+        {"buffer cache's bufferForFile", [](Rig& r) { r.manager->lqBufferManager()->bufferForFile("b.wav", true); }},
+    };
+    for (const Entry& entry : entries) {
+        SCOPED_TRACE(entry.name);
+        Rig rig = start();
+        HeldEnd::reset();
+        CDAudioManager::lqSetEndHandler(&HeldEnd::handler);
+        std::thread ender([] {
+            NSAutoreleasePool pool;
+            CDAudioManager::end();
+        });
+        ASSERT_TRUE(HeldEnd::waitReached());
+        std::atomic<bool> returned{false};
+        std::thread caller([&] {
+            NSAutoreleasePool pool;
+            entry.call(rig);
+            returned = true;
+        });
+        // Not a measure of speed: an entry that does not wait returns at
+        // once, and one that waits cannot return before the end is let go.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_FALSE(returned.load());
+        HeldEnd::letGo();
+        ender.join();
+        caller.join();
+        CDAudioManager::lqSetEndHandler(nullptr);
+        EXPECT_FALSE(rig.manager->isBackgroundMusicPlaying());
+        EXPECT_FALSE(rig.second->isPlaying());
+        EXPECT_EQ(rig.engine->playSound(0, 0, 1, 0, 1, false), CDSoundMuted);
+        EXPECT_EQ(session()->delegate(), nullptr);
+        stopSystem();
+        rig = Rig();
+        runMainQueue();
+    }
+}
 
 namespace {
 
