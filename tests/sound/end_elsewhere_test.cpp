@@ -9,9 +9,7 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <functional>
-#include <mutex>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -21,6 +19,7 @@
 #include "host/foundation/NSNotificationCenter.h"
 #include "host/uikit/UIApplication.h"
 #include "sound_fixture.h"
+#include "support/hold_gate.h"
 #include "support/in_child.h"
 
 using namespace soundtest;
@@ -205,36 +204,8 @@ namespace {
 
 // Holds an end where it has begun: in the end handler, which the end calls
 // with the system lock held, before any teardown.
-struct HeldEnd {
-    static std::mutex m;
-    static std::condition_variable cv;
-    static bool reached, open;
-    static void handler(CDAudioManager*) {
-        std::unique_lock<std::mutex> lock(m);
-        reached = true;
-        cv.notify_all();
-        cv.wait(lock, [] { return open; });
-    }
-    static void reset() {
-        std::lock_guard<std::mutex> lock(m);
-        reached = open = false;
-    }
-    static bool waitReached() {
-        std::unique_lock<std::mutex> lock(m);
-        return cv.wait_for(lock, std::chrono::seconds(30), [] { return reached; });
-    }
-    static void letGo() {
-        {
-            std::lock_guard<std::mutex> lock(m);
-            open = true;
-        }
-        cv.notify_all();
-    }
-};
-std::mutex HeldEnd::m;
-std::condition_variable HeldEnd::cv;
-bool HeldEnd::reached = false;
-bool HeldEnd::open = false;
+HoldGate heldEnd;
+void holdTheEnd(CDAudioManager*) { heldEnd.hold(); }
 
 // One entry of the system, called by the main thread or the platform.
 struct Entry {
@@ -344,13 +315,13 @@ TEST_F(EndUnderWay, EveryEntryWaitsForTheEnd) {
     for (const Entry& entry : entries) {
         SCOPED_TRACE(entry.name);
         Rig rig = start();
-        HeldEnd::reset();
-        CDAudioManager::lqSetEndHandler(&HeldEnd::handler);
+        heldEnd.reset();
+        CDAudioManager::lqSetEndHandler(&holdTheEnd);
         std::thread ender([] {
             NSAutoreleasePool pool;
             CDAudioManager::end();
         });
-        ASSERT_TRUE(HeldEnd::waitReached());
+        ASSERT_TRUE(heldEnd.waitReached());
         std::atomic<bool> returned{false};
         std::thread caller([&] {
             NSAutoreleasePool pool;
@@ -361,7 +332,7 @@ TEST_F(EndUnderWay, EveryEntryWaitsForTheEnd) {
         // once, and one that waits cannot return before the end is let go.
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         EXPECT_FALSE(returned.load());
-        HeldEnd::letGo();
+        heldEnd.letGo();
         ender.join();
         caller.join();
         CDAudioManager::lqSetEndHandler(nullptr);

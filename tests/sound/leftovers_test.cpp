@@ -4,9 +4,7 @@
 // ends with its manager, both of its channels stop, and the old facade lets
 // go of the system, so none of them reaches the new system: what the new
 // system plays is heard as it asked.
-#include <condition_variable>
 #include <functional>
-#include <mutex>
 #include <string>
 
 #include "host/foundation/NSLog.h"
@@ -16,6 +14,7 @@
 #include "sound/CDSoundEngine.h"
 #include "sound/CDSoundSource.h"
 #include "sound_fixture.h"
+#include "support/hold_gate.h"
 
 using namespace soundtest;
 
@@ -67,31 +66,12 @@ public:
 // Holds the loader's thread in the log line of a file of that name until let
 // go. The log's lock is held meanwhile: nothing else may log until then.
 struct LogGate {
-    static std::mutex m;
-    static std::condition_variable cv;
-    static std::string name;
-    static bool reached, open;
+    static inline std::string name;
+    static inline HoldGate gate;
     static void sink(const std::string& line) {
-        if (line.find(name) == std::string::npos) return;
-        std::unique_lock<std::mutex> lock(m);
-        reached = true;
-        cv.notify_all();
-        cv.wait(lock, [] { return open; });
-    }
-    static bool waitReached() {
-        std::unique_lock<std::mutex> lock(m);
-        return cv.wait_for(lock, std::chrono::seconds(30), [] { return reached; });
-    }
-    static void letGo() {
-        std::lock_guard<std::mutex> lock(m);
-        open = true;
-        cv.notify_all();
+        if (line.find(name) != std::string::npos) gate.hold();
     }
 };
-std::mutex LogGate::m;
-std::condition_variable LogGate::cv;
-std::string LogGate::name;
-bool LogGate::reached = false, LogGate::open = false;
 
 }  // namespace
 
@@ -149,7 +129,7 @@ TEST_F(LeftoversTest, ALoadStillRunningWhenItsSystemEndsLeavesTheNewSystemsBuffe
     startSystem({});
     // The first request's file is missing: its log line holds the loader until the new system is up.
     LogGate::name = dir.file("gate.wav");
-    LogGate::reached = LogGate::open = false;
+    LogGate::gate.reset();
     NSMutableArray* requests = NSMutableArray::array();
     const std::pair<int, std::string> files[] = {{5, LogGate::name}, {0, "high.wav"}};
     for (const auto& [id, file] : files) {
@@ -160,12 +140,12 @@ TEST_F(LeftoversTest, ALoadStillRunningWhenItsSystemEndsLeavesTheNewSystemsBuffe
     }
     lqSetLogSink(&LogGate::sink);
     engine->loadBuffersAsynchronously(requests);
-    const bool reached = LogGate::waitReached();
+    const bool reached = LogGate::gate.waitReached();
     if (reached) {
         stopSystem();
         startSystem({"low.wav"});  // into id 0, as the old load's high.wav
     }
-    LogGate::letGo();
+    LogGate::gate.letGo();
     NSOperationQueue::lqJoinAllQueueThreads();
     lqSetLogSink(nullptr);
     ASSERT_TRUE(reached);
